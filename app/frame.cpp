@@ -1,0 +1,51 @@
+#include "app/frame.h"
+
+#include "app/steering.h"
+#include "app/walls.h"
+#include "kit/graphics.h"
+#include "physics/toint.h"
+
+void frame(Circles& circles) {
+    cleardevice();
+    resolvecontacts(circles);
+    holdrod(circles);
+    drawrod(circles);
+    drawcircles(circles);
+    integrate(circles);
+    steer(circles);
+    pause();
+}
+
+// Pairs are resolved in index order and corrections take effect at once, so later pairs see
+// the positions earlier ones left.
+void resolvecontacts(Circles& circles) {
+    for (int i = 0; i < size - 1; ++i)
+        for (int j = i + 1; j < size; ++j) circles[i].collision(circles[j]);
+}
+
+// The rod is enforced every frame with no test, after the contacts, so its ends are always
+// drawn 150 apart even when that leaves them overlapping others.
+void holdrod(Circles& circles) { circles[9].correct(circles[11], 150.0); }
+
+void drawrod(const Circles& circles) {
+    Vector a = circles[9].getpos();
+    Vector b = circles[11].getpos();
+    line(toint(a.getx()), toint(a.gety()), toint(b.getx()), toint(b.gety()));
+}
+
+void drawcircles(const Circles& circles) {
+    for (const Circle& c : circles) c.draw();
+}
+
+// The walls act only after the step: a circle pushed past one by a contact is drawn there
+// for one frame.
+void integrate(Circles& circles) {
+    for (Circle& c : circles) {
+        c.nextposition();
+        clamp(c);
+    }
+}
+
+// A fixed pause, not a measured one: the toy advances one step per frame however long the
+// frame took.
+void pause() { delay(toint(timestep * 1000.0)); }

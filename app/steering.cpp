@@ -1,0 +1,17 @@
+#include "app/steering.h"
+
+#include "kit/graphics.h"
+#include "physics/toint.h"
+
+// The pointer is read twice, once for circle 0 and once for the pull; a move between the
+// reads is allowed to show.
+void steer(Circles& circles) {
+    int y = mousey();
+    int x = mousex();
+    circles[0].setpos(Vector(static_cast<double>(x), static_cast<double>(y)));
+    Vector p = circles[0].getpos();
+    line(toint(p.getx()), toint(p.gety()), width / 2, height / 2);
+    double ay = static_cast<double>(height / 2 - mousey()) / static_cast<double>(height) * -200.0;
+    double ax = static_cast<double>(width / 2 - mousex()) / static_cast<double>(width) * -200.0;
+    acceleration = Vector(ax, ay);
+}

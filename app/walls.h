@@ -1,0 +1,6 @@
+#pragma once
+
+#include "physics/circle.h"
+
+// Puts a circle that has passed a wall back on it, bottom, top, right, then left.
+void clamp(Circle& c);

@@ -1,0 +1,80 @@
+#include "kit/canvas.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace kit {
+namespace {
+
+std::mutex lock;
+std::unique_ptr<Framebuffer> current;
+std::atomic<int> px{0};
+std::atomic<int> py{0};
+
+[[noreturn]] void nowindow() {
+    reporterror("Drawing operation was attempted when there was no current window.");
+    std::_Exit(1);
+}
+
+template <typename Draw>
+void draw(Draw d) {
+    std::lock_guard<std::mutex> hold(lock);
+    if (!current) nowindow();
+    d(*current);
+}
+
+}  // namespace
+
+void openpicture(int width, int height) {
+    auto fresh = std::make_unique<Framebuffer>(width, height);
+    std::lock_guard<std::mutex> hold(lock);
+    current = std::move(fresh);
+}
+
+bool haspicture() {
+    std::lock_guard<std::mutex> hold(lock);
+    return current != nullptr;
+}
+
+void drawclear() {
+    draw([](Framebuffer& f) { f.clear(); });
+}
+
+void drawline(int x1, int y1, int x2, int y2) {
+    draw([=](Framebuffer& f) { f.line(x1, y1, x2, y2); });
+}
+
+void drawcircle(int x, int y, int radius) {
+    draw([=](Framebuffer& f) { f.circle(x, y, radius); });
+}
+
+std::mutex& picturelock() { return lock; }
+
+const Framebuffer* picture() { return current.get(); }
+
+bool copypicture(std::vector<std::uint32_t>& out) {
+    std::lock_guard<std::mutex> hold(lock);
+    if (!current) return false;
+    out.assign(current->pixels(),
+               current->pixels() + static_cast<std::size_t>(current->width()) * current->height());
+    return true;
+}
+
+// The two halves are separate atomics: a reader may see x from one move and y from the next,
+// which is no worse than reading the pointer twice.
+void setpointer(int x, int y) {
+    px.store(x, std::memory_order_relaxed);
+    py.store(y, std::memory_order_relaxed);
+}
+
+int pointerx() { return px.load(std::memory_order_relaxed); }
+int pointery() { return py.load(std::memory_order_relaxed); }
+
+void reporterror(const char* reason) {
+    std::fprintf(stderr, "Error: %s\n", reason);
+    std::fflush(stderr);
+}
+
+}  // namespace kit

@@ -1,0 +1,100 @@
+#include "kit/framebuffer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+Framebuffer::Framebuffer(int width, int height)
+    : w(std::max(width, 0)), h(std::max(height, 0)),
+      data(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), black) {}
+
+void Framebuffer::clear() {
+    if (!data.empty()) std::memset(data.data(), 0, data.size() * sizeof(data[0]));
+}
+
+// The minor coordinate at step i of n is the nearest to i * m / n, ties away from the start:
+// offset(i) = floor((2 * i * m + n) / (2 * n)). Working from that closed form lets a line whose
+// ends lie far outside start at the first visible step, so only visible steps cost anything.
+void Framebuffer::line(int x1, int y1, int x2, int y2) {
+    long long ax = x1, ay = y1, bx = x2, by = y2;
+    if (std::max(ax, bx) < 0 || std::min(ax, bx) >= w || std::max(ay, by) < 0 ||
+        std::min(ay, by) >= h)
+        return;
+    long long dx = bx - ax, dy = by - ay;
+    bool steep = std::llabs(dy) > std::llabs(dx);
+    // Walk along the major axis: (major, minor) is (x, y) or, for steep lines, (y, x).
+    long long major0 = steep ? ay : ax, minor0 = steep ? ax : ay;
+    long long n = std::llabs(steep ? dy : dx), m = std::llabs(steep ? dx : dy);
+    long long smajor = (steep ? dy : dx) < 0 ? -1 : 1, sminor = (steep ? dx : dy) < 0 ? -1 : 1;
+    long long limit = steep ? h : w;
+    // Steps whose major coordinate lies inside the picture.
+    long long first = smajor > 0 ? -major0 : major0 - (limit - 1);
+    long long last = smajor > 0 ? limit - 1 - major0 : major0;
+    first = std::max(first, 0LL);
+    last = std::min(last, n);
+    if (first > last) return;
+    if (n == 0) {
+        plot(ax, ay);
+        return;
+    }
+    using wide = __int128;
+    wide num = wide(2) * first * m + n;
+    long long offset = static_cast<long long>(num / (2 * n));
+    long long rest = static_cast<long long>(num % (2 * n));
+    for (long long i = first; i <= last; ++i) {
+        long long major = major0 + smajor * i, minor = minor0 + sminor * offset;
+        if (steep)
+            plot(minor, major);
+        else
+            plot(major, minor);
+        rest += 2 * m;
+        if (rest >= 2 * n) {
+            rest -= 2 * n;
+            ++offset;
+        }
+    }
+}
+
+namespace {
+
+// The outline's other coordinate at offset y: the x whose pixel centre lies nearest the true
+// circle, that is (x - 1/2)^2 < r^2 - y^2 <= (x + 1/2)^2 in integers.
+long long outline(long long r, long long y) {
+    long long n = r * r - y * y;
+    if (n < 0) return -1;  // past the radius: no point, and the walk ends
+    long long x = std::llround(std::sqrt(static_cast<double>(n)));
+    while (x * x + x < n) ++x;
+    while (x > 0 && x * x - x >= n) --x;
+    return x;
+}
+
+}  // namespace
+
+// One octant is walked, y from 0 while y <= x, and mirrored eight ways. Only offsets y that
+// can land inside the picture are visited, so huge circles cost no more than small ones.
+void Framebuffer::circle(int cx, int cy, int radius) {
+    if (radius < 0) return;
+    long long x0 = cx, y0 = cy, r = radius;
+    if (x0 + r < 0 || x0 - r >= w || y0 + r < 0 || y0 - r >= h) return;
+    // An offset y is a row offset in four of the eight points and a column offset in the others.
+    std::pair<long long, long long> spans[4] = {
+        {y0 - (h - 1), y0}, {-y0, h - 1 - y0}, {x0 - (w - 1), x0}, {-x0, w - 1 - x0}};
+    std::sort(std::begin(spans), std::end(spans));
+    long long next = 0;  // offsets below this have been drawn
+    for (auto [from, to] : spans) {
+        for (long long y = std::max(from, next); y <= to; ++y) {
+            long long x = outline(r, y);
+            if (y > x) return;
+            plot(x0 + x, y0 + y);
+            plot(x0 - x, y0 + y);
+            plot(x0 + x, y0 - y);
+            plot(x0 - x, y0 - y);
+            plot(x0 + y, y0 + x);
+            plot(x0 - y, y0 + x);
+            plot(x0 + y, y0 - x);
+            plot(x0 - y, y0 - x);
+        }
+        next = std::max(next, to + 1);
+    }
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+// The graphics kit's face. Drawing is white on black with a one-pixel pen; every call
+// reaches the screen without a repaint request, and anything outside the picture is
+// left out silently. One back end (desktop window, headless, browser, Windows) stands
+// behind it in each program.
+
+int initwindow(int width, int height, const char* title = "Windows BGI", int left = 0, int top = 0,
+               bool dbflag = false, bool closeflag = true);
+void cleardevice();
+void line(int x1, int y1, int x2, int y2);
+void circle(int x, int y, int radius);
+void delay(int ms);
+int mousex();
+int mousey();

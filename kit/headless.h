@@ -1,0 +1,19 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "kit/framebuffer.h"
+
+// The kit with no window, for tests and the recorder: the picture lives in memory, the caller
+// places the pointer, and delay returns at once after telling the caller a frame is complete.
+
+// Where mousex and mousey report the pointer from now on.
+void headless_setpointer(int x, int y);
+// Called by every delay with its milliseconds; an empty function removes the hook.
+void headless_onframe(std::function<void(int ms)> hook);
+// Every kit call is appended to log as text such as "line(1,2,3,4)"; nullptr stops the log.
+void headless_log(std::vector<std::string>* log);
+// The picture as it stands; only valid after initwindow.
+const Framebuffer& headless_picture();

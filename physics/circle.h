@@ -1,0 +1,35 @@
+#pragma once
+
+#include "physics/vector.h"
+
+// The seconds one integration step covers; the frame's pause is derived from it too.
+extern double timestep;
+// The pull on every circle; the steering phase replaces it once a frame.
+extern Vector acceleration;
+
+// A disc that moves by position Verlet: its velocity is pos - prevpos, never stored.
+class Circle {
+public:
+    Circle(double x, double y, double r);
+
+    Vector getpos() const { return pos; }
+    Vector getprevpos() const { return prevpos; }
+    void setpos(Vector v) { pos = v; }
+    void setprevpos(Vector v) { prevpos = v; }
+    double getr() const { return r; }
+    // Leaves mass alone: mass only follows the radius through setmass.
+    void setr(double v) { r = v; }
+    double getmass() const { return mass; }
+    void setmass() { mass = r * r; }
+
+    void draw() const;
+    void nextposition();
+    void collision(Circle& other);
+    void correct(Circle& other, double target);
+
+private:
+    Vector pos;
+    Vector prevpos;
+    double r;
+    double mass;
+};
