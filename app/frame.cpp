@@ -13,7 +13,7 @@ void frame(Circles& circles) {
     drawcircles(circles);
     integrate(circles);
     steer(circles);
-    pause();
+    pace();
 }
 
 // Pairs are resolved in index order and corrections take effect at once, so later pairs see
@@ -25,7 +25,9 @@ void resolvecontacts(Circles& circles) {
 
 // The rod is enforced every frame with no test, after the contacts, so its ends are always
 // drawn 150 apart even when that leaves them overlapping others.
-void holdrod(Circles& circles) { circles[9].correct(circles[11], 150.0); }
+void holdrod(Circles& circles) {
+    circles[9].correct(circles[11], 150.0);
+}
 
 void drawrod(const Circles& circles) {
     Vector a = circles[9].getpos();
@@ -48,4 +50,6 @@ void integrate(Circles& circles) {
 
 // A fixed pause, not a measured one: the toy advances one step per frame however long the
 // frame took.
-void pause() { delay(toint(timestep * 1000.0)); }
+void pace() {
+    delay(toint(timestep * 1000.0));
+}

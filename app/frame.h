@@ -11,4 +11,4 @@ void holdrod(Circles& circles);
 void drawrod(const Circles& circles);
 void drawcircles(const Circles& circles);
 void integrate(Circles& circles);
-void pause();
+void pace();

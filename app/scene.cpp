@@ -14,7 +14,9 @@ Circles fresh(std::index_sequence<I...>) {
 
 }  // namespace
 
-Circles makecircles() { return fresh(std::make_index_sequence<size>()); }
+Circles makecircles() {
+    return fresh(std::make_index_sequence<size>());
+}
 
 // Placement uses the construction radius, 10, so every x lies in 10..789 whatever the final
 // radius; rand is called twice a circle, position then radius, and never again.

@@ -50,9 +50,13 @@ void drawcircle(int x, int y, int radius) {
     draw([=](Framebuffer& f) { f.circle(x, y, radius); });
 }
 
-std::mutex& picturelock() { return lock; }
+std::mutex& picturelock() {
+    return lock;
+}
 
-const Framebuffer* picture() { return current.get(); }
+const Framebuffer* picture() {
+    return current.get();
+}
 
 bool copypicture(std::vector<std::uint32_t>& out) {
     std::lock_guard<std::mutex> hold(lock);
@@ -69,8 +73,12 @@ void setpointer(int x, int y) {
     py.store(y, std::memory_order_relaxed);
 }
 
-int pointerx() { return px.load(std::memory_order_relaxed); }
-int pointery() { return py.load(std::memory_order_relaxed); }
+int pointerx() {
+    return px.load(std::memory_order_relaxed);
+}
+int pointery() {
+    return py.load(std::memory_order_relaxed);
+}
 
 void reporterror(const char* reason) {
     std::fprintf(stderr, "Error: %s\n", reason);

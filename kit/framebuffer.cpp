@@ -6,7 +6,8 @@
 #include <utility>
 
 Framebuffer::Framebuffer(int width, int height)
-    : w(std::max(width, 0)), h(std::max(height, 0)),
+    : w(std::max(width, 0)),
+      h(std::max(height, 0)),
       data(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), black) {}
 
 void Framebuffer::clear() {

@@ -22,10 +22,18 @@ void note(const char* name, Args... args) {
 
 }  // namespace
 
-void headless_setpointer(int x, int y) { kit::setpointer(x, y); }
-void headless_onframe(std::function<void(int)> hook) { onframe = std::move(hook); }
-void headless_log(std::vector<std::string>* log) { calls = log; }
-const Framebuffer& headless_picture() { return *kit::picture(); }
+void headless_setpointer(int x, int y) {
+    kit::setpointer(x, y);
+}
+void headless_onframe(std::function<void(int)> hook) {
+    onframe = std::move(hook);
+}
+void headless_log(std::vector<std::string>* log) {
+    calls = log;
+}
+const Framebuffer& headless_picture() {
+    return *kit::picture();
+}
 
 int initwindow(int width, int height, const char* title, int left, int top, bool dbflag,
                bool closeflag) {

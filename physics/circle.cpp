@@ -8,7 +8,9 @@ Vector acceleration(0, 500);
 
 Circle::Circle(double x, double y, double r) : pos(x, y), prevpos(pos), r(r), mass(r * r) {}
 
-void Circle::draw() const { circle(toint(pos.getx()), toint(pos.gety()), toint(r)); }
+void Circle::draw() const {
+    circle(toint(pos.getx()), toint(pos.gety()), toint(r));
+}
 
 // One factor of timestep, not its square: the step is the toy's unit of time.
 void Circle::nextposition() {

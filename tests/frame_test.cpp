@@ -1,1 +1,243 @@
+#include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/frame.h"
+#include "app/scene.h"
+#include "app/steering.h"
+#include "app/walls.h"
+#include "kit/graphics.h"
+#include "kit/headless.h"
+#include "physics/toint.h"
+
+namespace {
+
+std::string call(const char* name, std::vector<int> args) {
+    std::string s = std::string(name) + "(";
+    for (std::size_t i = 0; i < args.size(); ++i) s += (i ? "," : "") + std::to_string(args[i]);
+    return s + ")";
+}
+
+// A fresh program: the initial pull, an unseeded generator, a black window, the pointer not
+// yet moved.
+class FrameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        acceleration = Vector(0, 500);
+        std::srand(1);
+        initwindow(width, height, "Windows BGI", 0, 0, false, true);
+        headless_setpointer(0, 0);
+        headless_log(&calls);
+    }
+    void TearDown() override {
+        headless_log(nullptr);
+        acceleration = Vector(0, 500);
+    }
+
+    Circles scene() {
+        Circles circles = makecircles();
+        place(circles);
+        calls.clear();
+        return circles;
+    }
+
+    std::vector<std::string> calls;
+};
+
+TEST_F(FrameTest, PlacementUsesRandInPairsAndTheConstructionRadius) {
+    int q = std::rand();
+    int radius = std::rand() % 45;
+    std::srand(1);
+    Circles circles = scene();
+    EXPECT_EQ(circles[0].getpos().getx(), 10.0 + q % 780) << "circle 0 from the first rand";
+    EXPECT_EQ(circles[0].getr(), radius) << "circle 0's radius from the second rand";
+    for (int i = 0; i < size; ++i) {
+        const Circle& c = circles[i];
+        std::string name = "circle " + std::to_string(i);
+        EXPECT_EQ(c.getpos().gety(), 55 + 5 * i) << name;
+        EXPECT_GE(c.getpos().getx(), 10) << name;
+        EXPECT_LE(c.getpos().getx(), 789) << name;
+        EXPECT_EQ(c.getprevpos().getx(), c.getpos().getx()) << name << " starts at rest";
+        EXPECT_EQ(c.getprevpos().gety(), c.getpos().gety()) << name << " starts at rest";
+        EXPECT_GE(c.getr(), 0) << name;
+        EXPECT_LE(c.getr(), 44) << name;
+        EXPECT_EQ(c.getmass(), 100) << name << ": mass stays that of radius 10";
+    }
+}
+
+TEST_F(FrameTest, PlacementCallsRandExactlyFortyTimes) {
+    std::vector<int> values(41);
+    for (int& v : values) v = std::rand();
+    std::srand(1);
+    scene();
+    EXPECT_EQ(std::rand(), values[40]);
+}
+
+// The kit sees one frame as: clear, the rod, twenty outlines, the steering phase, the pause.
+TEST_F(FrameTest, CallsTheKitInFrameOrder) {
+    Circles circles = scene();
+    headless_setpointer(250, 420);
+    frame(circles);
+    ASSERT_EQ(calls.size(), 28u);
+    EXPECT_EQ(calls[0], "cleardevice()");
+    EXPECT_EQ(calls[1].rfind("line(", 0), 0u);
+    for (int k = 0; k < size; ++k) EXPECT_EQ(calls[2 + k].rfind("circle(", 0), 0u) << k;
+    const std::vector<std::string> tail = {"mousey()", "mousex()", "line(250,420,400,300)",
+                                           "mousey()", "mousex()", "delay(10)"};
+    EXPECT_EQ(std::vector<std::string>(calls.begin() + 22, calls.end()), tail);
+}
+
+// Nothing is drawn before the contacts and the rod: the first picture shows corrected positions.
+TEST_F(FrameTest, DrawsPositionsAfterContactsAndRod) {
+    Circles circles = scene();
+    const Circles placed = circles;
+    Circles corrected = circles;
+    resolvecontacts(corrected);
+    holdrod(corrected);
+    frame(circles);
+    bool moved = false;
+    for (int k = 0; k < size; ++k) {
+        Vector p = corrected[k].getpos();
+        EXPECT_EQ(calls[2 + k],
+                  call("circle", {toint(p.getx()), toint(p.gety()), toint(corrected[k].getr())}))
+            << "circle " << k;
+        moved |= p.getx() != placed[k].getpos().getx() || p.gety() != placed[k].getpos().gety();
+    }
+    Vector a = corrected[9].getpos(), b = corrected[11].getpos();
+    EXPECT_EQ(calls[1],
+              call("line", {toint(a.getx()), toint(a.gety()), toint(b.getx()), toint(b.gety())}));
+    EXPECT_TRUE(moved) << "the scene's first frame has overlaps to resolve";
+}
+
+// The contact pass runs the pairs in index order, each seeing what the earlier ones did.
+TEST_F(FrameTest, ContactsRunInPairOrder) {
+    Circles circles = scene();
+    for (int k = 0; k < size; ++k) {
+        circles[k] = Circle(20 + 40 * k, 550, 0);
+    }
+    // Circles 0, 1 and 2 overlap one another; nobody else is touched.
+    circles[0] = Circle(300, 300, 10);
+    circles[1] = Circle(305, 300, 10);
+    circles[2] = Circle(302, 308, 10);
+    Circle a = circles[0], b = circles[1], c = circles[2];
+    a.collision(b);
+    a.collision(c);
+    b.collision(c);
+    resolvecontacts(circles);
+    for (auto [got, want] : {std::pair{circles[0], a}, {circles[1], b}, {circles[2], c}}) {
+        EXPECT_EQ(got.getpos().getx(), want.getpos().getx());
+        EXPECT_EQ(got.getpos().gety(), want.getpos().gety());
+    }
+}
+
+TEST_F(FrameTest, RodEndsAreDrawnAHundredAndFiftyApart) {
+    Circles circles = scene();
+    for (int f = 0; f < 300; ++f) {
+        headless_setpointer((f * 37) % 800, (f * 53) % 600);
+        frame(circles);
+        // After the frame, prevpos holds where each circle was drawn.
+        double d = (circles[11].getprevpos() - circles[9].getprevpos()).length();
+        ASSERT_NEAR(d, 150.0, 1e-9) << "frame " << f;
+    }
+}
+
+TEST_F(FrameTest, PointerSetsThePull) {
+    const struct {
+        int x, y;
+        double ax, ay;
+    } cases[] = {
+        {400, 300, 0, 0},
+        {700, 450, 75, 50},
+        {0, 0, -100, -100},
+        {600, 150, 50, -50},
+        {799, 599, 99.75, 299.0 / 600.0 * 200.0},
+    };
+    for (const auto& c : cases) {
+        Circles circles = scene();
+        headless_setpointer(c.x, c.y);
+        steer(circles);
+        std::string name = "pointer " + std::to_string(c.x) + "," + std::to_string(c.y);
+        EXPECT_EQ(acceleration.getx(), c.ax) << name;
+        EXPECT_EQ(acceleration.gety(), c.ay) << name;
+        EXPECT_EQ(circles[0].getpos().getx(), c.x) << name;
+        EXPECT_EQ(circles[0].getpos().gety(), c.y) << name;
+        EXPECT_EQ(calls[2], call("line", {c.x, c.y, 400, 300})) << name;
+    }
+}
+
+// The first frame falls under the initial pull; the pointer steers from the second on.
+TEST_F(FrameTest, FirstFrameFallsWhateverThePointer) {
+    Circles circles = scene();
+    headless_setpointer(0, 0);
+    frame(circles);
+    EXPECT_EQ(acceleration.getx(), -100);
+    EXPECT_EQ(acceleration.gety(), -100);
+    Circles fresh = scene();
+    resolvecontacts(fresh);
+    holdrod(fresh);
+    Circle expected = fresh[19];
+    acceleration = Vector(0, 500);
+    expected.nextposition();
+    clamp(expected);
+    EXPECT_EQ(circles[19].getpos().gety(), expected.getpos().gety());
+}
+
+TEST_F(FrameTest, CircleZeroSitsOnThePointerEvenOnABorder) {
+    Circles circles = scene();
+    headless_setpointer(0, 0);
+    frame(circles);
+    EXPECT_EQ(circles[0].getpos().getx(), 0);
+    EXPECT_EQ(circles[0].getpos().gety(), 0);
+    headless_setpointer(799, 300);
+    frame(circles);
+    EXPECT_EQ(circles[0].getpos().getx(), 799);
+    EXPECT_EQ(circles[0].getpos().gety(), 300);
+}
+
+struct Clamp {
+    const char* name;
+    double x, y, r;
+    double wantx, wanty;
+};
+
+TEST(Walls, ClampsAreStrictAndInOrder) {
+    const Clamp cases[] = {
+        {"inside", 300, 300, 10, 300, 300},
+        {"exactly on the bottom", 300, 590, 10, 300, 590},
+        {"exactly on the top", 300, 10, 10, 300, 10},
+        {"exactly on the right", 790, 300, 10, 790, 300},
+        {"exactly on the left", 10, 300, 10, 10, 300},
+        {"past the bottom", 300, 595, 10, 300, 590},
+        {"past the top", 300, -4, 10, 300, 10},
+        {"past the right", 801, 300, 10, 790, 300},
+        {"past the left", -1, 300, 10, 10, 300},
+        {"past bottom and right", 805, 620, 20, 780, 580},
+        {"past top and left", 3, 3, 44, 44, 44},
+        {"radius 0 on the corner", 800, 600, 0, 800, 600},
+    };
+    for (const Clamp& c : cases) {
+        Circle circle(c.x, c.y, c.r);
+        circle.setprevpos(Vector(1, 2));
+        clamp(circle);
+        EXPECT_EQ(circle.getpos().getx(), c.wantx) << c.name;
+        EXPECT_EQ(circle.getpos().gety(), c.wanty) << c.name;
+        EXPECT_EQ(circle.getprevpos().gety(), 2) << c.name << ": prevpos kept";
+    }
+}
+
+// Against the floor a falling circle stops dead and stays: no bounce.
+TEST(Walls, FallingCircleRestsOnTheFloor) {
+    acceleration = Vector(0, 500);
+    Circle c(300, 585, 10);
+    c.setprevpos(Vector(300, 580));
+    for (int f = 0; f < 5; ++f) {
+        c.nextposition();
+        clamp(c);
+        EXPECT_EQ(c.getpos().gety(), 590) << "frame " << f;
+    }
+}
+
+}  // namespace
