@@ -1,0 +1,78 @@
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "app/frame.h"
+#include "app/scene.h"
+#include "bench/walk.h"
+#include "kit/framebuffer.h"
+#include "kit/graphics.h"
+#include "kit/headless.h"
+#include "physics/toint.h"
+
+namespace {
+
+// The 22 drawing calls of one frame of the real scene: the rod, twenty outlines, the centre line.
+struct Picture {
+    std::array<int, 4> rod{};
+    std::array<std::array<int, 3>, size> outlines{};
+    std::array<int, 4> centre{};
+};
+
+// Runs the scene for a while with the pointer moving, then keeps what the next frame draws.
+// After frame(), prevpos is exactly where each circle was drawn.
+Picture snapshot(int frames) {
+    initwindow(width, height);
+    Circles circles = makecircles();
+    place(circles);
+    Walk walk;
+    for (int f = 0; f < frames; ++f) {
+        headless_setpointer(walk.x[f % Walk::length], walk.y[f % Walk::length]);
+        frame(circles);
+    }
+    Picture p;
+    Vector a = circles[9].getprevpos(), b = circles[11].getprevpos();
+    p.rod = {toint(a.getx()), toint(a.gety()), toint(b.getx()), toint(b.gety())};
+    for (int k = 0; k < size; ++k) {
+        Vector c = circles[k].getprevpos();
+        p.outlines[k] = {toint(c.getx()), toint(c.gety()), toint(circles[k].getr())};
+    }
+    Vector o = circles[0].getpos();
+    p.centre = {toint(o.getx()), toint(o.gety()), width / 2, height / 2};
+    return p;
+}
+
+void draw(Framebuffer& fb, const Picture& p) {
+    fb.clear();
+    fb.line(p.rod[0], p.rod[1], p.rod[2], p.rod[3]);
+    for (const auto& c : p.outlines) fb.circle(c[0], c[1], c[2]);
+    fb.line(p.centre[0], p.centre[1], p.centre[2], p.centre[3]);
+}
+
+// Clear and the frame's 22 drawing calls on an 800 x 600 picture.
+void BM_RasterFrame(benchmark::State& state) {
+    Picture p = snapshot(500);
+    Framebuffer fb(width, height);
+    for (auto _ : state) {
+        draw(fb, p);
+        benchmark::DoNotOptimize(fb.pixels());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_RasterFrame);
+
+// The yardstick: one bare memset over a buffer of the picture's size.
+void BM_Memset(benchmark::State& state) {
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
+    for (auto _ : state) {
+        std::memset(pixels.data(), 0, pixels.size() * sizeof(pixels[0]));
+        benchmark::DoNotOptimize(pixels.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_Memset);
+
+}  // namespace
