@@ -11,7 +11,13 @@ Framebuffer::Framebuffer(int width, int height)
       data(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), black) {}
 
 void Framebuffer::clear() {
-    if (!data.empty()) std::memset(data.data(), 0, data.size() * sizeof(data[0]));
+    if (spilled) {
+        std::memset(data.data(), 0, data.size() * sizeof(data[0]));
+    } else {
+        for (std::size_t i : drawn) data[i] = black;
+    }
+    drawn.clear();
+    spilled = false;
 }
 
 // The minor coordinate at step i of n is the nearest to i * m / n, ties away from the start:

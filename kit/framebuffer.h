@@ -4,7 +4,8 @@
 #include <vector>
 
 // The picture: width x height pixels of 0x00RRGGBB, row by row from the top-left corner.
-// Black is all zero bits, so clearing is one memset.
+// Black is all zero bits. Clearing blacks out only the pixels drawn since the last clear, since a
+// frame draws a few thousand pixels and a memset of the whole picture costs more than all of them.
 class Framebuffer {
 public:
     static constexpr std::uint32_t black = 0x000000;
@@ -25,10 +26,22 @@ public:
 
 private:
     void plot(long long x, long long y) {
-        if (x >= 0 && y >= 0 && x < w && y < h) data[static_cast<std::size_t>(y) * w + x] = white;
+        if (x < 0 || y < 0 || x >= w || y >= h) return;
+        std::size_t i = static_cast<std::size_t>(y) * w + static_cast<std::size_t>(x);
+        if (data[i] != black) return;
+        data[i] = white;
+        if (drawn.size() < drawnlimit())
+            drawn.push_back(i);
+        else
+            spilled = true;
     }
+    // Past this many pixels one memset is cheaper than blacking them out one by one.
+    std::size_t drawnlimit() const { return data.size() / 8; }
 
     int w;
     int h;
     std::vector<std::uint32_t> data;
+    // Every pixel that is not black is listed here, unless spilled is set.
+    std::vector<std::size_t> drawn;
+    bool spilled = false;
 };
