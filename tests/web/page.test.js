@@ -1,0 +1,203 @@
+// The browser page end to end in headless Chromium: the page is served by web/serve.py from the
+// web build, and what it shows is checked pixel by pixel against the same scene run under Node
+// by the probe (the page's C library has its own rand, so the desktop scene would not do).
+import assert from 'node:assert/strict';
+import { execFileSync, spawn } from 'node:child_process';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+const build = path.resolve(process.env.VERLET_WEB_BUILD || path.join(root, 'build-web'));
+const site = path.join(build, 'web');
+const probejs = path.join(build, 'app', 'verlet-web-probe.js');
+// Set to a folder to keep screenshots of the page there.
+const shots = process.env.VERLET_WEB_SHOTS;
+
+// Generous: the machine may be busy with other tests.
+const patience = 30000;
+
+let server;
+let base;
+let profile;
+let context;
+let page;
+const complaints = [];
+
+function probe(...args) {
+    return JSON.parse(execFileSync(process.execPath, [probejs, ...args], {
+        encoding: 'utf8',
+        maxBuffer: 64 << 20,
+    }));
+}
+
+function serve() {
+    return new Promise((resolve, reject) => {
+        const child = spawn('python3', [path.join(root, 'web', 'serve.py'), site], {
+            env: { ...process.env, PORT: '0' },
+            stdio: ['ignore', 'pipe', 'inherit'],
+        });
+        let text = '';
+        child.stdout.on('data', (chunk) => {
+            text += chunk;
+            const found = text.match(/^(http:\/\/127\.0\.0\.1:\d+\/)$/m);
+            if (found) resolve({ child, url: found[1] });
+        });
+        child.on('exit', (code) => reject(new Error(`serve.py exited with ${code}: ${text}`)));
+    });
+}
+
+// The canvas as it stands, with the number of frames shown so far. Both are read in one go
+// between two frames, so they always belong together.
+function grab(p = page) {
+    return p.evaluate(() => {
+        const canvas = document.getElementById('canvas');
+        const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+        const white = [];
+        let other = 0;
+        for (let i = 0; i < data.length; i += 4) {
+            const rgba = (data[i] << 24 | data[i + 1] << 16 | data[i + 2] << 8 | data[i + 3]) >>> 0;
+            if (rgba === 0xffffffff) white.push(i / 4);
+            else if (rgba !== 0x000000ff) ++other;
+        }
+        return { frame: window.verletFrames, width: canvas.width, height: canvas.height, white, other };
+    });
+}
+
+async function framesbeyond(n) {
+    await page.waitForFunction((n) => window.verletFrames > n, n, { timeout: patience, polling: 20 });
+}
+
+// Polls frames until one shows every pixel of `expected` white; returns how many frames it took.
+async function waitforpixels(expected, what) {
+    const deadline = Date.now() + patience;
+    let last;
+    for (let tries = 1; Date.now() < deadline; ++tries) {
+        last = await grab();
+        const white = new Set(last.white);
+        const missing = expected.filter((i) => !white.has(i));
+        if (missing.length === 0) return tries;
+        last.missing = missing;
+        await framesbeyond(last.frame);
+    }
+    const sample = last.missing.slice(0, 5).map((i) => `(${i % 800},${Math.floor(i / 800)})`);
+    assert.fail(`${what}: ${last.missing.length} of ${expected.length} pixels never white, e.g. ${sample}`);
+}
+
+async function screenshot(name) {
+    if (shots) await page.locator('#canvas').screenshot({ path: path.join(shots, name) });
+}
+
+before(async () => {
+    for (const file of ['index.html', 'verlet-toy.js', 'verlet-toy.wasm'])
+        assert.ok(existsSync(path.join(site, file)), `${file} missing in ${site}: run make web-bundle`);
+    ({ child: server, url: base } = await serve());
+    profile = mkdtempSync(path.join(tmpdir(), 'verlet-chromium-'));
+    context = await chromium.launchPersistentContext(profile, {
+        executablePath: '/usr/bin/chromium',
+        headless: true,
+        args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+            '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+        viewport: { width: 1000, height: 700 },
+        hasTouch: true,
+    });
+    page = context.pages()[0] || await context.newPage();
+    page.on('console', (m) => {
+        if (m.type() === 'error' || m.type() === 'warning') complaints.push(`${m.type()}: ${m.text()}`);
+    });
+    page.on('pageerror', (e) => complaints.push(`page error: ${e.message}`));
+    page.on('requestfailed', (r) => complaints.push(`request failed: ${r.url()}`));
+});
+
+after(async () => {
+    await context?.close();
+    server?.kill();
+    if (profile) rmSync(profile, { recursive: true, force: true });
+});
+
+test('the page loads with its title, an 800x600 canvas and no console complaint', async () => {
+    await page.goto(base);
+    await framesbeyond(0);
+    assert.equal(await page.title(), 'Windows BGI');
+    const box = await page.locator('#canvas').boundingBox();
+    assert.deepEqual([box.width, box.height], [800, 600], 'canvas size in CSS pixels');
+    const shown = await grab();
+    assert.deepEqual([shown.width, shown.height], [800, 600], 'canvas backing store');
+    assert.deepEqual(complaints, []);
+});
+
+test('until the pointer moves, every frame shows exactly the probe\'s picture, and it moves on', async () => {
+    const first = await grab();
+    await framesbeyond(first.frame + 20);
+    const second = await grab();
+    await screenshot('unmoved.png');
+    for (const shown of [first, second]) {
+        assert.equal(shown.other, 0, `frame ${shown.frame}: pixels neither opaque black nor white`);
+        const expected = probe('frame', String(shown.frame));
+        // Twenty outlines, the rod and the line from (0, 0) to the centre, pixel for pixel.
+        assert.deepEqual(shown.white, expected, `frame ${shown.frame} differs from the probe's`);
+    }
+    assert.notDeepEqual(first.white, second.white, 'the animation stood still');
+});
+
+test('circle 0 and the centre line follow the mouse over the canvas', async () => {
+    const box = await page.locator('#canvas').boundingBox();
+    await page.mouse.move(box.x + 250, box.y + 420);
+    // Circle 0's outline of the scene's radius centred on (250, 420), the line to (400, 300).
+    const radius = probe('radius0');
+    assert.ok(radius > 2, `circle 0's radius ${radius} is too small to recognise`);
+    await waitforpixels(probe('steer', '250', '420'), 'circle 0 at (250, 420)');
+    await screenshot('mouse.png');
+    // Outside the canvas the pointer keeps its last place.
+    await page.mouse.move(box.x + 900, box.y + 420);
+    await waitforpixels(probe('steer', '250', '420'), 'circle 0 after the mouse left the canvas');
+});
+
+test('a finger dragged over the canvas steers without scrolling the page', async () => {
+    const box = await page.locator('#canvas').boundingBox();
+    await page.evaluate(() => {
+        window.touchdefaults = [];
+        document.addEventListener('touchmove', (e) => window.touchdefaults.push(e.defaultPrevented));
+    });
+    const cdp = await context.newCDPSession(page);
+    const at = (x, y) => [{ x: box.x + x, y: box.y + y }];
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: at(500, 200) });
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: at(600, 150) });
+    await waitforpixels(probe('steer', '600', '150'), 'circle 0 at (600, 150) after a touch move');
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    const prevented = await page.evaluate(() => window.touchdefaults);
+    assert.ok(prevented.length > 0 && prevented.every((p) => p), `touchmove defaults: ${prevented}`);
+});
+
+test('the page runs at 90 frames a second or more', async () => {
+    const count = () => page.evaluate(() => ({ frames: window.verletFrames, at: performance.now() }));
+    const start = await count();
+    await page.waitForTimeout(3000);
+    const end = await count();
+    const fps = (end.frames - start.frames) / ((end.at - start.at) / 1000);
+    console.log(`# frames per second: ${fps.toFixed(1)}`);
+    assert.ok(fps >= 90, `${fps.toFixed(1)} frames per second`);
+    assert.deepEqual(complaints, []);
+});
+
+test('without a canvas the page reports the error as the desktop does and draws nothing', async () => {
+    const bare = await context.newPage();
+    const said = [];
+    bare.on('console', (m) => said.push(m.text()));
+    await bare.route(`${base}bare.html`, (route) => route.fulfill({
+        contentType: 'text/html',
+        body: '<!DOCTYPE html><title>bare</title><script src="verlet-toy.js"></script>',
+    }));
+    await bare.goto(`${base}bare.html`);
+    const expected = ['Error: The page has no canvas to draw on.',
+        'Error: Drawing operation was attempted when there was no current window.'];
+    const deadline = Date.now() + patience;
+    while (!expected.every((e) => said.includes(e)) && Date.now() < deadline)
+        await bare.waitForTimeout(50);
+    assert.deepEqual(said.filter((s) => expected.includes(s)), expected, `console: ${said}`);
+    assert.equal(await bare.evaluate(() => window.verletFrames), undefined);
+    await bare.close();
+});

@@ -1,0 +1,62 @@
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/frame.h"
+#include "app/scene.h"
+#include "kit/graphics.h"
+#include "kit/headless.h"
+#include "physics/toint.h"
+
+// What the browser page should show, worked out by the same scene on the headless kit with the
+// page's own C library (its rand differs from the desktop's). The page test asks for:
+//   radius0        circle 0's radius
+//   frame N        the white pixels of the picture after N frames with the pointer never moved
+//   steer X Y      the white pixels of circle 0's outline at (X, Y) and the line to the centre
+// Pixels are printed as a JSON array of indices y * 800 + x.
+
+namespace {
+
+void printwhite() {
+    const Framebuffer& f = headless_picture();
+    std::printf("[");
+    const char* sep = "";
+    for (int y = 0; y < f.height(); ++y)
+        for (int x = 0; x < f.width(); ++x)
+            if (f.at(x, y) != Framebuffer::black) {
+                std::printf("%s%d", sep, y * f.width() + x);
+                sep = ",";
+            }
+    std::printf("]\n");
+}
+
+Circles scene() {
+    Circles circles = makecircles();
+    place(circles);
+    return circles;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    initwindow(width, height, "Windows BGI", 0, 0, false, true);
+    if (argc == 2 && std::strcmp(argv[1], "radius0") == 0) {
+        std::printf("%d\n", toint(scene()[0].getr()));
+        return 0;
+    }
+    if (argc == 3 && std::strcmp(argv[1], "frame") == 0) {
+        Circles circles = scene();
+        for (int n = std::atoi(argv[2]); n > 0; --n) frame(circles);
+        printwhite();
+        return 0;
+    }
+    if (argc == 4 && std::strcmp(argv[1], "steer") == 0) {
+        int x = std::atoi(argv[2]), y = std::atoi(argv[3]);
+        circle(x, y, toint(scene()[0].getr()));
+        line(x, y, width / 2, height / 2);
+        printwhite();
+        return 0;
+    }
+    std::fprintf(stderr, "usage: probe radius0 | frame N | steer X Y\n");
+    return 2;
+}
