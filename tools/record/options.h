@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// What the recorder was asked to do. Empty paths mean "not wanted".
+struct Options {
+    int frames = 600;
+    std::string pointer;
+    std::string gif;
+    std::string png;
+    std::string trace;
+    bool help = false;
+};
+
+// Reads the arguments after the program name. On a mistake returns false with one line of
+// error text; touches no file, so it can be tested and fuzzed as it is.
+bool parseoptions(const std::vector<std::string>& args, Options& out, std::string& error);
+
+// The --help text.
+const char* usage();
