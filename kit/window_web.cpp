@@ -74,6 +74,36 @@ void show() {
     blit(shown.data(), picture->width(), picture->height());
 }
 
+// One turn of the page's event loop, far shorter than the shortest timer.
+EM_ASYNC_JS(void, nextturn, (), {
+    if (!Module.kitturn) {
+        var channel = new MessageChannel();
+        Module.kitturn = {channel : channel, wake : null};
+        channel.port1.onmessage = function() {
+            var wake = Module.kitturn.wake;
+            Module.kitturn.wake = null;
+            if (wake) wake();
+        };
+    }
+    await new Promise(function(resolve) {
+        Module.kitturn.wake = resolve;
+        Module.kitturn.channel.port2.postMessage(0);
+    });
+});
+
+// Browser timers fire up to a millisecond or so late, which would cost a tenth of every 10 ms
+// pause. So a timer sleeps all but the last millisecond and event-loop turns wait out the rest;
+// the page handles input and paints all the while.
+void sleepuntil(double deadline) {
+    for (double left = deadline - emscripten_get_now(); left > 0;
+         left = deadline - emscripten_get_now()) {
+        if (left >= 2)
+            emscripten_sleep(static_cast<unsigned>(left) - 1);
+        else
+            nextturn();
+    }
+}
+
 }  // namespace
 
 extern "C" EMSCRIPTEN_KEEPALIVE void kit_web_pointer(int x, int y) {
@@ -103,9 +133,12 @@ void circle(int x, int y, int radius) {
     kit::drawcircle(x, y, radius);
 }
 
+// Returns ms after it was called, as a sleeping thread would: showing the picture is part of the
+// pause, as it is on a desktop where a window thread shows it meanwhile.
 void delay(int ms) {
+    double until = emscripten_get_now() + std::max(ms, 0);
     show();
-    emscripten_sleep(static_cast<unsigned>(std::max(ms, 0)));
+    sleepuntil(until);
 }
 
 int mousex() {
