@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kit/headless.h"
@@ -57,15 +58,19 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    std::vector<std::string> outputs;
-    for (const std::string* p : {&options.gif, &options.png, &options.trace})
-        if (!p->empty()) outputs.push_back(*p);
-    std::vector<std::string> files = outputs;
-    if (!options.pointer.empty()) files.insert(files.begin(), options.pointer);
+    // Two outputs on one file would overwrite each other, and an output on the pointer file
+    // would replace what the run was read from.
+    std::vector<std::pair<const char*, std::string>> files = {{"--pointer", options.pointer},
+                                                              {"--gif", options.gif},
+                                                              {"--png", options.png},
+                                                              {"--trace", options.trace}};
     for (std::size_t i = 0; i < files.size(); ++i)
         for (std::size_t j = i + 1; j < files.size(); ++j)
-            if (samefile(files[i], files[j]))
-                return complain(files[i] + " and " + files[j] + " are the same file", 2);
+            if (!files[i].second.empty() && !files[j].second.empty() &&
+                samefile(files[i].second, files[j].second))
+                return complain(std::string(files[i].first) + " " + files[i].second + " and " +
+                                    files[j].first + " " + files[j].second + " are the same file",
+                                2);
 
     PointerPath path;
     if (options.pointer.empty()) {

@@ -1,0 +1,628 @@
+// The recorder, run as a program and through its library: trace, pointer paths, command line,
+// GIF and PNG, each checked against the scene run directly in this process.
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gif_lib.h>
+#include <png.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/frame.h"
+#include "app/scene.h"
+#include "kit/graphics.h"
+#include "kit/headless.h"
+#include "physics/toint.h"
+#include "tools/record/options.h"
+#include "tools/record/pointerpath.h"
+#include "tools/record/run.h"
+#include "tools/record/tour.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A fresh directory for one test's files, removed with everything in it afterwards.
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "recorder_test.XXXXXX").string();
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back('\0');
+        if (!mkdtemp(name.data())) std::abort();
+        path = name.data();
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+    std::string operator/(const std::string& name) const { return path + "/" + name; }
+    std::set<std::string> names() const {
+        std::set<std::string> out;
+        for (const auto& entry : fs::directory_iterator(path))
+            out.insert(entry.path().filename().string());
+        return out;
+    }
+    void write(const std::string& name, const std::string& text) const {
+        std::ofstream(*this / name, std::ios::binary) << text;
+    }
+
+    std::string path;
+};
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct Result {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+// Runs the real recorder in `dir` with stdin closed and both outputs captured in files outside
+// it, so the directory holds exactly what the recorder left.
+Result record(const std::vector<std::string>& args, const std::string& dir) {
+    static TempDir capture;
+    std::string out = capture / "stdout", err = capture / "stderr";
+    pid_t child = fork();
+    if (child == 0) {
+        if (chdir(dir.c_str()) != 0) _exit(126);
+        int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int n = open("/dev/null", O_RDONLY);
+        if (o < 0 || e < 0 || n < 0) _exit(126);
+        dup2(n, 0);
+        dup2(o, 1);
+        dup2(e, 2);
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(RECORDER));
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(RECORDER, argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return Result{WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
+}
+
+std::string joined(const std::vector<std::string>& args) {
+    std::string s;
+    for (const std::string& a : args) s += (s.empty() ? "'" : " '") + a + "'";
+    return s;
+}
+
+// The scene as the program starts it: rand() as never seeded, the initial pull.
+void freshprocess() {
+    std::srand(1);
+    acceleration = Vector(0, 500);
+}
+
+// Runs the scene with frame() directly, not through the recorder's loop, calling `after` with
+// the circles after each frame and `shown` with the picture during each frame's pause.
+void runframes(const PointerPath& path, int frames,
+               const std::function<void(int, const Circles&)>& after,
+               const std::function<void(int, const Framebuffer&)>& shown = nullptr) {
+    freshprocess();
+    initwindow(width, height, "Windows BGI", 0, 0, false, true);
+    Circles circles = makecircles();
+    place(circles);
+    int current = 0;
+    headless_onframe([&](int) {
+        if (shown) shown(current, headless_picture());
+    });
+    for (; current < frames; ++current) {
+        Pointer p = pointerat(path, current);
+        headless_setpointer(p.x, p.y);
+        frame(circles);
+        after(current, circles);
+    }
+    headless_onframe(nullptr);
+}
+
+std::uint64_t bits(double v) {
+    std::uint64_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+struct Row {
+    int frame;
+    int circle;
+    double x;
+    double y;
+};
+
+// Parses the trace strictly: the header, then four fields a row with nothing left over.
+std::vector<Row> readtrace(const std::string& text) {
+    std::vector<Row> rows;
+    std::istringstream in(text);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "frame,circle,x,y");
+    while (std::getline(in, line)) {
+        Row r;
+        const char* p = line.c_str();
+        char* end;
+        r.frame = static_cast<int>(std::strtol(p, &end, 10));
+        EXPECT_EQ(*end, ',') << line;
+        r.circle = static_cast<int>(std::strtol(end + 1, &end, 10));
+        EXPECT_EQ(*end, ',') << line;
+        r.x = std::strtod(end + 1, &end);
+        EXPECT_EQ(*end, ',') << line;
+        r.y = std::strtod(end + 1, &end);
+        EXPECT_EQ(*end, '\0') << line;
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+// ---- Trace -------------------------------------------------------------------------------
+
+struct TraceCase {
+    const char* name;
+    const char* pointerfile;  // nullptr: the built-in path
+};
+
+void PrintTo(const TraceCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RecorderTrace : public testing::TestWithParam<TraceCase> {};
+
+// The recorder's trace, read back, has the bits of the positions frame() gives here, and those
+// are the positions the circles were drawn at.
+TEST_P(RecorderTrace, ReadsBackExactlyAsDrawn) {
+    const TraceCase& c = GetParam();
+    const int frames = 150;
+    TempDir dir;
+    std::vector<std::string> args = {"--frames", std::to_string(frames), "--trace", "t.csv"};
+    PointerPath path = tourpath(frames);
+    if (c.pointerfile) {
+        dir.write("p.txt", c.pointerfile);
+        std::string error;
+        ASSERT_TRUE(parsepointerpath(c.pointerfile, path, error)) << error;
+        args.insert(args.end(), {"--pointer", "p.txt"});
+    }
+    Result r = record(args, dir.path);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<Row> rows = readtrace(slurp(dir / "t.csv"));
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(frames * size));
+
+    std::vector<std::string> log;
+    headless_log(&log);
+    std::size_t n = 0;
+    runframes(path, frames, [&](int f, const Circles& circles) {
+        for (int k = 0; k < size; ++k, ++n) {
+            const Row& row = rows[n];
+            Vector want = circles[k].getprevpos();
+            ASSERT_EQ(row.frame, f);
+            ASSERT_EQ(row.circle, k);
+            ASSERT_EQ(bits(row.x), bits(want.getx())) << "frame " << f << " circle " << k;
+            ASSERT_EQ(bits(row.y), bits(want.gety())) << "frame " << f << " circle " << k;
+        }
+    });
+    headless_log(nullptr);
+
+    // Each frame draws the twenty circles in order; their centres are the trace truncated.
+    std::vector<std::string> drawn;
+    for (const std::string& call : log)
+        if (call.rfind("circle(", 0) == 0) drawn.push_back(call);
+    ASSERT_EQ(drawn.size(), rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        std::string want = "circle(" + std::to_string(toint(rows[i].x)) + "," +
+                           std::to_string(toint(rows[i].y)) + ",";
+        ASSERT_EQ(drawn[i].rfind(want, 0), 0u)
+            << "frame " << rows[i].frame << " circle " << rows[i].circle << ": drew " << drawn[i]
+            << ", trace says " << want;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, RecorderTrace,
+                         testing::Values(TraceCase{"builtin", nullptr},
+                                         TraceCase{"file",
+                                                   "# corner, then across\n"
+                                                   "0 10 10\n"
+                                                   "40 790 590\n"
+                                                   "90 400 300\n"}),
+                         [](const testing::TestParamInfo<TraceCase>& i) { return i.param.name; });
+
+// ---- Pointer paths -----------------------------------------------------------------------
+
+struct PathCase {
+    const char* name;
+    const char* text;
+    // Where the pointer is in frames 0 to 5, and in frame 1000.
+    std::vector<std::pair<int, int>> pointer;
+};
+
+void PrintTo(const PathCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RecorderPointerPathValid : public testing::TestWithParam<PathCase> {};
+
+TEST_P(RecorderPointerPathValid, GivesThePointerOfEachFrame) {
+    const PathCase& c = GetParam();
+    PointerPath path;
+    std::string error;
+    ASSERT_TRUE(parsepointerpath(c.text, path, error)) << error;
+    ASSERT_EQ(c.pointer.size(), 7u);
+    for (int i = 0; i < 7; ++i) {
+        int f = i < 6 ? i : 1000;
+        Pointer p = pointerat(path, f);
+        EXPECT_EQ(std::make_pair(p.x, p.y), c.pointer[i]) << "frame " << f;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RecorderPointerPathValid,
+    testing::Values(
+        PathCase{"empty", "", {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}}},
+        PathCase{"comments_only",
+                 "# nothing\n\n   \n\t# still nothing\n",
+                 {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}}},
+        PathCase{"unmoved_before_first",
+                 "3 10 20\n",
+                 {{0, 0}, {0, 0}, {0, 0}, {10, 20}, {10, 20}, {10, 20}, {10, 20}}},
+        PathCase{"steps_and_trailing_comment",
+                 "0 1 2\n2 5 6 # to the right\n5 799 599",
+                 {{1, 2}, {1, 2}, {5, 6}, {5, 6}, {5, 6}, {799, 599}, {799, 599}}},
+        PathCase{"same_frame_last_wins",
+                 "1 7 7\n1 8 9\n",
+                 {{0, 0}, {8, 9}, {8, 9}, {8, 9}, {8, 9}, {8, 9}, {8, 9}}},
+        PathCase{"tabs_and_crlf",
+                 "\t0\t0   599\r\n\r\n4 400 300\r\n",
+                 {{0, 599}, {0, 599}, {0, 599}, {0, 599}, {400, 300}, {400, 300}, {400, 300}}}),
+    [](const testing::TestParamInfo<PathCase>& i) { return i.param.name; });
+
+struct BadPathCase {
+    const char* name;
+    const char* text;
+    const char* error;
+};
+
+void PrintTo(const BadPathCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RecorderPointerPathInvalid : public testing::TestWithParam<BadPathCase> {};
+
+TEST_P(RecorderPointerPathInvalid, NamesTheLineAndTheFault) {
+    const BadPathCase& c = GetParam();
+    PointerPath path;
+    std::string error;
+    EXPECT_FALSE(parsepointerpath(c.text, path, error));
+    EXPECT_EQ(error, c.error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RecorderPointerPathInvalid,
+    testing::Values(
+        BadPathCase{"two_words", "1 2\n",
+                    "line 1: expected FRAME X Y, three integers, but found 2 words"},
+        BadPathCase{"four_words", "\n# x\n1 2 3 4\n",
+                    "line 3: expected FRAME X Y, three integers, but found 4 words"},
+        BadPathCase{"frame_not_int", "0 1 2\nx 1 2\n", "line 2: FRAME 'x' is not an integer"},
+        BadPathCase{"x_fraction", "0 1.5 2", "line 1: X '1.5' is not an integer"},
+        BadPathCase{"y_plus_sign", "0 1 +2", "line 1: Y '+2' is not an integer"},
+        BadPathCase{"y_overflow", "0 1 99999999999", "line 1: Y '99999999999' is not an integer"},
+        BadPathCase{"glued_comment", "0 1 2#x\n1 1 2x", "line 2: Y '2x' is not an integer"},
+        BadPathCase{"negative_frame", "-1 0 0",
+                    "line 1: FRAME -1 is negative; frames count from 0"},
+        BadPathCase{"frame_goes_back", "0 1 2\n5 1 2\n\n4 1 2\n",
+                    "line 4: FRAME 4 comes after FRAME 5 on line 2; frames must not decrease"},
+        BadPathCase{"x_right_of_window", "0 800 0", "line 1: X 800 is outside the window (0..799)"},
+        BadPathCase{"x_left_of_window", "0 -1 0", "line 1: X -1 is outside the window (0..799)"},
+        BadPathCase{"y_below_window", "0 0 600", "line 1: Y 600 is outside the window (0..599)"},
+        BadPathCase{"y_above_window", "0 0 -5", "line 1: Y -5 is outside the window (0..599)"}),
+    [](const testing::TestParamInfo<BadPathCase>& i) { return i.param.name; });
+
+// The recorder's loop puts the pointer in place before each frame: the centre line, drawn by
+// each frame's steering phase from the pointer, starts where the path says.
+TEST(RecorderPointerPathRun, EachFrameSteersFromItsPointer) {
+    PointerPath path;
+    std::string error;
+    ASSERT_TRUE(parsepointerpath("3 10 20\n5 700 450\n", path, error)) << error;
+    std::vector<std::string> log;
+    freshprocess();
+    headless_log(&log);
+    runscene(path, 8, nullptr, nullptr);
+    headless_log(nullptr);
+    std::vector<std::string> centre;
+    for (const std::string& call : log)
+        if (call.size() > 16 && call.compare(call.size() - 9, 9, ",400,300)") == 0)
+            centre.push_back(call);
+    std::vector<std::string> want = {"line(0,0,400,300)",     "line(0,0,400,300)",
+                                     "line(0,0,400,300)",     "line(10,20,400,300)",
+                                     "line(10,20,400,300)",   "line(700,450,400,300)",
+                                     "line(700,450,400,300)", "line(700,450,400,300)"};
+    EXPECT_EQ(centre, want);
+}
+
+// The built-in path starts on the left edge at frame 0, stays inside the window and moves a
+// few pixels a frame at most, like a hand on a mouse.
+TEST(RecorderPointerPathRun, BuiltInPathIsGentle) {
+    PointerPath path = tourpath(600);
+    ASSERT_EQ(path.steps.size(), 600u);
+    EXPECT_EQ(path.steps[0].frame, 0);
+    EXPECT_EQ(path.steps[0].x, 0);
+    for (std::size_t i = 0; i < path.steps.size(); ++i) {
+        const PointerStep& s = path.steps[i];
+        EXPECT_EQ(s.frame, static_cast<int>(i));
+        EXPECT_TRUE(s.x >= 0 && s.x < width && s.y >= 0 && s.y < height) << "frame " << i;
+        if (i > 0) {
+            const PointerStep& p = path.steps[i - 1];
+            EXPECT_LE(std::abs(s.x - p.x) + std::abs(s.y - p.y), 10) << "frame " << i;
+        }
+    }
+}
+
+// ---- Command line ------------------------------------------------------------------------
+
+struct BadCall {
+    const char* name;
+    std::vector<std::string> args;
+    const char* message;
+};
+
+void PrintTo(const BadCall& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RecorderBadCommandLine : public testing::TestWithParam<BadCall> {};
+
+// Every mistake: status 2, one line on stderr, nothing on stdout, and no file left behind, not
+// even the outputs that were fine.
+TEST_P(RecorderBadCommandLine, ExitsTwoAndWritesNothing) {
+    const BadCall& c = GetParam();
+    TempDir dir;
+    dir.write("good.txt", "0 400 300\n");
+    dir.write("bad.txt", "0 400 300\n1 abc 3\n");
+    fs::create_directory(dir / "sub");
+    std::set<std::string> before = dir.names();
+    Result r = record(c.args, dir.path);
+    EXPECT_EQ(r.status, 2) << joined(c.args);
+    EXPECT_EQ(r.out, "") << joined(c.args);
+    EXPECT_EQ(r.err, std::string("verlet-toy-record: ") + c.message + "\n") << joined(c.args);
+    EXPECT_EQ(dir.names(), before) << joined(c.args);
+}
+
+const std::string gif = "--gif", png = "--png", trace = "--trace";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RecorderBadCommandLine,
+    testing::Values(
+        BadCall{"unknown_flag", {"--bogus", gif, "o.gif"}, "unknown option '--bogus' (see --help)"},
+        BadCall{"positional", {gif, "o.gif", "extra"}, "unexpected argument 'extra' (see --help)"},
+        BadCall{"missing_value", {gif, "o.gif", "--frames"}, "--frames needs a value"},
+        BadCall{"flag_as_value", {gif, png, "o.png"}, "--gif needs a value"},
+        BadCall{"frames_zero",
+                {"--frames", "0", gif, "o.gif"},
+                "--frames must be a positive integer, not '0'"},
+        BadCall{"frames_negative",
+                {"--frames", "-3", png, "o.png"},
+                "--frames must be a positive integer, not '-3'"},
+        BadCall{"frames_junk",
+                {"--frames", "ten", png, "o.png"},
+                "--frames must be a positive integer, not 'ten'"},
+        BadCall{"frames_trailing",
+                {"--frames", "12x", png, "o.png"},
+                "--frames must be a positive integer, not '12x'"},
+        BadCall{"frames_space",
+                {"--frames", " 5", png, "o.png"},
+                "--frames must be a positive integer, not ' 5'"},
+        BadCall{"frames_overflow",
+                {"--frames", "2147483648", png, "o.png"},
+                "--frames must be a positive integer, not '2147483648'"},
+        BadCall{"frames_empty_inline",
+                {"--frames=", png, "o.png"},
+                "--frames must be a positive integer, not ''"},
+        BadCall{"frames_twice", {"--frames", "5", "--frames=6"}, "--frames given twice"},
+        BadCall{"output_twice", {gif, "a.gif", "--gif=b.gif"}, "--gif given twice"},
+        BadCall{"empty_path", {trace, ""}, "--trace needs a file name, not an empty one"},
+        BadCall{"help_with_value", {"--help=yes"}, "--help takes no value"},
+        BadCall{"pointer_missing",
+                {"--pointer", "none.txt", gif, "o.gif"},
+                "cannot read none.txt: No such file or directory"},
+        BadCall{"pointer_directory",
+                {"--pointer", "sub", gif, "o.gif"},
+                "cannot read sub: Is a directory"},
+        BadCall{"pointer_malformed",
+                {"--pointer", "bad.txt", gif, "o.gif", trace, "o.csv"},
+                "bad.txt line 2: X 'abc' is not an integer"},
+        BadCall{"output_no_directory",
+                {gif, "o.gif", png, "nowhere/o.png"},
+                "cannot write nowhere/o.png: No such file or directory"},
+        BadCall{"output_is_directory",
+                {trace, "o.csv", png, "sub"},
+                "cannot write sub: it is a directory"},
+        BadCall{"same_output",
+                {gif, "o.gif", trace, "./sub/../o.gif"},
+                "--gif o.gif and --trace ./sub/../o.gif are the same file"},
+        BadCall{"output_over_pointer",
+                {"--pointer", "good.txt", trace, "good.txt"},
+                "--pointer good.txt and --trace good.txt are the same file"}),
+    [](const testing::TestParamInfo<BadCall>& i) { return i.param.name; });
+
+TEST(RecorderCommandLine, HelpGoesToStdout) {
+    TempDir dir;
+    Result r = record({"--png", "o.png", "--help"}, dir.path);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, usage());
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(dir.names().empty());
+}
+
+// Success prints nothing (stderr is not a terminal here, so no progress either) and leaves
+// exactly the outputs asked for, no temporaries.
+TEST(RecorderCommandLine, SuccessIsSilentAndLeavesOnlyTheOutputs) {
+    TempDir dir;
+    Result r = record({"--frames=3", "--png", "o.png", "--trace", "o.csv"}, dir.path);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(dir.names(), (std::set<std::string>{"o.csv", "o.png"}));
+}
+
+// ---- GIF and PNG -------------------------------------------------------------------------
+
+class RecorderGif : public testing::TestWithParam<int> {};
+
+// The GIF has every other frame, shown 2/100 s each, looping; pasting its frames one over the
+// other gives the picture of frames 0, 2, 4, ... pixel for pixel, and each frame after the
+// first is the tight rectangle around what changed.
+TEST_P(RecorderGif, CompositesToEveryOtherFrame) {
+    const int frames = GetParam();
+    TempDir dir;
+    Result r = record({"--frames", std::to_string(frames), "--gif", "o.gif"}, dir.path);
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    int code = 0;
+    GifFileType* g = DGifOpenFileName((dir / "o.gif").c_str(), &code);
+    ASSERT_NE(g, nullptr) << GifErrorString(code);
+    ASSERT_EQ(DGifSlurp(g), GIF_OK) << GifErrorString(g->Error);
+    EXPECT_EQ(g->SWidth, width);
+    EXPECT_EQ(g->SHeight, height);
+    ASSERT_NE(g->SColorMap, nullptr);
+    ASSERT_EQ(g->SColorMap->ColorCount, 2);
+    const GifColorType* c = g->SColorMap->Colors;
+    EXPECT_TRUE(c[0].Red == 0 && c[0].Green == 0 && c[0].Blue == 0);
+    EXPECT_TRUE(c[1].Red == 255 && c[1].Green == 255 && c[1].Blue == 255);
+    ASSERT_EQ(g->ImageCount, (frames + 1) / 2);
+
+    // The loop extension comes before the first image: NETSCAPE2.0, then 1 and a count of 0.
+    bool loops = false;
+    const SavedImage& firstimage = g->SavedImages[0];
+    for (int i = 0; i + 1 < firstimage.ExtensionBlockCount; ++i) {
+        const ExtensionBlock& a = firstimage.ExtensionBlocks[i];
+        const ExtensionBlock& b = firstimage.ExtensionBlocks[i + 1];
+        if (a.Function == APPLICATION_EXT_FUNC_CODE && a.ByteCount == 11 &&
+            std::memcmp(a.Bytes, "NETSCAPE2.0", 11) == 0 && b.Function == CONTINUE_EXT_FUNC_CODE &&
+            b.ByteCount == 3 && b.Bytes[0] == 1 && b.Bytes[1] == 0 && b.Bytes[2] == 0)
+            loops = true;
+    }
+    EXPECT_TRUE(loops);
+
+    for (int i = 0; i < g->ImageCount; ++i) {
+        GraphicsControlBlock gcb;
+        ASSERT_EQ(DGifSavedExtensionToGCB(g, i, &gcb), GIF_OK) << "image " << i;
+        EXPECT_EQ(gcb.DelayTime, 2) << "image " << i;
+        EXPECT_EQ(gcb.DisposalMode, DISPOSE_DO_NOT) << "image " << i;
+        EXPECT_EQ(gcb.TransparentColor, NO_TRANSPARENT_COLOR) << "image " << i;
+    }
+    const GifImageDesc& d0 = g->SavedImages[0].ImageDesc;
+    EXPECT_TRUE(d0.Left == 0 && d0.Top == 0 && d0.Width == width && d0.Height == height);
+
+    std::vector<std::uint8_t> canvas(static_cast<std::size_t>(width) * height, 0);
+    int compared = 0;
+    runframes(
+        tourpath(frames), frames, [](int, const Circles&) {},
+        [&](int f, const Framebuffer& picture) {
+            if (f % 2) return;
+            const SavedImage& image = g->SavedImages[f / 2];
+            const GifImageDesc& d = image.ImageDesc;
+            ASSERT_TRUE(d.Left >= 0 && d.Top >= 0 && d.Left + d.Width <= width &&
+                        d.Top + d.Height <= height)
+                << "frame " << f;
+            // The first frame is whole; later ones are the rectangle around every pixel that
+            // differs from what the viewer shows, or one pixel when nothing does.
+            int l = width, t = height, r = -1, b = -1;
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x) {
+                    std::uint8_t now = picture.at(x, y) == Framebuffer::white;
+                    if (f > 0 && now == canvas[static_cast<std::size_t>(y) * width + x]) continue;
+                    l = std::min(l, x);
+                    r = std::max(r, x);
+                    t = std::min(t, y);
+                    b = y;
+                }
+            if (r < 0)
+                EXPECT_TRUE(d.Width == 1 && d.Height == 1) << "frame " << f;
+            else
+                EXPECT_TRUE(d.Left == l && d.Top == t && d.Width == r - l + 1 &&
+                            d.Height == b - t + 1)
+                    << "frame " << f << ": rectangle " << d.Left << "," << d.Top << " " << d.Width
+                    << "x" << d.Height << ", changes in " << l << "," << t << " " << r - l + 1
+                    << "x" << b - t + 1;
+            for (int y = 0; y < d.Height; ++y)
+                for (int x = 0; x < d.Width; ++x)
+                    canvas[static_cast<std::size_t>(d.Top + y) * width + d.Left + x] =
+                        image.RasterBits[static_cast<std::size_t>(y) * d.Width + x];
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x) {
+                    std::uint32_t want = picture.at(x, y);
+                    std::uint32_t got = canvas[static_cast<std::size_t>(y) * width + x]
+                                            ? Framebuffer::white
+                                            : Framebuffer::black;
+                    ASSERT_EQ(got, want) << "frame " << f << " pixel " << x << "," << y;
+                }
+            ++compared;
+        });
+    EXPECT_EQ(compared, (frames + 1) / 2);
+    DGifCloseFile(g, &code);
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, RecorderGif, testing::Values(1, 2, 41));
+
+// The PNG is 8-bit RGB, 800x600, and the last frame's picture pixel for pixel.
+TEST(RecorderPng, IsTheLastFrame) {
+    const int frames = 37;
+    TempDir dir;
+    Result r = record({"--frames", std::to_string(frames), "--png", "o.png"}, dir.path);
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    std::string file = slurp(dir / "o.png");
+    ASSERT_GT(file.size(), 33u);
+    EXPECT_EQ(file.compare(12, 4, "IHDR"), 0);
+    EXPECT_EQ(file[24], 8) << "bit depth";
+    EXPECT_EQ(file[25], 2) << "colour type: RGB";
+
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_memory(&image, file.data(), file.size()))
+        << image.message;
+    ASSERT_EQ(image.width, static_cast<png_uint_32>(width));
+    ASSERT_EQ(image.height, static_cast<png_uint_32>(height));
+    image.format = PNG_FORMAT_RGB;
+    std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) << image.message;
+
+    std::vector<std::uint32_t> last;
+    runframes(
+        tourpath(frames), frames, [](int, const Circles&) {},
+        [&](int f, const Framebuffer& picture) {
+            if (f == frames - 1) last.assign(picture.pixels(), picture.pixels() + width * height);
+        });
+    ASSERT_EQ(last.size(), static_cast<std::size_t>(width * height));
+    int white = 0;
+    for (int i = 0; i < width * height; ++i) {
+        std::uint32_t got = static_cast<std::uint32_t>(rgb[3 * i]) << 16 |
+                            static_cast<std::uint32_t>(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
+        ASSERT_EQ(got, last[i]) << "pixel " << i % width << "," << i / width;
+        white += got == Framebuffer::white;
+    }
+    EXPECT_GT(white, 1000) << "the last frame shows the circles";
+}
+
+}  // namespace
