@@ -1,0 +1,372 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/scene.h"
+#include "kit/framebuffer.h"
+#include "physics/toint.h"
+#include "tests/child.h"
+#include "tests/poll.h"
+#include "tests/window_shapes.h"
+#include "tests/x11_desktop.h"
+#include "tests/x11_server.h"
+
+// The desktop window, each test on an Xvfb of its own: the window_probe program shows what the
+// kit does, and the toy itself is checked end to end.
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string bgi = "Windows BGI";
+constexpr int areawidth = 800;
+constexpr int areaheight = 600;
+constexpr auto patience = std::chrono::seconds(60);
+
+Framebuffer shapespicture() {
+    Framebuffer f(areawidth, areaheight);
+    drawshapes([&](int a, int b, int c, int d) { f.line(a, b, c, d); },
+               [&](int x, int y, int r) { f.circle(x, y, r); });
+    return f;
+}
+
+// The probe's picture with the pointer at (x, y).
+Framebuffer followpicture(int x, int y) {
+    Framebuffer f = shapespicture();
+    f.circle(x, y, pointerradius);
+    return f;
+}
+
+// "same", or how many pixels differ and where the first one is.
+std::string compare(const std::vector<std::uint32_t>& got, const Framebuffer& want) {
+    if (got.size() != static_cast<std::size_t>(want.width()) * want.height())
+        return "no screenshot";
+    long differ = 0;
+    std::ostringstream first;
+    for (int y = 0; y < want.height(); ++y)
+        for (int x = 0; x < want.width(); ++x) {
+            std::uint32_t g = got[static_cast<std::size_t>(y) * want.width() + x];
+            if (g == want.at(x, y)) continue;
+            if (!differ++)
+                first << " first at (" << x << ", " << y << "): 0x" << std::hex << g
+                      << " instead of 0x" << want.at(x, y);
+        }
+    if (!differ) return "same";
+    return std::to_string(differ) + " pixels differ;" + first.str();
+}
+
+// The probe's "frame N x y" lines: the pointer as the program read it in each frame.
+struct Reading {
+    long frame;
+    int x, y;
+};
+
+std::vector<Reading> readings(const std::string& out) {
+    std::vector<Reading> all;
+    // A line still being written is left for the next look.
+    std::istringstream lines(out.substr(0, out.rfind('\n') + 1));
+    std::string word;
+    while (lines >> word) {
+        Reading r{};
+        if (word == "frame" && lines >> r.frame >> r.x >> r.y) all.push_back(r);
+    }
+    return all;
+}
+
+long countframes(const std::string& out) {
+    long n = 0;
+    for (std::size_t at = out.find("frame"); at != std::string::npos;
+         at = out.find("frame", at + 1))
+        ++n;
+    return n;
+}
+
+std::string describe(int status) {
+    if (WIFEXITED(status)) return "exit status " + std::to_string(WEXITSTATUS(status));
+    if (WIFSIGNALED(status)) return "signal " + std::to_string(WTERMSIG(status));
+    return "wait status " + std::to_string(status);
+}
+
+class WindowTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.ok()) << "Xvfb did not start";
+        screen = std::make_unique<Desktop>(server.display());
+        ASSERT_TRUE(screen->ok()) << "cannot connect to " << server.display();
+    }
+
+    std::unique_ptr<Child> start(const std::string& program, std::vector<std::string> args = {}) {
+        return std::make_unique<Child>(
+            program, args,
+            std::vector<std::string>{"DISPLAY=" + server.display(), "WAYLAND_DISPLAY",
+                                     "SDL_VIDEODRIVER"});
+    }
+
+    // The probe's window once initwindow has returned, or 0.
+    Window probewindow(Child& probe, const std::string& title = bgi) {
+        if (!eventually([&] { return probe.out().find("ready") != std::string::npos; }, patience))
+            return 0;
+        EXPECT_NE(probe.out().find("ready 0\n"), std::string::npos) << probe.out();
+        Window w = 0;
+        eventually([&] { return (w = screen->find(title)) != 0; }, patience);
+        return w;
+    }
+
+    // Waits until the window shows want exactly; the last difference if it never does.
+    std::string waitfor(Window w, const Framebuffer& want) {
+        std::string last;
+        eventually(
+            [&] {
+                last = compare(screen->screenshot(w, want.width(), want.height()), want);
+                return last == "same";
+            },
+            patience);
+        return last;
+    }
+
+    XServer server;
+    std::unique_ptr<Desktop> screen;
+};
+
+TEST_F(WindowTest, OpensBlackFixedWindowWhereAsked) {
+    struct Case {
+        const char* name;
+        int width, height;
+        std::string title;
+        int left, top;
+    };
+    const Case cases[] = {{"the toy's window", 800, 600, bgi, 0, 0},
+                          {"small window placed away from the corner", 320, 200, "probe", 30, 40}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto probe = start(PROBE, {"blank", std::to_string(c.width), std::to_string(c.height),
+                                   c.title, std::to_string(c.left), std::to_string(c.top)});
+        Window w = probewindow(*probe, c.title);
+        ASSERT_NE(w, 0u) << "no window titled " << c.title << "; stderr: " << probe->err();
+        Desktop::Geometry g = screen->geometry(w);
+        EXPECT_EQ(g.width, c.width);
+        EXPECT_EQ(g.height, c.height);
+        EXPECT_EQ(g.x, c.left);
+        EXPECT_EQ(g.y, c.top);
+        EXPECT_TRUE(screen->fixedsize(w, c.width, c.height)) << "the window can be resized";
+        // Black already when initwindow returns: no waiting here.
+        EXPECT_EQ(compare(screen->screenshot(w, c.width, c.height), Framebuffer(c.width, c.height)),
+                  "same");
+    }
+}
+
+TEST_F(WindowTest, ShowsThePictureAndFollowsThePointer) {
+    auto probe = start(PROBE, {"follow"});
+    Window w = probewindow(*probe);
+    ASSERT_NE(w, 0u) << probe->err();
+    // Corners of the drawing area included: they are places the pointer can be.
+    const int points[][2] = {{123, 456}, {700, 100}, {0, 0}, {799, 599}, {400, 300}, {799, 0}};
+    for (auto [x, y] : points) {
+        SCOPED_TRACE("pointer at (" + std::to_string(x) + ", " + std::to_string(y) + ")");
+        screen->movepointer(x, y);
+        EXPECT_EQ(waitfor(w, followpicture(x, y)), "same");
+    }
+}
+
+TEST_F(WindowTest, PointerLeavingKeepsTheLastPositionInside) {
+    // Off the window from the start, so the program sees no motion at all at first.
+    screen->movepointer(1000, 700);
+    auto probe = start(PROBE, {"follow"});
+    Window w = probewindow(*probe);
+    ASSERT_NE(w, 0u) << probe->err();
+    ASSERT_TRUE(eventually([&] { return !readings(probe->out()).empty(); }, patience));
+    Reading first = readings(probe->out()).front();
+    EXPECT_EQ(first.x, 0);
+    EXPECT_EQ(first.y, 0);
+
+    // The window lies in the screen's top-left corner, so the pointer leaves right or down.
+    struct Case {
+        const char* name;
+        int inx, iny, outx, outy;
+    };
+    const Case cases[] = {{"jump out past the bottom-right corner", 700, 100, 1000, 700},
+                          {"jump out to the right", 400, 300, 900, 300},
+                          {"jump out downwards", 123, 456, 400, 700},
+                          {"from the border itself out to the right", 799, 250, 1020, 250}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        screen->movepointer(c.inx, c.iny);
+        ASSERT_TRUE(eventually([&] {
+            auto all = readings(probe->out());
+            return all.back().x == c.inx && all.back().y == c.iny;
+        }));
+        long before = readings(probe->out()).back().frame;
+        screen->movepointer(c.outx, c.outy);
+        // Once the window answers a ping it has read the leaving; a few frames later the
+        // program has read whatever that left.
+        ASSERT_TRUE(screen->ping(w, patience)) << "the window does not answer pings";
+        long answered = readings(probe->out()).back().frame;
+        ASSERT_TRUE(
+            eventually([&] { return readings(probe->out()).back().frame >= answered + 3; }));
+        for (const Reading& r : readings(probe->out())) {
+            if (r.frame <= before) continue;
+            ASSERT_TRUE(r.x == c.inx && r.y == c.iny)
+                << "frame " << r.frame << " read (" << r.x << ", " << r.y << ")";
+        }
+        EXPECT_EQ(waitfor(w, followpicture(c.inx, c.iny)), "same");
+    }
+}
+
+// The probe clears, waits 20 ms and only then draws: a window showing the live picture would
+// show it black or half drawn.
+TEST_F(WindowTest, ShowsOnlyWholeFrames) {
+    auto probe = start(PROBE, {"slow"});
+    Window w = probewindow(*probe);
+    ASSERT_NE(w, 0u) << probe->err();
+    Framebuffer want = shapespicture();
+    ASSERT_EQ(waitfor(w, want), "same");
+    // Enough screenshots, spread over enough frames, that a half-drawn frame would be caught.
+    long start = countframes(probe->out());
+    for (int shot = 0; shot < 30 || countframes(probe->out()) < start + 10; ++shot)
+        ASSERT_EQ(compare(screen->screenshot(w, areawidth, areaheight), want), "same")
+            << "screenshot " << shot;
+}
+
+TEST_F(WindowTest, ShowsDrawingWithoutAnyDelay) {
+    auto probe = start(PROBE, {"still"});
+    Window w = probewindow(*probe);
+    ASSERT_NE(w, 0u) << probe->err();
+    EXPECT_EQ(waitfor(w, shapespicture()), "same");
+}
+
+TEST_F(WindowTest, CloseRequestEndsTheProgramWithStatusZero) {
+    auto probe = start(PROBE, {"follow"});
+    Window w = probewindow(*probe);
+    ASSERT_NE(w, 0u) << probe->err();
+    ASSERT_TRUE(eventually([&] { return countframes(probe->out()) > 5; }));
+    screen->close(w);
+    auto status = probe->wait(patience);
+    ASSERT_TRUE(status.has_value()) << "still running after the close request";
+    EXPECT_EQ(describe(*status), "exit status 0") << probe->err();
+    EXPECT_EQ(probe->err(), "");
+}
+
+TEST_F(WindowTest, SignalsKeepTheirUsualEffect) {
+    for (int sig : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(strsignal(sig));
+        auto probe = start(PROBE, {"follow"});
+        ASSERT_NE(probewindow(*probe), 0u) << probe->err();
+        probe->signal(sig);
+        auto status = probe->wait(patience);
+        ASSERT_TRUE(status.has_value()) << "still running after the signal";
+        EXPECT_EQ(describe(*status), "signal " + std::to_string(sig));
+        // The next probe's window must not be mistaken for this one.
+        ASSERT_TRUE(eventually([&] { return screen->find(bgi) == 0; }));
+    }
+}
+
+TEST_F(WindowTest, ReturningFromMainEndsCleanly) {
+    auto probe = start(PROBE, {"frames", "20"});
+    auto status = probe->wait(patience);
+    ASSERT_TRUE(status.has_value()) << "still running after its last frame";
+    EXPECT_EQ(describe(*status), "exit status 0") << probe->err();
+    EXPECT_EQ(countframes(probe->out()), 20);
+    EXPECT_EQ(probe->err(), "");
+}
+
+// The toy itself: circle 0 sits on the pointer and a line runs from it to the window centre.
+TEST_F(WindowTest, ToyFollowsThePointerAndClosesWithStatusZero) {
+    // Circle 0's radius as the toy's scene gets it; srand(1) is the unseeded generator.
+    std::srand(1);
+    Circles circles = makecircles();
+    place(circles);
+    int radius = toint(circles[0].getr());
+
+    auto toy = start(TOY);
+    Window w = 0;
+    ASSERT_TRUE(eventually([&] { return (w = screen->find(bgi)) != 0; }, patience)) << toy->err();
+    Desktop::Geometry g = screen->geometry(w);
+    EXPECT_EQ(g.width, areawidth);
+    EXPECT_EQ(g.height, areaheight);
+    EXPECT_EQ(g.x, 0);
+    EXPECT_EQ(g.y, 0);
+
+    const int px = 250, py = 420;
+    screen->movepointer(px, py);
+    Framebuffer want(areawidth, areaheight);
+    want.circle(px, py, radius);
+    want.line(px, py, areawidth / 2, areaheight / 2);
+    // Other circles come and go around it; wait for a frame where circle 0 stands clear.
+    long missing = 0;
+    bool shown = eventually(
+        [&] {
+            auto got = screen->screenshot(w, areawidth, areaheight);
+            if (got.empty()) return false;
+            missing = 0;
+            for (int y = 0; y < areaheight; ++y)
+                for (int x = 0; x < areawidth; ++x)
+                    if (want.at(x, y) == Framebuffer::white &&
+                        got[static_cast<std::size_t>(y) * areawidth + x] != Framebuffer::white)
+                        ++missing;
+            return missing == 0;
+        },
+        patience);
+    EXPECT_TRUE(shown) << missing << " pixels of circle 0 (radius " << radius
+                       << ") and the centre line missing";
+
+    screen->close(w);
+    auto status = toy->wait(patience);
+    ASSERT_TRUE(status.has_value()) << "still running after the close request";
+    EXPECT_EQ(describe(*status), "exit status 0") << toy->err();
+    EXPECT_EQ(toy->out(), "");
+}
+
+// With no display to open, initwindow reports why and the first drawing call reports that
+// there is no window; the toy then ends with status 1 having printed nothing else.
+TEST(NoDisplayTest, ToyReportsBothErrorsAndExitsWithStatusOne) {
+    std::string dead;
+    for (int n = 400 + static_cast<int>(getpid() % 30000); dead.empty(); ++n) {
+        struct stat s;
+        std::string number = std::to_string(n);
+        if (stat(("/tmp/.X11-unix/X" + number).c_str(), &s) != 0 &&
+            stat(("/tmp/.X" + number + "-lock").c_str(), &s) != 0)
+            dead = ":" + number;
+    }
+    struct Case {
+        const char* name;
+        std::vector<std::string> env;
+        std::string reason;  // empty: any reason
+    };
+    const Case cases[] = {
+        {"no DISPLAY", {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, ""},
+        {"DISPLAY names no server", {"DISPLAY=" + dead, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, ""},
+        {"a video driver that shows nothing",
+         {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=offscreen"},
+         "no display"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Child toy(TOY, {}, c.env);
+        auto status = toy.wait(patience);
+        ASSERT_TRUE(status.has_value()) << "still running";
+        EXPECT_EQ(describe(*status), "exit status 1");
+        EXPECT_EQ(toy.out(), "");
+        std::string err = toy.err();
+        const std::string second =
+            "Error: Drawing operation was attempted when there was no current window.\n";
+        std::size_t firstend = err.find('\n');
+        ASSERT_NE(firstend, std::string::npos) << err;
+        std::string first = err.substr(0, firstend);
+        EXPECT_EQ(first.rfind("Error: ", 0), 0u) << err;
+        EXPECT_GT(first.size(), std::string("Error: ").size()) << err;
+        if (!c.reason.empty()) {
+            EXPECT_EQ(first, "Error: " + c.reason);
+        }
+        EXPECT_EQ(err.substr(firstend + 1), second);
+    }
+}
+
+}  // namespace

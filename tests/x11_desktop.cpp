@@ -1,0 +1,145 @@
+#include "tests/x11_desktop.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <cstring>
+#include <thread>
+
+namespace {
+
+// A window that vanishes under a request (the program ended) must not end the test too.
+int ignoreerror(Display*, XErrorEvent*) {
+    return 0;
+}
+
+std::string property(Display* dpy, Window w, Atom name) {
+    Atom actual;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    std::string text;
+    if (XGetWindowProperty(dpy, w, name, 0, 1024, False, AnyPropertyType, &actual, &format, &count,
+                           &after, &data) == Success &&
+        data && format == 8)
+        text.assign(reinterpret_cast<char*>(data), count);
+    if (data) XFree(data);
+    return text;
+}
+
+}  // namespace
+
+Desktop::Desktop(const std::string& display) : dpy(XOpenDisplay(display.c_str())) {
+    XSetErrorHandler(ignoreerror);
+    // Ping answers go to the root window.
+    if (dpy) XSelectInput(dpy, DefaultRootWindow(dpy), SubstructureNotifyMask);
+}
+
+Desktop::~Desktop() {
+    if (dpy) XCloseDisplay(dpy);
+}
+
+Window Desktop::find(const std::string& title) {
+    Window root, parent, *children = nullptr;
+    unsigned int count = 0;
+    Window found = 0;
+    Atom netname = XInternAtom(dpy, "_NET_WM_NAME", False);
+    if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &count)) return 0;
+    for (unsigned int i = 0; i < count && !found; ++i) {
+        if (property(dpy, children[i], XA_WM_NAME) == title ||
+            property(dpy, children[i], netname) == title)
+            found = children[i];
+    }
+    if (children) XFree(children);
+    return found;
+}
+
+Desktop::Geometry Desktop::geometry(Window w) {
+    XWindowAttributes a{};
+    Geometry g{-1, -1, 0, 0};
+    Window child;
+    if (!XGetWindowAttributes(dpy, w, &a)) return g;
+    g.width = a.width;
+    g.height = a.height;
+    XTranslateCoordinates(dpy, w, DefaultRootWindow(dpy), 0, 0, &g.x, &g.y, &child);
+    return g;
+}
+
+bool Desktop::fixedsize(Window w, int width, int height) {
+    XSizeHints hints{};
+    long supplied = 0;
+    if (!XGetWMNormalHints(dpy, w, &hints, &supplied)) return false;
+    return (hints.flags & PMinSize) && (hints.flags & PMaxSize) && hints.min_width == width &&
+           hints.max_width == width && hints.min_height == height && hints.max_height == height;
+}
+
+std::vector<std::uint32_t> Desktop::screenshot(Window w, int width, int height) {
+    std::vector<std::uint32_t> pixels;
+    XImage* image = XGetImage(dpy, w, 0, 0, width, height, AllPlanes, ZPixmap);
+    if (!image) return pixels;
+    pixels.resize(static_cast<std::size_t>(width) * height);
+    // The usual 24-bit visual stores each pixel as a 32-bit word in this machine's order; read
+    // it straight, and fall back to XGetPixel for anything else.
+    bool direct = image->bits_per_pixel == 32 && image->byte_order == LSBFirst &&
+                  __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+    for (int y = 0; y < height; ++y) {
+        const char* row = image->data + static_cast<std::size_t>(y) * image->bytes_per_line;
+        for (int x = 0; x < width; ++x) {
+            std::uint32_t p;
+            if (direct)
+                std::memcpy(&p, row + static_cast<std::size_t>(x) * 4, 4);
+            else
+                p = static_cast<std::uint32_t>(XGetPixel(image, x, y));
+            pixels[static_cast<std::size_t>(y) * width + x] = p & 0xFFFFFF;
+        }
+    }
+    XDestroyImage(image);
+    return pixels;
+}
+
+void Desktop::movepointer(int x, int y) {
+    XTestFakeMotionEvent(dpy, -1, x, y, CurrentTime);
+    XSync(dpy, False);
+}
+
+bool Desktop::ping(Window w, std::chrono::milliseconds limit) {
+    Atom protocols = XInternAtom(dpy, "WM_PROTOCOLS", False);
+    Atom netping = XInternAtom(dpy, "_NET_WM_PING", False);
+    long token = ++pings;
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = protocols;
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(netping);
+    e.xclient.data.l[1] = token;
+    e.xclient.data.l[2] = static_cast<long>(w);
+    XSendEvent(dpy, w, False, NoEventMask, &e);
+    XSync(dpy, False);
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        while (XPending(dpy)) {
+            XEvent reply;
+            XNextEvent(dpy, &reply);
+            if (reply.type == ClientMessage && reply.xclient.message_type == protocols &&
+                reply.xclient.data.l[0] == static_cast<long>(netping) &&
+                reply.xclient.data.l[1] == token)
+                return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+void Desktop::close(Window w) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(dpy, w, False, NoEventMask, &e);
+    XSync(dpy, False);
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A test's own connection to an X display: finds windows, moves the pointer, takes
+// screenshots and asks windows to close, as a user and a window manager would.
+class Desktop {
+public:
+    explicit Desktop(const std::string& display);
+    ~Desktop();
+    Desktop(const Desktop&) = delete;
+    Desktop& operator=(const Desktop&) = delete;
+
+    bool ok() const { return dpy != nullptr; }
+
+    // A top-level window whose WM_NAME or _NET_WM_NAME is title; 0 if there is none.
+    Window find(const std::string& title);
+
+    struct Geometry {
+        int x, y, width, height;  // the drawing area, x and y on the screen
+    };
+    Geometry geometry(Window w);
+    // Whether the size hints pin the window to this size.
+    bool fixedsize(Window w, int width, int height);
+    // 0x00RRGGBB row by row; empty if the window could not be read (gone, say).
+    std::vector<std::uint32_t> screenshot(Window w, int width, int height);
+
+    // Moves the pointer to this point of the screen as a real mouse would.
+    void movepointer(int x, int y);
+    // Sends a window-manager ping and waits for the answer, which the window sends only after
+    // it has read every event queued before the ping.
+    bool ping(Window w, std::chrono::milliseconds limit);
+    // What a window manager sends when the user clicks the close button.
+    void close(Window w);
+
+private:
+    Display* dpy = nullptr;
+    long pings = 0;
+};
