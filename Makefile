@@ -8,6 +8,15 @@ BUILD_PACKAGES := cmake make g++ pkg-config libsdl2-dev libgtest-dev libbenchmar
 TEST_PACKAGES := xvfb libx11-dev libxtst-dev
 
 .PHONY: all deps build run test bench clean
+# The browser page: built with Emscripten into $(WEBBUILD)/web, served on 127.0.0.1:$(PORT) or
+# the next free port, and tested in headless Chromium.
+WEBBUILD ?= build-web
+PORT ?= 8000
+WEB_PACKAGES := emscripten cmake make python3
+WEB_TEST_PACKAGES := chromium nodejs
+# Debian's emscripten finds its JavaScript helpers (acorn) only through Debian's module folder.
+EMENV := NODE_PATH=/usr/share/nodejs
+.PHONY: web web-bundle web-test-deps
 
 all: build
 
@@ -23,12 +32,29 @@ run: build
 	  echo "No window could be opened. To record the toy without a window instead:" >&2; \
 	  echo "  $(BUILD)/tools/verlet-toy-record --gif toy.gif" >&2; exit $$status; }
 
-test: build
+test: build web-bundle web-test-deps
 	@scripts/need $(TEST_PACKAGES)
-	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	@VERLET_WEB_BUILD=$(abspath $(WEBBUILD)) ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 bench: build
 	@$(BUILD)/bench/verlet-bench
+
+web: web-bundle
+	@PORT=$(PORT) python3 web/serve.py $(WEBBUILD)/web
+
+web-bundle:
+	@scripts/need $(WEB_PACKAGES)
+	@$(EMENV) emcmake cmake -S . -B $(WEBBUILD) -DCMAKE_BUILD_TYPE=Release -DVERLET_WEB=ON \
+	  -DVERLET_DESKTOP=OFF -DVERLET_TESTS=OFF -DVERLET_TOOLS=OFF -DVERLET_BENCH=OFF >/dev/null
+	@$(EMENV) cmake --build $(WEBBUILD) -j $(JOBS)
+
+# npm ci runs again only when the lock file changes.
+web-test-deps:
+	@scripts/need $(WEB_TEST_PACKAGES)
+	@$(MAKE) --no-print-directory tests/web/node_modules/.package-lock.json
+
+tests/web/node_modules/.package-lock.json: tests/web/package-lock.json
+	@cd tests/web && npm ci --no-audit --no-fund --loglevel=error
 
 clean:
 	rm -rf $(BUILD)

@@ -93,7 +93,7 @@ async function waitforpixels(expected, what) {
 }
 
 async function screenshot(name) {
-    if (shots) await page.locator('#canvas').screenshot({ path: path.join(shots, name) });
+    if (shots) await page.screenshot({ path: path.join(shots, name) });
 }
 
 before(async () => {
@@ -177,6 +177,24 @@ test('a finger dragged over the canvas steers without scrolling the page', async
     assert.ok(prevented.length > 0 && prevented.every((p) => p), `touchmove defaults: ${prevented}`);
 });
 
+test('on a narrow screen the canvas shrinks and the pointer still lands on picture pixels', async () => {
+    const narrow = await context.newPage();
+    await narrow.setViewportSize({ width: 400, height: 700 });
+    await narrow.goto(base);
+    const box = await narrow.locator('#canvas').boundingBox();
+    assert.deepEqual([box.width, box.height], [400, 300], 'canvas size in CSS pixels');
+    await narrow.mouse.move(box.x + 125, box.y + 210);
+    const expected = probe('steer', '250', '420');
+    const deadline = Date.now() + patience;
+    let missing;
+    do {
+        const white = new Set((await grab(narrow)).white);
+        missing = expected.filter((i) => !white.has(i)).length;
+    } while (missing > 0 && Date.now() < deadline);
+    assert.equal(missing, 0, 'pixels of circle 0 at (250, 420) not white at half size');
+    await narrow.close();
+});
+
 // A busy machine can stall the page for a while, so the rate is taken over a few three-second
 // windows and the best one counts; a page that cannot keep up fails them all.
 test('the page runs at 90 frames a second or more', async () => {
@@ -189,7 +207,7 @@ test('the page runs at 90 frames a second or more', async () => {
         rates.push((end.frames - start.frames) / ((end.at - start.at) / 1000));
     }
     const shown = rates.map((r) => r.toFixed(1)).join(', ');
-    console.log(`# frames per second over three-second windows: ${shown}`);
+    console.log(`frames per second over three-second windows: ${shown}`);
     assert.ok(Math.max(...rates) >= 90, `frames per second: ${shown}`);
     assert.deepEqual(complaints, []);
 });
