@@ -1,0 +1,5 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows programs: build.sh SOURCE_DIR BUILD_DIR
+set -euo pipefail
+# Under `make test` the outer make's job server is not ours to use.
+exec env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make -C "$1" windows WINBUILD="$2" JOBS=2
