@@ -6,8 +6,12 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 BUILD_PACKAGES := cmake make g++ pkg-config libsdl2-dev libgtest-dev libbenchmark-dev \
                   libgif-dev libpng-dev
 TEST_PACKAGES := xvfb libx11-dev libxtst-dev
+# The Windows programs: cross-built with MinGW-w64, tested under Wine on Xvfb.
+WINBUILD ?= build-win
+WINDOWS_PACKAGES := cmake make g++-mingw-w64-x86-64-posix googletest
+WINE_PACKAGES := wine wine64 xvfb libx11-dev libxtst-dev
 
-.PHONY: all deps build run test bench clean
+.PHONY: all deps build run test bench clean windows windows-deps
 # The browser page: built with Emscripten into $(WEBBUILD)/web, served on 127.0.0.1:$(PORT) or
 # the next free port, and tested in headless Chromium.
 WEBBUILD ?= build-web
@@ -32,12 +36,22 @@ run: build
 	  echo "No window could be opened. To record the toy without a window instead:" >&2; \
 	  echo "  $(BUILD)/tools/verlet-toy-record --gif toy.gif" >&2; exit $$status; }
 
-test: build web-bundle web-test-deps
+# The Windows tools go in before the build is configured, so that it registers their tests.
+test: windows-deps build web-bundle web-test-deps
 	@scripts/need $(TEST_PACKAGES)
 	@VERLET_WEB_BUILD=$(abspath $(WEBBUILD)) ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 bench: build
 	@$(BUILD)/bench/verlet-bench
+
+windows:
+	@scripts/need $(WINDOWS_PACKAGES)
+	@cmake -S . -B $(WINBUILD) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64.cmake \
+	  -DVERLET_DESKTOP=OFF -DVERLET_BENCH=OFF -DVERLET_TOOLS=OFF >/dev/null
+	@cmake --build $(WINBUILD) -j $(JOBS)
+
+windows-deps:
+	@scripts/need $(WINDOWS_PACKAGES) $(WINE_PACKAGES)
 
 web: web-bundle
 	@PORT=$(PORT) python3 web/serve.py $(WEBBUILD)/web
