@@ -200,7 +200,7 @@ test('on a narrow screen the canvas shrinks and the pointer still lands on pictu
 test('the page runs at 90 frames a second or more', async () => {
     const count = () => page.evaluate(() => ({ frames: window.verletFrames, at: performance.now() }));
     const rates = [];
-    for (let window = 0; window < 5 && !(Math.max(...rates) >= 90); ++window) {
+    for (let tries = 0; tries < 5 && !(Math.max(...rates) >= 90); ++tries) {
         const start = await count();
         await page.waitForTimeout(3000);
         const end = await count();
