@@ -96,7 +96,6 @@ int main(int argc, char** argv) {
 
     bool progress = isatty(STDERR_FILENO) && options.frames >= 100;
     bool gifok = true;
-    std::vector<std::uint32_t> last;
     // Browsers stretch delays under 2/100 s, so every other 10 ms frame is shown for 2/100 s.
     runscene(
         path, options.frames,
