@@ -11,7 +11,7 @@ WINBUILD ?= build-win
 WINDOWS_PACKAGES := cmake make g++-mingw-w64-x86-64-posix googletest
 WINE_PACKAGES := wine wine64 xvfb libx11-dev libxtst-dev
 
-.PHONY: all deps build run test bench clean windows windows-deps
+.PHONY: all deps build run test bench check soak clean windows windows-deps
 # The browser page: built with Emscripten into $(WEBBUILD)/web, served on 127.0.0.1:$(PORT) or
 # the next free port, and tested in headless Chromium.
 WEBBUILD ?= build-web
@@ -40,14 +40,28 @@ run: build
 test: windows-deps build web-bundle web-test-deps
 	@scripts/need $(TEST_PACKAGES)
 	@VERLET_WEB_BUILD=$(abspath $(WEBBUILD)) ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	@scripts/sanitized-tests
+	@scripts/fuzz 5
 
+# Each figure beside its target, the real window's under a private Xvfb.
 bench: build
-	@$(BUILD)/bench/verlet-bench
+	@scripts/need $(TEST_PACKAGES)
+	@scripts/bench $(BUILD)
+
+# The fuzzers for a minute each.
+check:
+	@scripts/fuzz 60
+
+# The full-size headless soak and ten minutes of the real window, watching its memory.
+soak: build
+	@scripts/need $(TEST_PACKAGES)
+	@VERLET_SOAK_FRAMES=$${VERLET_SOAK_FRAMES:-10000000} $(BUILD)/tests/soak_test
+	@$(BUILD)/tests/window_soak
 
 windows:
 	@scripts/need $(WINDOWS_PACKAGES)
 	@cmake -S . -B $(WINBUILD) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64.cmake \
-	  -DVERLET_DESKTOP=OFF -DVERLET_BENCH=OFF -DVERLET_TOOLS=OFF >/dev/null
+	  -DVERLET_DESKTOP=OFF -DVERLET_BENCH=OFF -DVERLET_TOOLS=ON -DVERLET_TESTS=ON >/dev/null
 	@cmake --build $(WINBUILD) -j $(JOBS)
 
 windows-deps:

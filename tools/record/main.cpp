@@ -57,6 +57,11 @@ int main(int argc, char** argv) {
         std::fputs(usage(), stdout);
         return 0;
     }
+#ifdef VERLET_NO_IMAGES
+    // A build without the image libraries says so before any work is done or file touched.
+    if (!options.gif.empty()) return complain("--gif is not available in this build", 2);
+    if (!options.png.empty()) return complain("--png is not available in this build", 2);
+#endif
 
     // Two outputs on one file would overwrite each other, and an output on the pointer file
     // would replace what the run was read from.

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# The Windows recorder under Wine: recorder.sh PREFIX VERLET_TOY_RECORD.exe
+# It writes traces; image output is refused up front, since that build has no image libraries.
+set -euo pipefail
+export WINEPREFIX=$1
+recorder=$2
+. "$(dirname "$0")/lib.sh"
+trap 'finish; rm -rf "$work"' EXIT
+work=$(mktemp -d)
+unset DISPLAY
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+status=0
+timeout 300 wine "$recorder" --frames 20 --trace "$work/run.txt" || status=$?
+[[ "$status" == 0 ]] || fail "--trace: exit status $status"
+# A header and one line per circle and frame.
+lines=$(wc -l <"$work/run.txt")
+[[ "$lines" == 401 ]] || fail "--trace wrote $lines lines, want 401"
+echo "ok: --trace wrote 20 frames of 20 circles"
+# Again onto the existing file: Windows renames do not replace files unless asked to.
+timeout 300 wine "$recorder" --frames 5 --trace "$work/run.txt" || fail "--trace over a file"
+lines=$(wc -l <"$work/run.txt")
+[[ "$lines" == 101 ]] || fail "--trace over an existing file left $lines lines, want 101"
+echo "ok: --trace replaces an existing file"
+
+for flag in gif png; do
+    status=0
+    said=$(timeout 300 wine "$recorder" --frames 5 --$flag "$work/out.$flag" 2>&1 | tr -d '\r') ||
+        status=$?
+    [[ "$status" == 2 ]] || fail "--$flag: exit status $status, want 2"
+    [[ "$said" == *"--$flag is not available in this build"* ]] || fail "--$flag said: $said"
+    [[ ! -e "$work/out.$flag" ]] || fail "--$flag left a file"
+    echo "ok: --$flag refused: $said"
+done
