@@ -1,0 +1,43 @@
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/frame.h"
+#include "app/scene.h"
+#include "kit/graphics.h"
+
+// The toy's own set-up and frame loop in a real window for a fixed time, counting frames and
+// the CPU time the whole process used meanwhile, window thread included. Prints one line:
+// "frames seconds cpu-seconds". Needs a display; scripts/window-fps gives it a private Xvfb.
+
+namespace {
+
+double cpuseconds() {
+    rusage use{};
+    getrusage(RUSAGE_SELF, &use);
+    auto seconds = [](timeval t) { return t.tv_sec + t.tv_usec / 1e6; };
+    return seconds(use.ru_utime) + seconds(use.ru_stime);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    double limit = argc > 1 ? std::atof(argv[1]) : 10.0;
+    if (initwindow(width, height, "Windows BGI", 0, 0, false, true) != 0) return 1;
+    Circles circles = makecircles();
+    place(circles);
+    using Clock = std::chrono::steady_clock;
+    auto start = Clock::now();
+    double cpustart = cpuseconds();
+    long frames = 0;
+    double elapsed = 0;
+    while (elapsed < limit) {
+        frame(circles);
+        ++frames;
+        elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    std::printf("%ld %.3f %.3f\n", frames, elapsed, cpuseconds() - cpustart);
+    return 0;
+}
