@@ -103,11 +103,20 @@ protected:
         ASSERT_TRUE(screen->ok()) << "cannot connect to " << server.display();
     }
 
-    std::unique_ptr<Child> start(const std::string& program, std::vector<std::string> args = {}) {
-        return std::make_unique<Child>(
+    // Runs program on this display; the fixture keeps it and ends it after the test.
+    Child* start(const std::string& program, std::vector<std::string> args = {}) {
+        children.push_back(std::make_unique<Child>(
             program, args,
             std::vector<std::string>{"DISPLAY=" + server.display(), "WAYLAND_DISPLAY",
-                                     "SDL_VIDEODRIVER"});
+                                     "SDL_VIDEODRIVER"}));
+        return children.back().get();
+    }
+
+    // A sanitised build reports races and leaks on standard error; none may show.
+    void TearDown() override {
+        for (const auto& child : children)
+            EXPECT_EQ(child->err().find("Sanitizer"), std::string::npos) << child->err();
+        children.clear();
     }
 
     // The probe's window once initwindow has returned, or 0.
@@ -120,13 +129,15 @@ protected:
         return w;
     }
 
-    // Waits until the window shows want exactly; the last difference if it never does.
+    // Waits until the window shows want exactly; the last difference if it never does, and
+    // at once if the window has gone.
     std::string waitfor(Window w, const Framebuffer& want) {
         std::string last;
         eventually(
             [&] {
-                last = compare(screen->screenshot(w, want.width(), want.height()), want);
-                return last == "same";
+                auto got = screen->screenshot(w, want.width(), want.height());
+                last = compare(got, want);
+                return last == "same" || got.empty();
             },
             patience);
         return last;
@@ -134,6 +145,7 @@ protected:
 
     XServer server;
     std::unique_ptr<Desktop> screen;
+    std::vector<std::unique_ptr<Child>> children;
 };
 
 TEST_F(WindowTest, OpensBlackFixedWindowWhereAsked) {
@@ -160,6 +172,8 @@ TEST_F(WindowTest, OpensBlackFixedWindowWhereAsked) {
         // Black already when initwindow returns: no waiting here.
         EXPECT_EQ(compare(screen->screenshot(w, c.width, c.height), Framebuffer(c.width, c.height)),
                   "same");
+        probe->signal(SIGTERM);
+        ASSERT_TRUE(probe->wait(patience).has_value());
     }
 }
 
