@@ -185,11 +185,14 @@ int main(int argc, char** argv) {
         return fail("the X window does not cover the drawing area");
 
     // Two moves, so that the window sees motion even if the pointer started on the target.
-    XTestFakeMotionEvent(dpy, -1, area.x + px + 7, area.y + py + 5, CurrentTime);
-    XSync(dpy, False);
-    usleep(50000);
-    XTestFakeMotionEvent(dpy, -1, area.x + px, area.y + py, CurrentTime);
-    XSync(dpy, False);
+    auto movepointer = [&] {
+        XTestFakeMotionEvent(dpy, -1, area.x + px + 7, area.y + py + 5, CurrentTime);
+        XSync(dpy, False);
+        usleep(50000);
+        XTestFakeMotionEvent(dpy, -1, area.x + px, area.y + py, CurrentTime);
+        XSync(dpy, False);
+    };
+    movepointer();
 
     Framebuffer centreline(area.width, area.height);
     centreline.line(px, py, area.width / 2, area.height / 2);
@@ -199,7 +202,7 @@ int main(int argc, char** argv) {
     // Other circles pass over the pointer now and then and push circle 0 aside: wait for a
     // picture where it sits on the pointer.
     std::vector<std::uint32_t> shot;
-    int lost = -1, linelost = -1, strange = -1;
+    int lost = -1, linelost = -1, strange = -1, polls = 0;
     for (;;) {
         shot = grab(dpy, area);
         if (!shot.empty()) {
@@ -210,6 +213,8 @@ int main(int argc, char** argv) {
         }
         if (std::chrono::steady_clock::now() > deadline) break;
         usleep(200000);
+        // A window that was not taking input yet when the pointer came gets another move.
+        if (++polls % 10 == 0) movepointer();
     }
     if (!shot.empty()) saveppm(shotpath, shot, area);
     std::printf("circle 0 (radius %d at %d,%d): %d of %d outline pixels not white\n", radius, px,
