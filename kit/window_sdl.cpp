@@ -314,6 +314,7 @@ void delay(int ms) {
 int mousex() {
     return kit::pointerx();
 }
+
 int mousey() {
     return kit::pointery();
 }
