@@ -37,7 +37,9 @@ protected:
         acceleration = Vector(0, 500);
     }
 
+    // The scene as a fresh program sets it up, from the start of rand's sequence.
     Circles scene() {
+        std::srand(1);
         Circles circles = makecircles();
         place(circles);
         calls.clear();
@@ -50,7 +52,6 @@ protected:
 TEST_F(FrameTest, PlacementUsesRandInPairsAndTheConstructionRadius) {
     int q = std::rand();
     int radius = std::rand() % 45;
-    std::srand(1);
     Circles circles = scene();
     EXPECT_EQ(circles[0].getpos().getx(), 10.0 + q % 780) << "circle 0 from the first rand";
     EXPECT_EQ(circles[0].getr(), radius) << "circle 0's radius from the second rand";
@@ -71,7 +72,6 @@ TEST_F(FrameTest, PlacementUsesRandInPairsAndTheConstructionRadius) {
 TEST_F(FrameTest, PlacementCallsRandExactlyFortyTimes) {
     std::vector<int> values(41);
     for (int& v : values) v = std::rand();
-    std::srand(1);
     scene();
     EXPECT_EQ(std::rand(), values[40]);
 }
