@@ -40,8 +40,8 @@ run: build
 test: windows-deps build web-bundle web-test-deps
 	@scripts/need $(TEST_PACKAGES)
 	@VERLET_WEB_BUILD=$(abspath $(WEBBUILD)) ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
-	@scripts/sanitized-tests
 	@scripts/fuzz 5
+	@scripts/sanitized-tests
 
 # Each figure beside its target, the real window's under a private Xvfb.
 bench: build
