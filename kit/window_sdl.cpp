@@ -14,6 +14,10 @@
 #include "kit/canvas.h"
 #include "kit/graphics.h"
 
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
+
 // The desktop window on SDL. The program draws on the shared picture from its own thread; a
 // window thread of the kit's owns everything SDL, keeps the window painted, records the pointer
 // and ends the process when the window is closed.
@@ -308,6 +312,12 @@ void delay(int ms) {
         }
     }
     if (taken) shared.wake.notify_all();
+#ifdef __linux__
+    // The kernel may end a sleep up to the thread's timer slack late, a few percent of a 10 ms
+    // pause; the program's frames should come as close to on time as the kernel allows.
+    thread_local bool tight = prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL) == 0;
+    static_cast<void>(tight);
+#endif
     if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
