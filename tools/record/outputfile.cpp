@@ -8,9 +8,52 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#endif
+
+namespace {
+
+#ifdef _WIN32
+// Windows paths take either slash.
+const char* const separators = "/\\";
+
+std::string systemtext(DWORD code) {
+    char* text = nullptr;
+    DWORD n = FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    std::string s = n ? std::string(text, n) : "Windows error " + std::to_string(code);
+    LocalFree(text);
+    while (!s.empty() &&
+           (s.back() == '\n' || s.back() == '\r' || s.back() == ' ' || s.back() == '.'))
+        s.pop_back();
+    return s;
+}
+
+// rename() on Windows refuses to replace an existing file; MoveFileEx is told to.
+bool replace(const std::string& from, const std::string& to, std::string& reason) {
+    if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return true;
+    reason = systemtext(GetLastError());
+    return false;
+}
+#else
+const char* const separators = "/";
+
+bool replace(const std::string& from, const std::string& to, std::string& reason) {
+    if (std::rename(from.c_str(), to.c_str()) == 0) return true;
+    reason = std::strerror(errno);
+    return false;
+}
+#endif
+
+}  // namespace
+
 OutputFile::~OutputFile() {
     if (file) std::fclose(file);
-    if (!temporary.empty()) unlink(temporary.c_str());
+    if (!temporary.empty()) std::remove(temporary.c_str());
 }
 
 bool OutputFile::open(const std::string& target, std::string& error) {
@@ -20,12 +63,13 @@ bool OutputFile::open(const std::string& target, std::string& error) {
         return false;
     }
     // Hidden and beside the target, so the rename stays on one file system.
-    std::size_t slash = target.rfind('/');
+    std::size_t slash = target.find_last_of(separators);
     std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
     std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
     std::string name = dir + "." + base + ".XXXXXX";
     std::vector<char> buffer(name.begin(), name.end());
     buffer.push_back('\0');
+    // MinGW's mkstemp opens in binary mode too, which the image and trace bytes need.
     int fd = mkstemp(buffer.data());
     if (fd < 0) {
         error = "cannot write " + target + ": " + std::strerror(errno);
@@ -33,10 +77,12 @@ bool OutputFile::open(const std::string& target, std::string& error) {
     }
     temporary = buffer.data();
     path = target;
+#ifndef _WIN32
     // mkstemp makes the file private; the output gets the usual permissions instead.
     mode_t mask = umask(0);
     umask(mask);
     fchmod(fd, 0666 & ~mask);
+#endif
     file = fdopen(fd, "wb");
     if (!file) {
         error = "cannot write " + target + ": " + std::strerror(errno);
@@ -58,8 +104,9 @@ bool OutputFile::commit(std::string& error) {
         error = "writing " + path + " failed: " + std::strerror(errno);
         return false;
     }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
+    std::string reason;
+    if (!replace(temporary, path, reason)) {
+        error = "cannot write " + path + ": " + reason;
         return false;
     }
     temporary.clear();
