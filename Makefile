@@ -1,17 +1,16 @@
-# Every target installs what it needs on a Debian machine (as root) before it builds.
+# Every target installs the Debian packages it needs (as root), and only those missing.
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
+# The program, the recorder, the benchmarks and the tests, which talk to X for the window tests.
 BUILD_PACKAGES := cmake make g++ pkg-config libsdl2-dev libgtest-dev libbenchmark-dev \
-                  libgif-dev libpng-dev
-TEST_PACKAGES := xvfb libx11-dev libxtst-dev
+                  libgif-dev libpng-dev libx11-dev libxtst-dev
+TEST_PACKAGES := xvfb
 # The Windows programs: cross-built with MinGW-w64, tested under Wine on Xvfb.
 WINBUILD ?= build-win
 WINDOWS_PACKAGES := cmake make g++-mingw-w64-x86-64-posix googletest
 WINE_PACKAGES := wine wine64 xvfb libx11-dev libxtst-dev
-
-.PHONY: all deps build run test bench check soak clean windows windows-deps
 # The browser page: built with Emscripten into $(WEBBUILD)/web, served on 127.0.0.1:$(PORT) or
 # the next free port, and tested in headless Chromium.
 WEBBUILD ?= build-web
@@ -20,7 +19,9 @@ WEB_PACKAGES := emscripten cmake make python3
 WEB_TEST_PACKAGES := chromium nodejs
 # Debian's emscripten finds its JavaScript helpers (acorn) only through Debian's module folder.
 EMENV := NODE_PATH=/usr/share/nodejs
-.PHONY: web web-bundle web-test-deps
+
+.PHONY: all deps build run test bench check soak windows windows-deps web web-bundle \
+        web-test-deps clean
 
 all: build
 
@@ -37,6 +38,7 @@ run: build
 	  echo "  $(BUILD)/tools/verlet-toy-record --gif toy.gif" >&2; exit $$status; }
 
 # The Windows tools go in before the build is configured, so that it registers their tests.
+# After CTest: five seconds of each fuzzer, then the whole suite under the sanitisers.
 test: windows-deps build web-bundle web-test-deps
 	@scripts/need $(TEST_PACKAGES)
 	@VERLET_WEB_BUILD=$(abspath $(WEBBUILD)) ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
@@ -85,4 +87,4 @@ tests/web/node_modules/.package-lock.json: tests/web/package-lock.json
 	@cd tests/web && npm ci --no-audit --no-fund --loglevel=error
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(WINBUILD) $(WEBBUILD) build-asan build-tsan build-fuzz tests/web/node_modules
