@@ -41,16 +41,23 @@ Desktop::~Desktop() {
 }
 
 Window Desktop::find(const std::string& title) {
-    Window root, parent, *children = nullptr;
+    return findbelow(DefaultRootWindow(dpy), title, XInternAtom(dpy, "_NET_WM_NAME", False));
+}
+
+Window Desktop::findbelow(Window parent, const std::string& title, Atom netname) {
+    Window root, up, *children = nullptr;
     unsigned int count = 0;
+    if (!XQueryTree(dpy, parent, &root, &up, &children, &count)) return 0;
     Window found = 0;
-    Atom netname = XInternAtom(dpy, "_NET_WM_NAME", False);
-    if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &count)) return 0;
     for (unsigned int i = 0; i < count && !found; ++i) {
-        if (property(dpy, children[i], XA_WM_NAME) == title ||
-            property(dpy, children[i], netname) == title)
+        XWindowAttributes a{};
+        if (XGetWindowAttributes(dpy, children[i], &a) && a.map_state == IsViewable &&
+            (property(dpy, children[i], XA_WM_NAME) == title ||
+             property(dpy, children[i], netname) == title))
             found = children[i];
     }
+    for (unsigned int i = 0; i < count && !found; ++i)
+        found = findbelow(children[i], title, netname);
     if (children) XFree(children);
     return found;
 }
@@ -74,9 +81,9 @@ bool Desktop::fixedsize(Window w, int width, int height) {
            hints.max_width == width && hints.min_height == height && hints.max_height == height;
 }
 
-std::vector<std::uint32_t> Desktop::screenshot(Window w, int width, int height) {
+std::vector<std::uint32_t> Desktop::screenshot(Window w, int x0, int y0, int width, int height) {
     std::vector<std::uint32_t> pixels;
-    XImage* image = XGetImage(dpy, w, 0, 0, width, height, AllPlanes, ZPixmap);
+    XImage* image = XGetImage(dpy, w, x0, y0, width, height, AllPlanes, ZPixmap);
     if (!image) return pixels;
     pixels.resize(static_cast<std::size_t>(width) * height);
     // The usual 24-bit visual stores each pixel as a 32-bit word in this machine's order; read
@@ -132,14 +139,25 @@ bool Desktop::ping(Window w, std::chrono::milliseconds limit) {
     return false;
 }
 
-void Desktop::close(Window w) {
+bool Desktop::close(Window w) {
+    Atom protocols = XInternAtom(dpy, "WM_PROTOCOLS", False);
+    Atom deletewindow = XInternAtom(dpy, "WM_DELETE_WINDOW", False);
+    Atom* list = nullptr;
+    int n = 0;
+    bool offered = false;
+    if (XGetWMProtocols(dpy, w, &list, &n)) {
+        for (int i = 0; i < n; ++i) offered = offered || list[i] == deletewindow;
+        XFree(list);
+    }
+    if (!offered) return false;
     XEvent e{};
     e.xclient.type = ClientMessage;
     e.xclient.window = w;
-    e.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
+    e.xclient.message_type = protocols;
     e.xclient.format = 32;
-    e.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[0] = static_cast<long>(deletewindow);
     e.xclient.data.l[1] = CurrentTime;
     XSendEvent(dpy, w, False, NoEventMask, &e);
     XSync(dpy, False);
+    return true;
 }

@@ -18,7 +18,9 @@ public:
 
     bool ok() const { return dpy != nullptr; }
 
-    // A top-level window whose WM_NAME or _NET_WM_NAME is title; 0 if there is none.
+    Window root() const { return DefaultRootWindow(dpy); }
+    // A mapped window whose WM_NAME or _NET_WM_NAME is title, top-level ones first; 0 if
+    // there is none.
     Window find(const std::string& title);
 
     struct Geometry {
@@ -27,18 +29,25 @@ public:
     Geometry geometry(Window w);
     // Whether the size hints pin the window to this size.
     bool fixedsize(Window w, int width, int height);
-    // 0x00RRGGBB row by row; empty if the window could not be read (gone, say).
-    std::vector<std::uint32_t> screenshot(Window w, int width, int height);
+    // 0x00RRGGBB row by row from the window's corner, or from x, y of it; empty if the window
+    // could not be read (gone, say).
+    std::vector<std::uint32_t> screenshot(Window w, int width, int height) {
+        return screenshot(w, 0, 0, width, height);
+    }
+    std::vector<std::uint32_t> screenshot(Window w, int x, int y, int width, int height);
 
     // Moves the pointer to this point of the screen as a real mouse would.
     void movepointer(int x, int y);
     // Sends a window-manager ping and waits for the answer, which the window sends only after
     // it has read every event queued before the ping.
     bool ping(Window w, std::chrono::milliseconds limit);
-    // What a window manager sends when the user clicks the close button.
-    void close(Window w);
+    // What a window manager sends when the user clicks the close button; false when the
+    // window does not take that request.
+    bool close(Window w);
 
 private:
+    Window findbelow(Window parent, const std::string& title, Atom netname);
+
     Display* dpy = nullptr;
     long pings = 0;
 };
