@@ -110,3 +110,11 @@ std::string Child::out() const {
 std::string Child::err() const {
     return slurp(errpath);
 }
+
+std::string describe(int status) {
+    if (WIFEXITED(status)) return "exit status " + std::to_string(WEXITSTATUS(status));
+    if (WIFSIGNALED(status))
+        return std::string("signal ") + std::to_string(WTERMSIG(status)) +
+               (WCOREDUMP(status) ? " with a core" : "");
+    return "wait status " + std::to_string(status);
+}

@@ -31,3 +31,6 @@ private:
     std::string outpath;
     std::string errpath;
 };
+
+// A wait status in words: "exit status 0", "signal 15", "signal 11 with a core".
+std::string describe(int status);

@@ -27,14 +27,6 @@ constexpr auto patience = std::chrono::seconds(60);
 // room enough for a loaded machine and still catches a close that waits for something.
 constexpr auto promptly = std::chrono::seconds(1);
 
-std::string describe(int status) {
-    if (WIFEXITED(status)) return "exit status " + std::to_string(WEXITSTATUS(status));
-    if (WIFSIGNALED(status))
-        return std::string("signal ") + std::to_string(WTERMSIG(status)) +
-               (WCOREDUMP(status) ? " with a core" : "");
-    return "wait status " + std::to_string(status);
-}
-
 class CloseTest : public testing::Test {
 protected:
     void SetUp() override {

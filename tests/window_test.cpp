@@ -89,12 +89,6 @@ long countframes(const std::string& out) {
     return n;
 }
 
-std::string describe(int status) {
-    if (WIFEXITED(status)) return "exit status " + std::to_string(WEXITSTATUS(status));
-    if (WIFSIGNALED(status)) return "signal " + std::to_string(WTERMSIG(status));
-    return "wait status " + std::to_string(status);
-}
-
 class WindowTest : public testing::Test {
 protected:
     void SetUp() override {
