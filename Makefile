@@ -9,7 +9,9 @@ BUILD_PACKAGES := cmake make g++ pkg-config libsdl2-dev libgtest-dev libbenchmar
 TEST_PACKAGES := xvfb
 # The Windows programs: cross-built with MinGW-w64, tested under Wine on Xvfb.
 WINBUILD ?= build-win
-WINDOWS_PACKAGES := cmake make g++-mingw-w64-x86-64-posix googletest
+WINDOWS_PACKAGES := cmake make g++-mingw-w64-x86-64-posix googletest libz-mingw-w64-dev dpkg-dev
+# The Windows recorder's giflib and libpng, compiled in from Debian's source packages.
+WINDOWS_SOURCES := giflib libpng1.6
 WINE_PACKAGES := wine wine64 xvfb libx11-dev libxtst-dev
 # The browser page: built with Emscripten into $(WEBBUILD)/web, served on 127.0.0.1:$(PORT) or
 # the next free port, and tested in headless Chromium.
@@ -62,8 +64,10 @@ soak: build
 
 windows:
 	@scripts/need $(WINDOWS_PACKAGES)
+	@scripts/deb-sources $(abspath $(WINBUILD))/deb-sources $(WINDOWS_SOURCES)
 	@cmake -S . -B $(WINBUILD) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64.cmake \
-	  -DVERLET_DESKTOP=OFF -DVERLET_BENCH=OFF -DVERLET_TOOLS=ON -DVERLET_TESTS=ON >/dev/null
+	  -DVERLET_DESKTOP=OFF -DVERLET_BENCH=OFF -DVERLET_TOOLS=ON -DVERLET_TESTS=ON \
+	  -DVERLET_IMAGE_SOURCES=$(abspath $(WINBUILD))/deb-sources >/dev/null
 	@cmake --build $(WINBUILD) -j $(JOBS)
 
 windows-deps:

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The Windows recorder under Wine: recorder.sh PREFIX VERLET_TOY_RECORD.exe
-# It writes traces; image output is refused up front, since that build has no image libraries.
+# Its traces; images.sh beside it checks its GIF and PNG.
 set -euo pipefail
 export WINEPREFIX=$1
 recorder=$2
@@ -26,13 +26,3 @@ timeout 300 wine "$recorder" --frames 5 --trace "$work/run.txt" || fail "--trace
 lines=$(wc -l <"$work/run.txt")
 [[ "$lines" == 101 ]] || fail "--trace over an existing file left $lines lines, want 101"
 echo "ok: --trace replaces an existing file"
-
-for flag in gif png; do
-    status=0
-    said=$(timeout 300 wine "$recorder" --frames 5 --$flag "$work/out.$flag" 2>&1 | tr -d '\r') ||
-        status=$?
-    [[ "$status" == 2 ]] || fail "--$flag: exit status $status, want 2"
-    [[ "$said" == *"--$flag is not available in this build"* ]] || fail "--$flag said: $said"
-    [[ ! -e "$work/out.$flag" ]] || fail "--$flag left a file"
-    echo "ok: --$flag refused: $said"
-done
