@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "app/scene.h"
+
+// The determinism run: a fixed scene and a fixed pointer script, the same on every C library
+// and CPU, run through frame() on the headless kit. The native unit tests, the Windows unit
+// tests under Wine and the browser build's WebAssembly under Node all run it and compare what it
+// gives with the figures stored in expected.h.
+
+constexpr int determinismframes = 3000;
+constexpr int determinismcheckpoint = 500;
+
+// Twenty circles at explicit places and radii, at rest, as place() would leave them but
+// without rand().
+Circles fixedscene();
+
+struct Point {
+    int x;
+    int y;
+};
+// Where the pointer is during frame f: integer arithmetic only, so every platform agrees.
+Point scriptedpointer(int f);
+
+struct DeterminismRun {
+    // FNV-1a over the bits of every circle's pos and prevpos and of acceleration after each
+    // frame, taken at the end of frames 499, 999, ..., 2999.
+    std::vector<std::uint64_t> positions;
+    // FNV-1a over the picture's pixels, shown during the same frames' pause.
+    std::vector<std::uint64_t> pictures;
+    // How many frames began with two circles overlapping, ended with a circle other than 0
+    // against a wall, and began with the rod's ends not 150 apart: each part of the frame
+    // was busy.
+    int contactframes = 0;
+    int wallframes = 0;
+    int rodframes = 0;
+};
+
+// Opens the headless window and runs the scene from the initial pull. Leaves acceleration as
+// the last frame set it.
+DeterminismRun rundeterminism();
