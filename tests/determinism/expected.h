@@ -8,21 +8,21 @@
 // Derived once, from the program at the time this file was written, by
 //   cmake --build build --target determinism_check && build/tests/determinism/determinism_check
 // on x86-64 Debian with GCC 12, which printed
-//   positions: 0xa075379dc7fd08dc 0x3f67e386924b3c33 0xa802cf7d68008758 0xcebf06680f97b6d8
-//              0xda57771a26de0ca5 0xf613c577cfa2644d
-//   pictures: 0xd13bfd4b8a6461a5 0x7c9061891fae4ebc 0xaaaab46a252c163c 0x5c783525f1f7021c
-//             0x9b4105c0bc2a3d7c 0xedbb70c5aabfd2fc
-//   contact frames 2919, wall frames 2899, rod frames 2992
+//   positions: 0xa075379dc7fd08dc 0x12a330621004fdfa 0x43d8f56612eab125 0x8736c95523bd5c78
+//              0xd7521c480991986f 0x1be4fbb9e6e1b425
+//   pictures: 0xd13bfd4b8a6461a5 0x8adb3c11986cb725 0x24477d7e850cef65 0xf8a5ce38be3fc3dc
+//             0x57338558a4617f5c 0x4dc0cf9f970aff45
+//   contact frames 2917, wall frames 2897, rod frames 2997
 // and the MinGW-w64 build under Wine and the Emscripten build under Node gave the same. The
 // arithmetic itself is pinned apart from the code by the hand-worked cases in the unit tests;
 // these figures pin every frame of a long run to it, on every platform.
 // A deliberate change to the scene's behaviour changes them: run the program again and replace
 // them, saying why in the commit.
 constexpr std::uint64_t expectedpositions[determinismframes / determinismcheckpoint] = {
-    0xa075379dc7fd08dc, 0x3f67e386924b3c33, 0xa802cf7d68008758,
-    0xcebf06680f97b6d8, 0xda57771a26de0ca5, 0xf613c577cfa2644d,
+    0xa075379dc7fd08dc, 0x12a330621004fdfa, 0x43d8f56612eab125,
+    0x8736c95523bd5c78, 0xd7521c480991986f, 0x1be4fbb9e6e1b425,
 };
 constexpr std::uint64_t expectedpictures[determinismframes / determinismcheckpoint] = {
-    0xd13bfd4b8a6461a5, 0x7c9061891fae4ebc, 0xaaaab46a252c163c,
-    0x5c783525f1f7021c, 0x9b4105c0bc2a3d7c, 0xedbb70c5aabfd2fc,
+    0xd13bfd4b8a6461a5, 0x8adb3c11986cb725, 0x24477d7e850cef65,
+    0xf8a5ce38be3fc3dc, 0x57338558a4617f5c, 0x4dc0cf9f970aff45,
 };

@@ -102,6 +102,14 @@ DeterminismRun rundeterminism() {
             pixels.add(std::uint64_t{p[i]});
         run.pictures.push_back(pixels.value());
     });
+    // While it sweeps, the hand moves on between the frame's two pairs of reads: circle 0 takes
+    // this frame's point and the pull the next one's.
+    int reads = 0;
+    headless_onpointerread([&] {
+        if (++reads % 4 != 3 || current < 750 || current >= 1500) return;
+        Point next = scriptedpointer(current + 1);
+        headless_setpointer(next.x, next.y);
+    });
     for (; current < determinismframes; ++current) {
         Point p = scriptedpointer(current);
         headless_setpointer(p.x, p.y);
@@ -117,5 +125,6 @@ DeterminismRun rundeterminism() {
         if ((current + 1) % determinismcheckpoint == 0) run.positions.push_back(positions.value());
     }
     headless_onframe(nullptr);
+    headless_onpointerread(nullptr);
     return run;
 }

@@ -21,7 +21,8 @@ struct Point {
     int x;
     int y;
 };
-// Where the pointer is during frame f: integer arithmetic only, so every platform agrees.
+// Where the pointer is during frame f: integer arithmetic only, so every platform agrees. In
+// frames 750 to 1499 it moves on to the next frame's point between the two pairs of reads.
 Point scriptedpointer(int f);
 
 struct DeterminismRun {
