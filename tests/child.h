@@ -11,9 +11,10 @@
 // them while it runs; the destructor kills it if it is still running.
 class Child {
 public:
-    // env entries "NAME=value" set a variable, a bare "NAME" removes it.
+    // env entries "NAME=value" set a variable, a bare "NAME" removes it. A non-empty dir is
+    // the folder it starts in; its outputs go elsewhere, so that folder holds only what it left.
     Child(const std::string& program, const std::vector<std::string>& args,
-          const std::vector<std::string>& env);
+          const std::vector<std::string>& env, const std::string& dir = "");
     ~Child();
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
