@@ -11,10 +11,8 @@
 // program would find it: the step and the initial pull, rand() as never seeded, and the headless
 // kit with no hooks, no log and the pointer not yet moved.
 class FreshProcess : public ::testing::Test {
-protected:
-    void SetUp() override { reset(); }
-    void TearDown() override { reset(); }
-
+public:
+    // For helpers that start a run as a fresh program would, inside a test.
     static void reset() {
         timestep = 0.01;
         acceleration = Vector(0, 500);
@@ -24,4 +22,8 @@ protected:
         headless_onpointerread(nullptr);
         headless_setpointer(0, 0);
     }
+
+protected:
+    void SetUp() override { reset(); }
+    void TearDown() override { reset(); }
 };

@@ -26,3 +26,12 @@ constexpr std::uint64_t expectedpictures[determinismframes / determinismcheckpoi
     0xd13bfd4b8a6461a5, 0x8adb3c11986cb725, 0x24477d7e850cef65,
     0xf8a5ce38be3fc3dc, 0x57338558a4617f5c, 0x4dc0cf9f970aff45,
 };
+
+// The recorder's trace of its own scene, 150 frames: the program as the user runs it, so the scene
+// comes from the C library's rand() and these figures hold for glibc only. The hash runs over
+// the x and y of every row in order, as in the run above. Derived once with
+//   build/tools/verlet-toy-record --frames 150 --trace t.csv
+// (and with --pointer on RecorderTrace's "file" path), when the trace also matched frame() run
+// in the test process bit for bit.
+constexpr std::uint64_t expectedtracebuiltin = 0x0d9ec437cf136b2f;
+constexpr std::uint64_t expectedtracefile = 0x12facfc2279bc0f1;

@@ -8,30 +8,6 @@
 
 namespace {
 
-// FNV-1a, 64 bits, fed each value's bytes from the lowest up whatever the machine's order.
-class Fnv {
-public:
-    void add(std::uint64_t v) {
-        for (int i = 0; i < 8; ++i) {
-            h ^= (v >> (8 * i)) & 0xff;
-            h *= 0x100000001b3ull;
-        }
-    }
-    void add(double d) {
-        std::uint64_t v;
-        std::memcpy(&v, &d, sizeof v);
-        add(v);
-    }
-    void add(Vector v) {
-        add(v.getx());
-        add(v.gety());
-    }
-    std::uint64_t value() const { return h; }
-
-private:
-    std::uint64_t h = 0xcbf29ce484222325ull;
-};
-
 // Up from lo to hi and back down, period frames a round trip.
 int triangle(int f, int period, int lo, int hi) {
     int half = period / 2;

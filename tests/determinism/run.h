@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "app/scene.h"
@@ -9,6 +10,30 @@
 // and CPU, run through frame() on the headless kit. The native unit tests, the Windows unit
 // tests under Wine and the browser build's WebAssembly under Node all run it and compare what it
 // gives with the figures stored in expected.h.
+
+// FNV-1a, 64 bits, fed each value's bytes from the lowest up whatever the machine's order.
+class Fnv {
+public:
+    void add(std::uint64_t v) {
+        for (int i = 0; i < 8; ++i) {
+            h ^= (v >> (8 * i)) & 0xff;
+            h *= 0x100000001b3ull;
+        }
+    }
+    void add(double d) {
+        std::uint64_t v;
+        std::memcpy(&v, &d, sizeof v);
+        add(v);
+    }
+    void add(Vector v) {
+        add(v.getx());
+        add(v.gety());
+    }
+    std::uint64_t value() const { return h; }
+
+private:
+    std::uint64_t h = 0xcbf29ce484222325ull;
+};
 
 constexpr int determinismframes = 3000;
 constexpr int determinismcheckpoint = 500;
