@@ -38,7 +38,7 @@ std::string varname(const std::string& entry) {
 }  // namespace
 
 Child::Child(const std::string& program, const std::vector<std::string>& args,
-             const std::vector<std::string>& env, const std::string& dir)
+             const std::vector<std::string>& env)
     : outpath(tempfile()), errpath(tempfile()) {
     std::vector<std::string> vars;
     for (char** e = environ; *e; ++e) {
@@ -62,7 +62,6 @@ Child::Child(const std::string& program, const std::vector<std::string>& args,
     posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&files, 1, outpath.c_str(), O_WRONLY | O_TRUNC, 0);
     posix_spawn_file_actions_addopen(&files, 2, errpath.c_str(), O_WRONLY | O_TRUNC, 0);
-    if (!dir.empty()) posix_spawn_file_actions_addchdir_np(&files, dir.c_str());
     // A group of its own, so a signal meant for it reaches nothing else.
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);

@@ -11,10 +11,9 @@
 // them while it runs; the destructor kills it if it is still running.
 class Child {
 public:
-    // env entries "NAME=value" set a variable, a bare "NAME" removes it. A non-empty dir is
-    // the folder it starts in; its outputs go elsewhere, so that folder holds only what it left.
+    // env entries "NAME=value" set a variable, a bare "NAME" removes it.
     Child(const std::string& program, const std::vector<std::string>& args,
-          const std::vector<std::string>& env, const std::string& dir = "");
+          const std::vector<std::string>& env);
     ~Child();
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;

@@ -140,6 +140,7 @@ TEST_F(CircleTest, CoincidingCirclesOverlapAndSeparateFinitely) {
 
 // The correction moves each circle by (d * ((dist - target) / dist)) * 0.5, grouped as
 // written; worked out apart from the code:
+//   import math
 //   ax, ay, bx, by, target = 506.7, 469.4, 534.1, 494.8, 11.0
 //   dx, dy = bx - ax, by - ay
 //   dist = math.sqrt(dx * dx + dy * dy)

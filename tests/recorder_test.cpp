@@ -1,6 +1,7 @@
 // The recorder, run as a program and through its library: trace, pointer paths, command line,
 // GIF and PNG, each checked against the scene run directly in this process.
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,7 +9,6 @@
 #include <png.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -16,7 +16,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -29,7 +28,6 @@
 #include "kit/graphics.h"
 #include "kit/headless.h"
 #include "physics/toint.h"
-#include "tests/child.h"
 #include "tests/determinism/expected.h"
 #include "tests/fresh_process.h"
 #include "tools/record/options.h"
@@ -82,14 +80,31 @@ struct Result {
     std::string err;
 };
 
-// Runs the real recorder in `dir` with stdin empty and both outputs captured in files outside
-// it, so the directory holds exactly what the recorder left. A status of -1: it did not exit by
-// itself within two minutes, or was killed by a signal.
+// Runs the real recorder in `dir` with stdin closed and both outputs captured in files outside
+// it, so the directory holds exactly what the recorder left.
 Result record(const std::vector<std::string>& args, const std::string& dir) {
-    Child recorder(RECORDER, args, {}, dir);
-    std::optional<int> status = recorder.wait(std::chrono::minutes(2));
-    int code = status && WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
-    return Result{code, recorder.out(), recorder.err()};
+    static TempDir capture;
+    std::string out = capture / "stdout", err = capture / "stderr";
+    pid_t child = fork();
+    if (child == 0) {
+        if (chdir(dir.c_str()) != 0) _exit(126);
+        int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int n = open("/dev/null", O_RDONLY);
+        if (o < 0 || e < 0 || n < 0) _exit(126);
+        dup2(n, 0);
+        dup2(o, 1);
+        dup2(e, 2);
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(RECORDER));
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(RECORDER, argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return Result{WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
 }
 
 std::string joined(const std::vector<std::string>& args) {

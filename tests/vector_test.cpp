@@ -35,6 +35,7 @@ TEST(Vector, Length) {
 }
 
 // The length is sqrt(x*x + y*y) as written, in these bits, worked out apart from the code:
+//   import math
 //   x, y = 345.105, 236.726
 //   print(repr(math.sqrt(x * x + y * y)), repr(math.hypot(x, y)))
 //   -> 418.493321453282 418.49332145328196
