@@ -176,22 +176,38 @@ TEST_F(FrameTest, PullDividesBeforeItScales) {
     EXPECT_EQ(acceleration.gety(), -97.33333333333334) << "y 8 over 600";
 }
 
-// A hand that moves between the reads of one frame: circle 0 and the centre line take the first
-// pair of reads, the pull the second.
-TEST_F(FrameTest, CircleZeroTakesTheFirstReadAndThePullTheSecond) {
-    Circles circles = scene();
-    headless_setpointer(250, 420);
-    int reads = 0;
-    headless_onpointerread([&] {
-        if (++reads == 3) headless_setpointer(700, 450);
-    });
-    steer(circles);
-    EXPECT_EQ(reads, 4);
-    EXPECT_EQ(circles[0].getpos().getx(), 250);
-    EXPECT_EQ(circles[0].getpos().gety(), 420);
-    EXPECT_EQ(calls[2], "line(250,420,400,300)");
-    EXPECT_EQ(acceleration.getx(), 75) << "from x 700";
-    EXPECT_EQ(acceleration.gety(), 50) << "from y 450";
+// A hand that moves from (250, 420) to (700, 450) between two reads of one frame. The frame
+// reads y then x for circle 0 and the centre line, then y then x again for the pull, so each
+// read takes the pointer as it is at that moment.
+TEST_F(FrameTest, EachPointerReadTakesThePointerOfItsMoment) {
+    const struct {
+        const char* name;
+        int movesbefore;  // the read, counted from 1, that first sees the new place
+        int circlex, circley;
+        double ax, ay;
+    } cases[] = {
+        {"before the frame's first read", 1, 700, 450, 75, 50},
+        {"between circle 0's y and x", 2, 700, 420, 75, 50},
+        {"between circle 0 and the pull", 3, 250, 420, 75, 50},
+        {"between the pull's y and x", 4, 250, 420, 75, 40},
+        {"after the frame's last read", 5, 250, 420, -37.5, 40},
+    };
+    for (const auto& c : cases) {
+        Circles circles = scene();
+        headless_setpointer(250, 420);
+        int reads = 0;
+        headless_onpointerread([&] {
+            if (++reads == c.movesbefore) headless_setpointer(700, 450);
+        });
+        steer(circles);
+        headless_onpointerread(nullptr);
+        EXPECT_EQ(reads, 4) << c.name;
+        EXPECT_EQ(circles[0].getpos().getx(), c.circlex) << c.name;
+        EXPECT_EQ(circles[0].getpos().gety(), c.circley) << c.name;
+        EXPECT_EQ(calls[2], call("line", {c.circlex, c.circley, 400, 300})) << c.name;
+        EXPECT_EQ(acceleration.getx(), c.ax) << c.name;
+        EXPECT_EQ(acceleration.gety(), c.ay) << c.name;
+    }
 }
 
 // The first frame falls under the initial pull; the pointer steers from the second on.
