@@ -51,8 +51,8 @@ struct Point {
 Point scriptedpointer(int f);
 
 struct DeterminismRun {
-    // FNV-1a over the bits of every circle's pos and prevpos and of acceleration after each
-    // frame, taken at the end of frames 499, 999, ..., 2999.
+    // One running FNV-1a hash, fed after every frame with the bits of every circle's pos and
+    // prevpos and of acceleration, and read at the end of frames 499, 999, ..., 2999.
     std::vector<std::uint64_t> positions;
     // FNV-1a over the picture's pixels, shown during the same frames' pause.
     std::vector<std::uint64_t> pictures;
@@ -64,6 +64,6 @@ struct DeterminismRun {
     int rodframes = 0;
 };
 
-// Opens the headless window and runs the scene from the initial pull. Leaves acceleration as
-// the last frame set it.
+// Opens the headless window and runs the scene; the process-wide state must be a fresh
+// program's (the pull (0, 500), no kit hooks). Leaves acceleration as the last frame set it.
 DeterminismRun rundeterminism();
