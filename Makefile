@@ -41,6 +41,8 @@ run: build
 
 # The Windows tools go in before the build is configured, so that it registers their tests.
 # After CTest: five seconds of each fuzzer, then the whole suite under the sanitisers.
+# The Windows tests are on in the build that make test configures, and fail if they cannot run.
+test: CMAKE_FLAGS += -DVERLET_WINDOWS_TESTS=ON
 test: windows-deps build web-bundle web-test-deps
 	@scripts/need $(TEST_PACKAGES)
 	@VERLET_WEB_BUILD=$(abspath $(WEBBUILD)) ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)

@@ -8,6 +8,7 @@
 namespace {
 
 std::function<void(int)> onframe;
+std::function<void()> onpointerread;
 std::vector<std::string>* calls = nullptr;
 
 template <typename... Args>
@@ -24,6 +25,9 @@ void note(const char* name, Args... args) {
 
 void headless_setpointer(int x, int y) {
     kit::setpointer(x, y);
+}
+void headless_onpointerread(std::function<void()> hook) {
+    onpointerread = std::move(hook);
 }
 void headless_onframe(std::function<void(int)> hook) {
     onframe = std::move(hook);
@@ -66,12 +70,14 @@ void delay(int ms) {
 }
 
 int mousex() {
+    if (onpointerread) onpointerread();
     int x = kit::pointerx();
     note("mousex");
     return x;
 }
 
 int mousey() {
+    if (onpointerread) onpointerread();
     int y = kit::pointery();
     note("mousey");
     return y;

@@ -11,6 +11,9 @@
 
 // Where mousex and mousey report the pointer from now on.
 void headless_setpointer(int x, int y);
+// Called by every mousex and mousey just before it reads the pointer, so a caller can move the
+// pointer between two reads of one frame as a hand can; an empty function removes the hook.
+void headless_onpointerread(std::function<void()> hook);
 // Called by every delay with its milliseconds; an empty function removes the hook.
 void headless_onframe(std::function<void(int ms)> hook);
 // Every kit call is appended to log as text such as "line(1,2,3,4)"; nullptr stops the log.

@@ -12,7 +12,8 @@ void Circle::draw() const {
     circle(toint(pos.getx()), toint(pos.gety()), toint(r));
 }
 
-// One factor of timestep, not its square: the step is the toy's unit of time.
+// One factor of timestep, not its square: each step adds acceleration * timestep to the
+// displacement per frame, so the initial (0, 500) speeds a falling circle up by 5 pixels a frame.
 void Circle::nextposition() {
     Vector old = pos;
     Vector step = acceleration * timestep;

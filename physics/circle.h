@@ -2,7 +2,8 @@
 
 #include "physics/vector.h"
 
-// The seconds one integration step covers; the frame's pause is derived from it too.
+// The factor each integration step multiplies the acceleration by, once: not a duration the
+// step covers. The frame's pause is a thousand times it, in milliseconds.
 extern double timestep;
 // The pull on every circle; the steering phase replaces it once a frame.
 extern Vector acceleration;

@@ -6,18 +6,11 @@
 #include "kit/graphics.h"
 #include "kit/headless.h"
 #include "physics/circle.h"
+#include "tests/fresh_process.h"
 
 namespace {
 
-// Every test starts from the process-wide values a fresh program has.
-class CircleTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        timestep = 0.01;
-        acceleration = Vector(0, 500);
-    }
-    void TearDown() override { acceleration = Vector(0, 500); }
-};
+using CircleTest = FreshProcess;
 
 void expectat(const Circle& c, double x, double y, const std::string& what) {
     EXPECT_EQ(c.getpos().getx(), x) << what;
@@ -38,14 +31,6 @@ TEST_F(CircleTest, ConstructionStartsAtRestWithMassFromRadius) {
     EXPECT_EQ(c.getmass(), 400);
 }
 
-TEST_F(CircleTest, SettersTouchOnlyTheirPosition) {
-    Circle c(1, 2, 3);
-    c.setpos(Vector(4, 5));
-    EXPECT_EQ(c.getprevpos().getx(), 1);
-    c.setprevpos(Vector(6, 7));
-    expectat(c, 4, 5, "setprevpos kept pos");
-}
-
 // One factor of timestep: each step adds (0, 5) to the displacement, not (0, 0.05).
 TEST_F(CircleTest, FallsByVerletSteps) {
     Circle c(300, 300, 10);
@@ -59,12 +44,32 @@ TEST_F(CircleTest, FallsByVerletSteps) {
     }
 }
 
+// The velocity is pos - prevpos, kept from step to step; setting either position leaves the
+// other, whichever is set.
 TEST_F(CircleTest, KeepsItsVelocityWithoutAcceleration) {
     acceleration = Vector(0, 0);
-    Circle c(97.5, 100, 1);
-    c.setprevpos(Vector(100, 100));
+    Circle moved(100, 100, 1);
+    moved.setpos(Vector(97.5, 100));
+    Circle remembered(97.5, 100, 1);
+    remembered.setprevpos(Vector(100, 100));
+    for (Circle* c : {&moved, &remembered}) {
+        c->nextposition();
+        expectat(*c, 95, 100, c == &moved ? "after setpos" : "after setprevpos");
+    }
+}
+
+// The step is ((pos + pos) - prevpos) + acceleration * timestep, grouped as written; worked out
+// apart from the code:
+//   pos, prevpos, step = 31.2, 66.9, -77.0 * 0.01
+//   print(repr(((pos + pos) - prevpos) + step), repr((pos + (pos - prevpos)) + step))
+//   -> -5.270000000000007 -5.270000000000003
+TEST_F(CircleTest, StepIsGroupedAsWritten) {
+    acceleration = Vector(0, -77);
+    Circle c(300, 31.2, 1);
+    c.setprevpos(Vector(300, 66.9));
     c.nextposition();
-    expectat(c, 95, 100, "moving left by 2.5");
+    expectat(c, 300, -5.270000000000007, "moving up from 31.2");
+    EXPECT_EQ(c.getprevpos().gety(), 31.2);
 }
 
 // pos + pos - prevpos + a*t, fused into one multiply-add, lands one ulp away here.
@@ -131,6 +136,24 @@ TEST_F(CircleTest, CoincidingCirclesOverlapAndSeparateFinitely) {
     a.collision(b);
     expectat(a, 292.5, 300, "this circle goes left");
     expectat(b, 307.5, 300, "other circle goes right");
+}
+
+// The correction moves each circle by (d * ((dist - target) / dist)) * 0.5, grouped as
+// written; worked out apart from the code:
+//   import math
+//   ax, ay, bx, by, target = 506.7, 469.4, 534.1, 494.8, 11.0
+//   dx, dy = bx - ax, by - ay
+//   dist = math.sqrt(dx * dx + dy * dy)
+//   k = (dist - target) / dist
+//   hx, hy = (dx * k) * 0.5, (dy * k) * 0.5
+//   print(repr(ax + hx), repr(ay + hy), repr(bx - hx), repr(by - hy))
+//   -> 516.3664913977753 478.3609080840691 524.4335086022246 485.8390919159309
+// (d * (dist - target)) * (0.5 / dist) gives 478.36090808406914 and 524.4335086022247.
+TEST_F(CircleTest, CorrectionIsGroupedAsWritten) {
+    Circle a(506.7, 469.4, 1), b(534.1, 494.8, 1);
+    a.correct(b, 11);
+    expectat(a, 516.3664913977753, 478.3609080840691, "this circle");
+    expectat(b, 524.4335086022246, 485.8390919159309, "other circle");
 }
 
 // A push is velocity too: prevpos stays, so the next step carries on the push.

@@ -12,6 +12,7 @@
 #include "kit/graphics.h"
 #include "kit/headless.h"
 #include "physics/toint.h"
+#include "tests/fresh_process.h"
 
 namespace {
 
@@ -21,20 +22,13 @@ std::string call(const char* name, std::vector<int> args) {
     return s + ")";
 }
 
-// A fresh program: the initial pull, an unseeded generator, a black window, the pointer not
-// yet moved.
-class FrameTest : public ::testing::Test {
+// A fresh program with a black window, logging every kit call.
+class FrameTest : public FreshProcess {
 protected:
     void SetUp() override {
-        acceleration = Vector(0, 500);
-        std::srand(1);
+        FreshProcess::SetUp();
         initwindow(width, height, "Windows BGI", 0, 0, false, true);
-        headless_setpointer(0, 0);
         headless_log(&calls);
-    }
-    void TearDown() override {
-        headless_log(nullptr);
-        acceleration = Vector(0, 500);
     }
 
     // The scene as a fresh program sets it up, from the start of rand's sequence.
@@ -168,6 +162,54 @@ TEST_F(FrameTest, PointerSetsThePull) {
     }
 }
 
+// The pull is (offset / extent) * -200 on each axis, divided first; worked out apart from the
+// code:
+//   x, y = 145, 8
+//   print(repr((300 - y) / 600.0 * -200.0), repr((400 - x) / 800.0 * -200.0))
+//   -> -97.33333333333334 -63.74999999999999
+// Multiplying first, (offset * -200) / extent, gives -97.33333333333333 and -63.75.
+TEST_F(FrameTest, PullDividesBeforeItScales) {
+    Circles circles = scene();
+    headless_setpointer(145, 8);
+    steer(circles);
+    EXPECT_EQ(acceleration.getx(), -63.74999999999999) << "x 145 over 800";
+    EXPECT_EQ(acceleration.gety(), -97.33333333333334) << "y 8 over 600";
+}
+
+// A hand that moves from (250, 420) to (700, 450) between two reads of one frame. The frame
+// reads y then x for circle 0 and the centre line, then y then x again for the pull, so each
+// read takes the pointer as it is at that moment.
+TEST_F(FrameTest, EachPointerReadTakesThePointerOfItsMoment) {
+    const struct {
+        const char* name;
+        int movesbefore;  // the read, counted from 1, that first sees the new place
+        int circlex, circley;
+        double ax, ay;
+    } cases[] = {
+        {"before the frame's first read", 1, 700, 450, 75, 50},
+        {"between circle 0's y and x", 2, 700, 420, 75, 50},
+        {"between circle 0 and the pull", 3, 250, 420, 75, 50},
+        {"between the pull's y and x", 4, 250, 420, 75, 40},
+        {"after the frame's last read", 5, 250, 420, -37.5, 40},
+    };
+    for (const auto& c : cases) {
+        Circles circles = scene();
+        headless_setpointer(250, 420);
+        int reads = 0;
+        headless_onpointerread([&] {
+            if (++reads == c.movesbefore) headless_setpointer(700, 450);
+        });
+        steer(circles);
+        headless_onpointerread(nullptr);
+        EXPECT_EQ(reads, 4) << c.name;
+        EXPECT_EQ(circles[0].getpos().getx(), c.circlex) << c.name;
+        EXPECT_EQ(circles[0].getpos().gety(), c.circley) << c.name;
+        EXPECT_EQ(calls[2], call("line", {c.circlex, c.circley, 400, 300})) << c.name;
+        EXPECT_EQ(acceleration.getx(), c.ax) << c.name;
+        EXPECT_EQ(acceleration.gety(), c.ay) << c.name;
+    }
+}
+
 // The first frame falls under the initial pull; the pointer steers from the second on.
 TEST_F(FrameTest, FirstFrameFallsWhateverThePointer) {
     Circles circles = scene();
@@ -203,7 +245,9 @@ struct Clamp {
     double wantx, wanty;
 };
 
-TEST(Walls, ClampsAreStrictAndInOrder) {
+using Walls = FreshProcess;
+
+TEST_F(Walls, ClampsAreStrictAndInOrder) {
     const Clamp cases[] = {
         {"inside", 300, 300, 10, 300, 300},
         {"exactly on the bottom", 300, 590, 10, 300, 590},
@@ -229,8 +273,7 @@ TEST(Walls, ClampsAreStrictAndInOrder) {
 }
 
 // Against the floor a falling circle stops dead and stays: no bounce.
-TEST(Walls, FallingCircleRestsOnTheFloor) {
-    acceleration = Vector(0, 500);
+TEST_F(Walls, FallingCircleRestsOnTheFloor) {
     Circle c(300, 585, 10);
     c.setprevpos(Vector(300, 580));
     for (int f = 0; f < 5; ++f) {

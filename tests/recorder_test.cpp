@@ -28,6 +28,8 @@
 #include "kit/graphics.h"
 #include "kit/headless.h"
 #include "physics/toint.h"
+#include "tests/determinism/expected.h"
+#include "tests/fresh_process.h"
 #include "tools/record/options.h"
 #include "tools/record/pointerpath.h"
 #include "tools/record/run.h"
@@ -111,32 +113,13 @@ std::string joined(const std::vector<std::string>& args) {
     return s;
 }
 
-// The scene as the program starts it: rand() as never seeded, the initial pull.
-void freshprocess() {
-    std::srand(1);
-    acceleration = Vector(0, 500);
-}
-
-// Runs the scene with frame() directly, not through the recorder's loop, calling `after` with
-// the circles after each frame and `shown` with the picture during each frame's pause.
+// The recorder's own loop, run in this process (in a FreshProcess test, so from a fresh
+// program's state): `after` sees the circles after each frame and `shown` the picture during
+// each frame's pause.
 void runframes(const PointerPath& path, int frames,
                const std::function<void(int, const Circles&)>& after,
                const std::function<void(int, const Framebuffer&)>& shown = nullptr) {
-    freshprocess();
-    initwindow(width, height, "Windows BGI", 0, 0, false, true);
-    Circles circles = makecircles();
-    place(circles);
-    int current = 0;
-    headless_onframe([&](int) {
-        if (shown) shown(current, headless_picture());
-    });
-    for (; current < frames; ++current) {
-        Pointer p = pointerat(path, current);
-        headless_setpointer(p.x, p.y);
-        frame(circles);
-        after(current, circles);
-    }
-    headless_onframe(nullptr);
+    runscene(path, frames, shown, after);
 }
 
 std::uint64_t bits(double v) {
@@ -181,16 +164,17 @@ std::vector<Row> readtrace(const std::string& text) {
 struct TraceCase {
     const char* name;
     const char* pointerfile;  // nullptr: the built-in path
+    std::uint64_t stored;     // from tests/determinism/expected.h
 };
 
 void PrintTo(const TraceCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class RecorderTrace : public testing::TestWithParam<TraceCase> {};
+class RecorderTrace : public FreshProcess, public testing::WithParamInterface<TraceCase> {};
 
-// The recorder's trace, read back, has the bits of the positions frame() gives here, and those
-// are the positions the circles were drawn at.
+// The recorder's trace, read back, has the bits of the stored positions and of the positions its
+// loop gives here, and those are the positions the circles were drawn at.
 TEST_P(RecorderTrace, ReadsBackExactlyAsDrawn) {
     const TraceCase& c = GetParam();
     const int frames = 150;
@@ -207,6 +191,11 @@ TEST_P(RecorderTrace, ReadsBackExactlyAsDrawn) {
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<Row> rows = readtrace(slurp(dir / "t.csv"));
     ASSERT_EQ(rows.size(), static_cast<std::size_t>(frames * size));
+
+    // The positions are the stored ones, bit for bit.
+    Fnv hash;
+    for (const Row& row : rows) hash.add(Vector(row.x, row.y));
+    EXPECT_EQ(hash.value(), c.stored) << std::hex << "the trace hashes to 0x" << hash.value();
 
     std::vector<std::string> log;
     headless_log(&log);
@@ -238,12 +227,13 @@ TEST_P(RecorderTrace, ReadsBackExactlyAsDrawn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, RecorderTrace,
-                         testing::Values(TraceCase{"builtin", nullptr},
+                         testing::Values(TraceCase{"builtin", nullptr, expectedtracebuiltin},
                                          TraceCase{"file",
                                                    "# corner, then across\n"
                                                    "0 10 10\n"
                                                    "40 790 590\n"
-                                                   "90 400 300\n"}),
+                                                   "90 400 300\n",
+                                                   expectedtracefile}),
                          [](const testing::TestParamInfo<TraceCase>& i) { return i.param.name; });
 
 // ---- Pointer paths -----------------------------------------------------------------------
@@ -339,12 +329,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The recorder's loop puts the pointer in place before each frame: the centre line, drawn by
 // each frame's steering phase from the pointer, starts where the path says.
-TEST(RecorderPointerPathRun, EachFrameSteersFromItsPointer) {
+using RecorderPointerPathRun = FreshProcess;
+
+TEST_F(RecorderPointerPathRun, EachFrameSteersFromItsPointer) {
     PointerPath path;
     std::string error;
     ASSERT_TRUE(parsepointerpath("3 10 20\n5 700 450\n", path, error)) << error;
     std::vector<std::string> log;
-    freshprocess();
     headless_log(&log);
     runscene(path, 8, nullptr, nullptr);
     headless_log(nullptr);
@@ -361,7 +352,7 @@ TEST(RecorderPointerPathRun, EachFrameSteersFromItsPointer) {
 
 // The built-in path starts on the left edge at frame 0, stays inside the window and moves a
 // few pixels a frame at most, like a hand on a mouse.
-TEST(RecorderPointerPathRun, BuiltInPathIsGentle) {
+TEST_F(RecorderPointerPathRun, BuiltInPathIsGentle) {
     PointerPath path = tourpath(600);
     ASSERT_EQ(path.steps.size(), 600u);
     EXPECT_EQ(path.steps[0].frame, 0);
@@ -486,7 +477,7 @@ TEST(RecorderCommandLine, SuccessIsSilentAndLeavesOnlyTheOutputs) {
 
 // ---- GIF and PNG -------------------------------------------------------------------------
 
-class RecorderGif : public testing::TestWithParam<int> {};
+class RecorderGif : public FreshProcess, public testing::WithParamInterface<int> {};
 
 // The GIF has every other frame, shown 2/100 s each, looping; pasting its frames one over the
 // other gives the picture of frames 0, 2, 4, ... pixel for pixel, and each frame after the
@@ -585,7 +576,9 @@ TEST_P(RecorderGif, CompositesToEveryOtherFrame) {
 INSTANTIATE_TEST_SUITE_P(Frames, RecorderGif, testing::Values(1, 2, 41));
 
 // The PNG is 8-bit RGB, 800x600, and the last frame's picture pixel for pixel.
-TEST(RecorderPng, IsTheLastFrame) {
+using RecorderPng = FreshProcess;
+
+TEST_F(RecorderPng, IsTheLastFrame) {
     const int frames = 37;
     TempDir dir;
     Result r = record({"--frames", std::to_string(frames), "--png", "o.png"}, dir.path);

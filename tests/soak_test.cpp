@@ -10,6 +10,7 @@
 #include "kit/graphics.h"
 #include "kit/headless.h"
 #include "physics/toint.h"
+#include "tests/fresh_process.h"
 
 // Runs the real scene for many headless frames while a seeded random hand moves the pointer
 // over the window, along its borders, into its corners, out of it and back, and onto other
@@ -149,11 +150,10 @@ std::string fault(const Circles& circles) {
     return "";
 }
 
-TEST(Soak, RandomPointerWalksKeepEveryCircleFiniteAndInsideTheWalls) {
-    acceleration = Vector(0, 500);
+using Soak = FreshProcess;
+
+TEST_F(Soak, RandomPointerWalksKeepEveryCircleFiniteAndInsideTheWalls) {
     initwindow(width, height, "Windows BGI", 0, 0, false, true);
-    headless_log(nullptr);
-    headless_onframe(nullptr);
     Circles circles = makecircles();
     place(circles);
     Hand hand(20261215);
@@ -166,7 +166,6 @@ TEST(Soak, RandomPointerWalksKeepEveryCircleFiniteAndInsideTheWalls) {
             FAIL() << "frame " << f << " (" << hand.name() << "): " << wrong;
         }
     }
-    acceleration = Vector(0, 500);
 }
 
 }  // namespace

@@ -34,11 +34,27 @@ TEST(Vector, Length) {
         EXPECT_EQ(c.v.length(), c.length) << "(" << c.v.getx() << "," << c.v.gety() << ")";
 }
 
-// x*x + y*y fused into one multiply-add rounds differently for this vector.
-TEST(Vector, LengthIsNotFused) {
-    Vector v(0x1.4c30153879664p+9, 0x1.33fa96d1e6eb8p+8);
-    EXPECT_EQ(v.length(), 732.28818213287843);
-    ASSERT_NE(std::sqrt(std::fma(v.getx(), v.getx(), v.gety() * v.gety())), 732.28818213287843)
+// The length is sqrt(x*x + y*y) as written, in these bits, worked out apart from the code:
+//   import math
+//   x, y = 345.105, 236.726
+//   print(repr(math.sqrt(x * x + y * y)), repr(math.hypot(x, y)))
+//   -> 418.493321453282 418.49332145328196
+// hypot, which scales and rounds once, lands one ulp lower; so does a fused x*x + y*y on the
+// second vector.
+TEST(Vector, LengthIsTheSquareRootOfTheRoundedSquares) {
+    const struct {
+        const char* name;
+        Vector v;
+        double length;
+    } cases[] = {
+        {"not hypot", Vector(345.105, 236.726), 418.493321453282},
+        {"not fused", Vector(0x1.4c30153879664p+9, 0x1.33fa96d1e6eb8p+8), 732.28818213287843},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.v.length(), c.length) << c.name;
+    ASSERT_NE(std::hypot(345.105, 236.726), 418.493321453282)
+        << "the case no longer tells hypot from the written formula";
+    Vector f = cases[1].v;
+    ASSERT_NE(std::sqrt(std::fma(f.getx(), f.getx(), f.gety() * f.gety())), cases[1].length)
         << "the case no longer tells fused from unfused";
 }
 
@@ -50,21 +66,21 @@ TEST(Vector, AddingToItselfDoublesIt) {
     EXPECT_EQ(sum.gety(), twice.gety());
 }
 
-TEST(Vector, SettersChangeOneComponent) {
+// A vector is a value: a setter changes only its own component, and an operator changes
+// neither operand, even when both are the same object.
+TEST(Vector, IsAValue) {
     Vector v(1, 2);
     v.setx(4);
     EXPECT_EQ(v.getx(), 4);
-    EXPECT_EQ(v.gety(), 2);
+    EXPECT_EQ(v.gety(), 2) << "setx left y";
     v.sety(-1);
-    EXPECT_EQ(v.getx(), 4);
+    EXPECT_EQ(v.getx(), 4) << "sety left x";
     EXPECT_EQ(v.gety(), -1);
-}
-
-TEST(Vector, OperatorsLeaveOperandsAlone) {
     Vector a(1, 2), b(3, 4);
     (void)(a + b);
     (void)(a - b);
     (void)(a * 3);
+    (void)(a + a);
     EXPECT_EQ(a.getx(), 1);
     EXPECT_EQ(a.gety(), 2);
     EXPECT_EQ(b.getx(), 3);

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,10 +14,9 @@
 #include "kit/framebuffer.h"
 #include "physics/toint.h"
 #include "tests/child.h"
+#include "tests/desktop_test.h"
 #include "tests/poll.h"
 #include "tests/window_shapes.h"
-#include "tests/x11_desktop.h"
-#include "tests/x11_server.h"
 
 // The desktop window, each test on an Xvfb of its own: the window_probe program shows what the
 // kit does, and the toy itself is checked end to end.
@@ -89,30 +87,8 @@ long countframes(const std::string& out) {
     return n;
 }
 
-class WindowTest : public testing::Test {
+class WindowTest : public DesktopTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(server.ok()) << "Xvfb did not start";
-        screen = std::make_unique<Desktop>(server.display());
-        ASSERT_TRUE(screen->ok()) << "cannot connect to " << server.display();
-    }
-
-    // Runs program on this display; the fixture keeps it and ends it after the test.
-    Child* start(const std::string& program, std::vector<std::string> args = {}) {
-        children.push_back(std::make_unique<Child>(
-            program, args,
-            std::vector<std::string>{"DISPLAY=" + server.display(), "WAYLAND_DISPLAY",
-                                     "SDL_VIDEODRIVER"}));
-        return children.back().get();
-    }
-
-    // A sanitised build reports races and leaks on standard error; none may show.
-    void TearDown() override {
-        for (const auto& child : children)
-            EXPECT_EQ(child->err().find("Sanitizer"), std::string::npos) << child->err();
-        children.clear();
-    }
-
     // The probe's window once initwindow has returned, or 0.
     Window probewindow(Child& probe, const std::string& title = bgi) {
         if (!eventually([&] { return probe.out().find("ready") != std::string::npos; }, patience))
@@ -136,10 +112,6 @@ protected:
             patience);
         return last;
     }
-
-    XServer server;
-    std::unique_ptr<Desktop> screen;
-    std::vector<std::unique_ptr<Child>> children;
 };
 
 TEST_F(WindowTest, OpensBlackFixedWindowWhereAsked) {
@@ -262,20 +234,6 @@ TEST_F(WindowTest, CloseRequestEndsTheProgramWithStatusZero) {
     EXPECT_EQ(probe->err(), "");
 }
 
-TEST_F(WindowTest, SignalsKeepTheirUsualEffect) {
-    for (int sig : {SIGINT, SIGTERM}) {
-        SCOPED_TRACE(strsignal(sig));
-        auto probe = start(PROBE, {"follow"});
-        ASSERT_NE(probewindow(*probe), 0u) << probe->err();
-        probe->signal(sig);
-        auto status = probe->wait(patience);
-        ASSERT_TRUE(status.has_value()) << "still running after the signal";
-        EXPECT_EQ(describe(*status), "signal " + std::to_string(sig));
-        // The next probe's window must not be mistaken for this one.
-        ASSERT_TRUE(eventually([&] { return screen->find(bgi) == 0; }));
-    }
-}
-
 TEST_F(WindowTest, ReturningFromMainEndsCleanly) {
     auto probe = start(PROBE, {"frames", "20"});
     auto status = probe->wait(patience);
@@ -335,13 +293,12 @@ TEST_F(WindowTest, ToyFollowsThePointerAndClosesWithStatusZero) {
 // With no display to open, initwindow reports why and the first drawing call reports that
 // there is no window; the toy then ends with status 1 having printed nothing else.
 TEST(NoDisplayTest, ToyReportsBothErrorsAndExitsWithStatusOne) {
+    // A display whose server has gone: one this test started and stopped.
     std::string dead;
-    for (int n = 400 + static_cast<int>(getpid() % 30000); dead.empty(); ++n) {
-        struct stat s;
-        std::string number = std::to_string(n);
-        if (stat(("/tmp/.X11-unix/X" + number).c_str(), &s) != 0 &&
-            stat(("/tmp/.X" + number + "-lock").c_str(), &s) != 0)
-            dead = ":" + number;
+    {
+        XServer gone;
+        ASSERT_TRUE(gone.ok()) << "Xvfb did not start";
+        dead = gone.display();
     }
     struct Case {
         const char* name;

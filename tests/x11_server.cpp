@@ -1,17 +1,12 @@
 #include "tests/x11_server.h"
 
 #include <X11/Xlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
+
+#include <cctype>
 
 #include "tests/poll.h"
 
 namespace {
-
-bool exists(const std::string& path) {
-    struct stat s;
-    return stat(path.c_str(), &s) == 0;
-}
 
 // A server that has not started listening yet refuses the connection; ask until it accepts.
 bool accepts(const std::string& display) {
@@ -21,28 +16,34 @@ bool accepts(const std::string& display) {
     return true;
 }
 
+// The number Xvfb wrote, once it has written the whole line; empty until then.
+std::string number(const std::string& out) {
+    if (out.empty() || out.back() != '\n') return "";
+    std::string digits = out.substr(0, out.size() - 1);
+    for (char c : digits)
+        if (!std::isdigit(static_cast<unsigned char>(c))) return "";
+    return digits;
+}
+
 }  // namespace
 
-// Numbers start from the process id, so tests running side by side pick different ones; a
-// number taken meanwhile makes Xvfb stop at once, and the next is tried.
+// Xvfb picks a free number itself and writes it on its standard output (-displayfd 1), as
+// scripts/xvfb.sh has it do for the scripts, so tests side by side never race for one.
 XServer::XServer() {
-    int first = 300 + static_cast<int>(getpid() % 30000);
-    for (int n = first; n < first + 50; ++n) {
-        std::string number = std::to_string(n);
-        if (exists("/tmp/.X" + number + "-lock") || exists("/tmp/.X11-unix/X" + number)) continue;
-        auto xvfb = std::make_unique<Child>(
-            "Xvfb",
-            std::vector<std::string>{":" + number, "-screen", "0", "1024x768x24", "-nolisten",
-                                     "tcp", "-noreset"},
-            std::vector<std::string>{});
-        if (!xvfb->started()) return;
-        bool up = eventually([&] {
-            return accepts(":" + number) || xvfb->wait(std::chrono::milliseconds(0)).has_value();
-        });
-        if (up && !xvfb->wait(std::chrono::milliseconds(0))) {
-            server = std::move(xvfb);
-            name = ":" + number;
-            return;
-        }
+    auto xvfb = std::make_unique<Child>(
+        "Xvfb",
+        std::vector<std::string>{"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten",
+                                 "tcp", "-noreset"},
+        std::vector<std::string>{});
+    if (!xvfb->started()) return;
+    std::string n;
+    bool up = eventually([&] {
+        n = number(xvfb->out());
+        return (!n.empty() && accepts(":" + n)) ||
+               xvfb->wait(std::chrono::milliseconds(0)).has_value();
+    });
+    if (up && !n.empty() && !xvfb->wait(std::chrono::milliseconds(0))) {
+        server = std::move(xvfb);
+        name = ":" + n;
     }
 }

@@ -14,7 +14,7 @@ struct Options {
 };
 
 // Reads the arguments after the program name. On a mistake returns false with one line of
-// error text; touches no file, so it can be tested and fuzzed as it is.
+// error text; touches no file, so it can be tested as it is.
 bool parseoptions(const std::vector<std::string>& args, Options& out, std::string& error);
 
 // The --help text.

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tests/determinism/run.h"
+
+// Each way the run differs from the stored figures, as a line naming the frame and the figure;
+// empty when it agrees bit for bit.
+std::vector<std::string> determinismfaults(const DeterminismRun& run);
+
+// The run's figures, in the form expected.h stores them.
+std::string determinismfigures(const DeterminismRun& run);

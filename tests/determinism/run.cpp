@@ -1,0 +1,106 @@
+#include "tests/determinism/run.h"
+
+#include <cstring>
+
+#include "app/frame.h"
+#include "kit/graphics.h"
+#include "kit/headless.h"
+
+namespace {
+
+// Up from lo to hi and back down, period frames a round trip.
+int triangle(int f, int period, int lo, int hi) {
+    int half = period / 2;
+    int t = f % period;
+    int along = t < half ? t : period - t;
+    return lo + (hi - lo) * along / half;
+}
+
+bool overlapping(const Circles& circles) {
+    for (int i = 0; i < size - 1; ++i)
+        for (int j = i + 1; j < size; ++j)
+            if (circles[i].getr() + circles[j].getr() >
+                (circles[j].getpos() - circles[i].getpos()).length())
+                return true;
+    return false;
+}
+
+bool againstawall(const Circles& circles) {
+    for (int k = 1; k < size; ++k) {
+        double r = circles[k].getr(), x = circles[k].getpos().getx(),
+               y = circles[k].getpos().gety();
+        if (x == r || y == r || x == width - r || y == height - r) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+Circles fixedscene() {
+    static const double xs[size] = {412, 87,  655, 233, 501, 760, 150, 318, 690, 44,
+                                    575, 266, 729, 12,  397, 612, 188, 473, 352, 540};
+    static const double rs[size] = {10, 33, 7,  41, 22, 0,  18, 29, 44, 15,
+                                    36, 3,  25, 12, 39, 20, 8,  31, 27, 16};
+    Circles circles = makecircles();
+    for (int i = 0; i < size; ++i) {
+        circles[i].setpos(Vector(xs[i], 55.0 + 5.0 * i));
+        circles[i].setprevpos(circles[i].getpos());
+        circles[i].setr(rs[i]);
+    }
+    return circles;
+}
+
+// Four acts of 750 frames: the pointer never moved, so everything is pulled into the top left
+// corner; a sweep over the whole window; a jump from corner to corner every 60 frames; and a
+// slow circle about the centre through the heap.
+Point scriptedpointer(int f) {
+    if (f < 750) return {0, 0};
+    if (f < 1500) return {triangle(f, 480, 0, 799), triangle(f, 330, 0, 599)};
+    if (f < 2250) {
+        static const Point corners[] = {{799, 599}, {0, 599}, {799, 0}, {0, 0}, {400, 599}};
+        return corners[(f / 60) % 5];
+    }
+    return {triangle(f, 400, 150, 650), triangle(f + 100, 400, 100, 500)};
+}
+
+DeterminismRun rundeterminism() {
+    initwindow(width, height, "Windows BGI", 0, 0, false, true);
+    Circles circles = fixedscene();
+    DeterminismRun run;
+    Fnv positions;
+    int current = 0;
+    headless_onframe([&](int) {
+        if ((current + 1) % determinismcheckpoint) return;
+        const Framebuffer& picture = headless_picture();
+        Fnv pixels;
+        const std::uint32_t* p = picture.pixels();
+        for (int i = 0; i < picture.width() * picture.height(); ++i)
+            pixels.add(std::uint64_t{p[i]});
+        run.pictures.push_back(pixels.value());
+    });
+    // While it sweeps, the hand moves on between the frame's two pairs of reads: circle 0 takes
+    // this frame's point and the pull the next one's.
+    int reads = 0;
+    headless_onpointerread([&] {
+        if (++reads % 4 != 3 || current < 750 || current >= 1500) return;
+        Point next = scriptedpointer(current + 1);
+        headless_setpointer(next.x, next.y);
+    });
+    for (; current < determinismframes; ++current) {
+        Point p = scriptedpointer(current);
+        headless_setpointer(p.x, p.y);
+        run.contactframes += overlapping(circles);
+        run.rodframes += (circles[11].getpos() - circles[9].getpos()).length() != 150.0;
+        frame(circles);
+        run.wallframes += againstawall(circles);
+        for (const Circle& c : circles) {
+            positions.add(c.getpos());
+            positions.add(c.getprevpos());
+        }
+        positions.add(acceleration);
+        if ((current + 1) % determinismcheckpoint == 0) run.positions.push_back(positions.value());
+    }
+    headless_onframe(nullptr);
+    headless_onpointerread(nullptr);
+    return run;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "kit/headless.h"
+#include "physics/circle.h"
+
+// Every test that touches the process-wide state starts, and leaves the next test, as a fresh
+// program would find it: the step and the initial pull, rand() as never seeded, and the headless
+// kit with no hooks, no log and the pointer not yet moved.
+class FreshProcess : public ::testing::Test {
+public:
+    // For helpers that start a run as a fresh program would, inside a test.
+    static void reset() {
+        timestep = 0.01;
+        acceleration = Vector(0, 500);
+        std::srand(1);
+        headless_log(nullptr);
+        headless_onframe(nullptr);
+        headless_onpointerread(nullptr);
+        headless_setpointer(0, 0);
+    }
+
+protected:
+    void SetUp() override { reset(); }
+    void TearDown() override { reset(); }
+};
