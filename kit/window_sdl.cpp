@@ -81,8 +81,9 @@ std::string preparex(const char* name) {
             if (all[i].depth == bits && truecolour(all[i])) chosen = &all[i];
     std::string failure;
     if (!chosen)
-        failure = "X display " + std::string(name) + " has a " + std::to_string(depth) +
-                  "-bit screen and no 24- or 32-bit true-colour visual to show the picture on";
+        failure =
+            "the screen of X display " + std::string(name) + " is " + std::to_string(depth) +
+            " bits deep and offers no 24- or 32-bit true-colour visual to show the picture on";
     else if (chosen->visualid != defaultid)
         SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID,
                     std::to_string(static_cast<unsigned long>(chosen->visualid)).c_str());
