@@ -100,6 +100,7 @@ void waylandlog(const char* format, va_list args) {
     std::vsnprintf(text, sizeof text, format, args);
     std::string line = text;
     while (!line.empty() && (line.back() == '\n' || line.back() == ' ')) line.pop_back();
+    if (line.rfind("error: ", 0) == 0) line.erase(0, 7);
     if (!line.empty()) waylandsays = line;
 }
 void quietwayland() {
