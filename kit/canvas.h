@@ -13,7 +13,6 @@ namespace kit {
 
 // A black picture of the given size replaces any earlier one.
 void openpicture(int width, int height);
-bool haspicture();
 
 // The drawing calls. With no picture open they report the no-window error and exit with status 1,
 // since the program has nothing to draw on and no way to learn it.
@@ -24,8 +23,6 @@ void drawcircle(int x, int y, int radius);
 // Use the picture only while holding picturelock(); picture() is null while none is open.
 std::mutex& picturelock();
 Framebuffer* picture();
-// Copies the picture as it stands; false when none is open.
-bool copypicture(std::vector<std::uint32_t>& out);
 
 void setpointer(int x, int y);
 int pointerx();
