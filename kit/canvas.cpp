@@ -33,11 +33,6 @@ void openpicture(int width, int height) {
     current = std::move(fresh);
 }
 
-bool haspicture() {
-    std::lock_guard<std::mutex> hold(lock);
-    return current != nullptr;
-}
-
 void drawclear() {
     draw([](Framebuffer& f) { f.clear(); });
 }
@@ -54,16 +49,8 @@ std::mutex& picturelock() {
     return lock;
 }
 
-const Framebuffer* picture() {
+Framebuffer* picture() {
     return current.get();
-}
-
-bool copypicture(std::vector<std::uint32_t>& out) {
-    std::lock_guard<std::mutex> hold(lock);
-    if (!current) return false;
-    out.assign(current->pixels(),
-               current->pixels() + static_cast<std::size_t>(current->width()) * current->height());
-    return true;
 }
 
 // The two halves are separate atomics: a reader may see x from one move and y from the next,

@@ -6,14 +6,13 @@
 
 #include "kit/framebuffer.h"
 
-// What every back end shares: the picture the drawing calls draw on, the pointer the window
-// records, and the errors. The picture is guarded by one lock, so a window thread may read it
-// while the program draws.
+// The kit's shared state: the picture the drawing calls draw on, the pointer the window records,
+// and the errors. The picture is guarded by one lock, so a window thread may read it while the
+// program draws; the core (kit/core.cpp) keeps its frame slot under the same lock.
 namespace kit {
 
 // A black picture of the given size replaces any earlier one.
 void openpicture(int width, int height);
-bool haspicture();
 
 // The drawing calls. With no picture open they report the no-window error and exit with status 1,
 // since the program has nothing to draw on and no way to learn it.
@@ -21,11 +20,9 @@ void drawclear();
 void drawline(int x1, int y1, int x2, int y2);
 void drawcircle(int x, int y, int radius);
 
-// Read the picture only while holding picturelock(); picture() is null while none is open.
+// Use the picture only while holding picturelock(); picture() is null while none is open.
 std::mutex& picturelock();
-const Framebuffer* picture();
-// Copies the picture as it stands; false when none is open.
-bool copypicture(std::vector<std::uint32_t>& out);
+Framebuffer* picture();
 
 void setpointer(int x, int y);
 int pointerx();
