@@ -218,6 +218,8 @@ test('without a canvas the page reports the error as the desktop does and draws 
     bare.on('console', (m) => said.push(m.text()));
     await bare.route(`${base}bare.html`, (route) => route.fulfill({
         contentType: 'text/html',
+        // Isolated like every page serve.py sends, so the program's workers may share memory.
+        headers: { 'Cross-Origin-Opener-Policy': 'same-origin', 'Cross-Origin-Embedder-Policy': 'require-corp' },
         body: '<!DOCTYPE html><title>bare</title><script src="verlet-toy.js"></script>',
     }));
     await bare.goto(`${base}bare.html`);
