@@ -54,7 +54,7 @@ std::mutex& picturelock() {
     return lock;
 }
 
-const Framebuffer* picture() {
+Framebuffer* picture() {
     return current.get();
 }
 

@@ -6,9 +6,9 @@
 
 #include "kit/framebuffer.h"
 
-// What every back end shares: the picture the drawing calls draw on, the pointer the window
-// records, and the errors. The picture is guarded by one lock, so a window thread may read it
-// while the program draws.
+// The kit's shared state: the picture the drawing calls draw on, the pointer the window records,
+// and the errors. The picture is guarded by one lock, so a window thread may read it while the
+// program draws; the core (kit/core.cpp) keeps its frame slot under the same lock.
 namespace kit {
 
 // A black picture of the given size replaces any earlier one.
@@ -21,9 +21,9 @@ void drawclear();
 void drawline(int x1, int y1, int x2, int y2);
 void drawcircle(int x, int y, int radius);
 
-// Read the picture only while holding picturelock(); picture() is null while none is open.
+// Use the picture only while holding picturelock(); picture() is null while none is open.
 std::mutex& picturelock();
-const Framebuffer* picture();
+Framebuffer* picture();
 // Copies the picture as it stands; false when none is open.
 bool copypicture(std::vector<std::uint32_t>& out);
 

@@ -8,9 +8,27 @@
 Framebuffer::Framebuffer(int width, int height)
     : w(std::max(width, 0)),
       h(std::max(height, 0)),
-      data(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), black) {}
+      tw((w + tile - 1) / tile),
+      th((h + tile - 1) / tile),
+      data(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), black),
+      inked(static_cast<std::size_t>(tw) * th, 0),
+      erased(static_cast<std::size_t>(tw) * th, 0) {}
+
+void Framebuffer::takechanges(std::vector<unsigned char>& changed) {
+    changed.resize(inked.size());
+    for (std::size_t i = 0; i < inked.size(); ++i) {
+        changed[i] = inked[i] | erased[i];
+        erased[i] = 0;
+    }
+    news = false;
+}
 
 void Framebuffer::clear() {
+    news = true;
+    for (std::size_t i = 0; i < inked.size(); ++i) {
+        erased[i] |= inked[i];
+        inked[i] = 0;
+    }
     if (spilled) {
         std::memset(data.data(), 0, data.size() * sizeof(data[0]));
     } else {
@@ -24,6 +42,7 @@ void Framebuffer::clear() {
 // offset(i) = floor((2 * i * m + n) / (2 * n)). Working from that closed form lets a line whose
 // ends lie far outside start at the first visible step, so only visible steps cost anything.
 void Framebuffer::line(int x1, int y1, int x2, int y2) {
+    news = true;
     long long ax = x1, ay = y1, bx = x2, by = y2;
     if (std::max(ax, bx) < 0 || std::min(ax, bx) >= w || std::max(ay, by) < 0 ||
         std::min(ay, by) >= h)
@@ -81,6 +100,7 @@ long long outline(long long r, long long y) {
 // One octant is walked, y from 0 while y <= x, and mirrored eight ways. Only offsets y that
 // can land inside the picture are visited, so huge circles cost no more than small ones.
 void Framebuffer::circle(int cx, int cy, int radius) {
+    news = true;
     if (radius < 0) return;
     long long x0 = cx, y0 = cy, r = radius;
     if (x0 + r < 0 || x0 - r >= w || y0 + r < 0 || y0 - r >= h) return;

@@ -6,10 +6,13 @@
 // The picture: width x height pixels of 0x00RRGGBB, row by row from the top-left corner.
 // Black is all zero bits. Clearing blacks out only the pixels drawn since the last clear, since a
 // frame draws a few thousand pixels and a memset of the whole picture costs more than all of them.
+// The picture also knows which tiles of tile x tile pixels may have changed, so a window copies
+// and shows only those.
 class Framebuffer {
 public:
     static constexpr std::uint32_t black = 0x000000;
     static constexpr std::uint32_t white = 0xFFFFFF;
+    static constexpr int tile = 16;
 
     Framebuffer(int width, int height);
 
@@ -17,6 +20,16 @@ public:
     int height() const { return h; }
     const std::uint32_t* pixels() const { return data.data(); }
     std::uint32_t at(int x, int y) const { return data[static_cast<std::size_t>(y) * w + x]; }
+
+    // Tiles across and down; tile i covers columns (i % tilecols) * tile on, rows
+    // (i / tilecols) * tile on, cut at the picture's edges.
+    int tilecols() const { return tw; }
+    int tilerows() const { return th; }
+    // Sets changed[i] to 1 for every tile that may differ from the picture as it stood at the
+    // previous call (or at construction); changed is resized to tilecols() * tilerows().
+    void takechanges(std::vector<unsigned char>& changed);
+    // Whether anything was drawn or cleared since the last takechanges.
+    bool hasnews() const { return news; }
 
     void clear();
     // Bresenham: every pixel between the endpoints, both endpoints included.
@@ -30,6 +43,7 @@ private:
         std::size_t i = static_cast<std::size_t>(y) * w + static_cast<std::size_t>(x);
         if (data[i] != black) return;
         data[i] = white;
+        inked[static_cast<std::size_t>(y / tile) * tw + static_cast<std::size_t>(x / tile)] = 1;
         if (drawn.size() < drawnlimit())
             drawn.push_back(i);
         else
@@ -40,7 +54,14 @@ private:
 
     int w;
     int h;
+    int tw;
+    int th;
     std::vector<std::uint32_t> data;
+    // Tiles drawn on since the last clear, and tiles a clear blacked out since the last
+    // takechanges: together every tile that can have changed.
+    std::vector<unsigned char> inked;
+    std::vector<unsigned char> erased;
+    bool news = false;
     // Every pixel that is not black is listed here, unless spilled is set.
     std::vector<std::size_t> drawn;
     bool spilled = false;

@@ -1,24 +1,17 @@
 #include "kit/headless.h"
 
-#include <string>
+#include <cstdlib>
+#include <mutex>
 
+#include "kit/backend.h"
 #include "kit/canvas.h"
-#include "kit/graphics.h"
+#include "kit/core.h"
 
+// The back end with no window: nothing to open or show, no window thread, and a pause that
+// only tells the caller a frame is complete.
 namespace {
 
 std::function<void(int)> onframe;
-std::vector<std::string>* calls = nullptr;
-
-template <typename... Args>
-void note(const char* name, Args... args) {
-    if (!calls) return;
-    std::string text = std::string(name) + "(";
-    const char* sep = "";
-    ((text += sep, text += std::to_string(args), sep = ","), ...);
-    (void)sep;
-    calls->push_back(text + ")");
-}
 
 }  // namespace
 
@@ -29,50 +22,37 @@ void headless_onframe(std::function<void(int)> hook) {
     onframe = std::move(hook);
 }
 void headless_log(std::vector<std::string>* log) {
-    calls = log;
+    kit::logcalls(log);
 }
+
+// Nothing else draws on a headless picture, so the reference stays good to read on the
+// program's thread until its next drawing call or initwindow.
 const Framebuffer& headless_picture() {
-    return *kit::picture();
+    std::lock_guard<std::mutex> hold(kit::picturelock());
+    const Framebuffer* picture = kit::picture();
+    if (!picture) {
+        kit::reporterror("Drawing operation was attempted when there was no current window.");
+        std::_Exit(1);
+    }
+    return *picture;
 }
 
-int initwindow(int width, int height, const char* title, int left, int top, bool dbflag,
-               bool closeflag) {
-    if (calls)
-        calls->push_back("initwindow(" + std::to_string(width) + "," + std::to_string(height) +
-                         "," + title + "," + std::to_string(left) + "," + std::to_string(top) +
-                         "," + std::to_string(dbflag) + "," + std::to_string(closeflag) + ")");
-    kit::openpicture(width, height);
-    return 0;
-}
+namespace kit::backend {
 
-void cleardevice() {
-    note("cleardevice");
-    kit::drawclear();
+bool threaded() {
+    return false;
 }
-
-void line(int x1, int y1, int x2, int y2) {
-    note("line", x1, y1, x2, y2);
-    kit::drawline(x1, y1, x2, y2);
+std::string open(const char*, int, int, int, int) {
+    return {};
 }
-
-void circle(int x, int y, int radius) {
-    note("circle", x, y, radius);
-    kit::drawcircle(x, y, radius);
+void present(const std::uint32_t*, int, int, const Rect*, int) {}
+Event wait(int) {
+    return Event::none;
 }
-
-void delay(int ms) {
-    note("delay", ms);
+void wake() {}
+void pause(int ms) {
     if (onframe) onframe(ms);
 }
+void close() {}
 
-int mousex() {
-    int x = kit::pointerx();
-    note("mousex");
-    return x;
-}
-
-int mousey() {
-    int y = kit::pointery();
-    note("mousey");
-    return y;
-}
+}  // namespace kit::backend

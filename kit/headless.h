@@ -8,6 +8,7 @@
 
 // The kit with no window, for tests and the recorder: the picture lives in memory, the caller
 // places the pointer, and delay returns at once after telling the caller a frame is complete.
+// initwindow may be called again at any time: each call starts a fresh black picture.
 
 // Where mousex and mousey report the pointer from now on.
 void headless_setpointer(int x, int y);
@@ -15,5 +16,6 @@ void headless_setpointer(int x, int y);
 void headless_onframe(std::function<void(int ms)> hook);
 // Every kit call is appended to log as text such as "line(1,2,3,4)"; nullptr stops the log.
 void headless_log(std::vector<std::string>* log);
-// The picture as it stands; only valid after initwindow.
+// The picture as it stands, to read on the program's thread between drawing calls. Before any
+// initwindow it reports the missing window and ends the process with status 1, as drawing does.
 const Framebuffer& headless_picture();

@@ -1,330 +1,309 @@
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <dlfcn.h>
+#include <sys/prctl.h>
 
-#include <algorithm>
 #include <chrono>
-#include <condition_variable>
+#include <cstdarg>
 #include <cstdint>
-#include <cstdlib>
+#include <cstdio>
 #include <cstring>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "kit/canvas.h"
-#include "kit/graphics.h"
+#include "kit/backend.h"
 
-#ifdef __linux__
-#include <sys/prctl.h>
-#endif
-
-// The desktop window on SDL. The program draws on the shared picture from its own thread; a
-// window thread of the kit's owns everything SDL, keeps the window painted, records the pointer
-// and ends the process when the window is closed.
+// The desktop window on SDL, on an X or a Wayland display. The core's window thread makes
+// every SDL call here but wake's; it sleeps in SDL_WaitEvent until an event, a frame (wake
+// pushes an event) or the core's deadline. Xlib is called directly only to choose a visual
+// SDL can draw on and to catch a lost display.
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// The window thread wakes this often to pump events even when nothing was drawn.
-constexpr auto tick = std::chrono::milliseconds(5);
-// After this long without a delay the live picture is shown, so a program that draws and then
-// waits in some other way still gets its drawing on screen.
-constexpr auto stale = std::chrono::milliseconds(100);
-
-enum class Phase { starting, up, failed };
-
-// Everything the drawing thread and the window thread share besides the picture itself.
-struct Shared {
-    std::mutex lock;
-    std::condition_variable wake;
-    Phase phase = Phase::starting;
-    std::string error;
-    bool stop = false;
-    // The picture as it stood at the latest delay, and how many snapshots were taken.
-    std::vector<std::uint32_t> snapshot;
-    unsigned long snapshots = 0;
-    Clock::time_point lastdelay;
-    // Drawing calls so far, so the window thread knows when the live picture changed.
-    unsigned long drawn = 0;
-    unsigned long drawnatsnapshot = 0;
-};
-
-Shared shared;
-std::thread windowthread;
-
-void notedrawing() {
-    std::lock_guard<std::mutex> hold(shared.lock);
-    ++shared.drawn;
-}
+SDL_Window* window = nullptr;
+Uint32 wakeevent = static_cast<Uint32>(-1);
+int areawidth = 0;
+int areaheight = 0;
+// The X window, once there is one: errors naming it mean another program destroyed it.
+unsigned long xwindow = 0;
+std::string displayname;
 
 // Only real displays count: SDL falls back to drivers that draw nowhere when none opens.
 bool realdisplay(const char* driver) {
-    const char* real[] = {"x11", "wayland", "windows", "cocoa"};
+    const char* real[] = {"x11", "wayland"};
     if (!driver) return false;
     for (const char* name : real)
         if (std::strcmp(driver, name) == 0) return true;
     return false;
 }
 
-// Starts SDL's video on the display the environment names. Left to itself, SDL also tries
-// Wayland where there is none, whose library then prints its own complaint, and even the
+// Xlib calls this when the connection to the server breaks, on whichever thread noticed, and
+// would end the process itself if this returned; the kit ends it first, with the reason.
+int ioerror(Display*) {
+    kit::lostdisplay("the connection to the display " + displayname + " was lost");
+}
+
+// Xlib's default handler ends the process on any error. Errors on our window mean it was
+// destroyed under us; others (SDL asking for things a server may lack) are not fatal.
+int xerror(Display*, XErrorEvent* e) {
+    if (xwindow && e->resourceid == xwindow &&
+        (e->error_code == BadWindow || e->error_code == BadDrawable))
+        kit::lostdisplay("the window was destroyed by another program");
+    return 0;
+}
+
+bool truecolour(const XVisualInfo& v) {
+    return v.c_class == TrueColor && (v.depth == 24 || v.depth == 32) && v.red_mask == 0xFF0000 &&
+           v.green_mask == 0xFF00 && v.blue_mask == 0xFF;
+}
+
+// Looks at the X display before SDL does: SDL draws only on a visual of the screen's default
+// depth, and has no pixel format for 30-bit or 8-bit screens. Such screens usually offer a
+// 24- or 32-bit true-colour visual too, which the window then uses. Returns the reason the
+// display cannot be used, or an empty string.
+std::string preparex(const char* name) {
+    Display* d = XOpenDisplay(name);
+    if (!d) return "X display " + std::string(name) + " could not be opened";
+    int screen = DefaultScreen(d);
+    XVisualInfo want{};
+    want.screen = screen;
+    int count = 0;
+    XVisualInfo* all = XGetVisualInfo(d, VisualScreenMask, &want, &count);
+    VisualID defaultid = XVisualIDFromVisual(DefaultVisual(d, screen));
+    int depth = DefaultDepth(d, screen);
+    const XVisualInfo* chosen = nullptr;
+    for (int i = 0; i < count; ++i)
+        if (all[i].visualid == defaultid && truecolour(all[i])) chosen = &all[i];
+    for (int bits : {24, 32})
+        for (int i = 0; i < count && !chosen; ++i)
+            if (all[i].depth == bits && truecolour(all[i])) chosen = &all[i];
+    std::string failure;
+    if (!chosen)
+        failure = "X display " + std::string(name) + " has a " + std::to_string(depth) +
+                  "-bit screen and no 24- or 32-bit true-colour visual to show the picture on";
+    else if (chosen->visualid != defaultid)
+        SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID,
+                    std::to_string(static_cast<unsigned long>(chosen->visualid)).c_str());
+    if (all) XFree(all);
+    XCloseDisplay(d);
+    return failure;
+}
+
+// The Wayland library prints its own complaints on standard error, which would come before and
+// apart from the kit's one error line; they are kept for that line instead.
+std::string waylandsays;
+void waylandlog(const char* format, va_list args) {
+    char text[512];
+    std::vsnprintf(text, sizeof text, format, args);
+    std::string line = text;
+    while (!line.empty() && (line.back() == '\n' || line.back() == ' ')) line.pop_back();
+    if (!line.empty()) waylandsays = line;
+}
+void quietwayland() {
+    void* library = dlopen("libwayland-client.so.0", RTLD_NOW | RTLD_GLOBAL);
+    if (!library) return;
+    using Handler = void (*)(const char*, va_list);
+    auto sethandler =
+        reinterpret_cast<void (*)(Handler)>(dlsym(library, "wl_log_set_handler_client"));
+    if (sethandler) sethandler(waylandlog);
+}
+
+// Starts SDL's video on the displays the environment names, X first; the reason names every
+// display tried. Left to itself, SDL also tries Wayland where there is none and even the
 // console's graphics; a driver the user names is taken as it is.
-bool startvideo() {
-#if defined(__linux__)
-    if (!SDL_getenv("SDL_VIDEODRIVER")) {
-        const char* candidates[][2] = {{"DISPLAY", "x11"}, {"WAYLAND_DISPLAY", "wayland"}};
-        bool tried = false;
-        for (auto [variable, driver] : candidates) {
-            const char* value = SDL_getenv(variable);
-            if (!value || !*value) continue;
-            tried = true;
-            SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
-            if (SDL_Init(SDL_INIT_VIDEO) == 0) return true;
-        }
-        if (!tried) SDL_SetError("no display");
-        return false;
+std::string startvideo() {
+    if (SDL_getenv("SDL_VIDEODRIVER")) {
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) return SDL_GetError();
+        if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0)
+            displayname = SDL_getenv("DISPLAY") ? SDL_getenv("DISPLAY") : "";
+        return {};
     }
-#endif
-    return SDL_Init(SDL_INIT_VIDEO) == 0;
+    std::string reasons;
+    auto failed = [&](const std::string& reason) {
+        reasons += (reasons.empty() ? "" : "; ") + reason;
+    };
+    const char* x = SDL_getenv("DISPLAY");
+    if (x && *x) {
+        std::string failure = preparex(x);
+        if (failure.empty()) {
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+            if (SDL_Init(SDL_INIT_VIDEO) == 0) {
+                displayname = x;
+                return {};
+            }
+            failure = "X display " + std::string(x) + ": " + SDL_GetError();
+        }
+        failed(failure);
+    }
+    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+    if (wayland && *wayland) {
+        quietwayland();
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
+        if (SDL_Init(SDL_INIT_VIDEO) == 0) return {};
+        failed("Wayland display " + std::string(wayland) + ": " +
+               (waylandsays.empty() ? SDL_GetError() : waylandsays));
+    }
+    if (reasons.empty()) return "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+    return reasons;
+}
+
+void catchxerrors() {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    xwindow = info.info.x11.window;
+    XSetErrorHandler(xerror);
+    XSetIOErrorHandler(ioerror);
 }
 
 // One motion on the border of the drawing area followed at once by the pointer leaving is the
 // window system's clamped copy of the leaving position, not a place the pointer had inside.
-bool leavingmotion(const SDL_MouseMotionEvent& m, int width, int height) {
-    bool border = m.x == 0 || m.y == 0 || m.x == width - 1 || m.y == height - 1;
+bool leavingmotion(const SDL_MouseMotionEvent& m) {
+    bool border = m.x == 0 || m.y == 0 || m.x == areawidth - 1 || m.y == areaheight - 1;
     if (!border) return false;
     SDL_Event next;
     if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 1) return false;
     return next.type == SDL_WINDOWEVENT && next.window.event == SDL_WINDOWEVENT_LEAVE;
 }
 
-class Window {
-public:
-    Window(SDL_Window* window, int width, int height) : win(window), w(width), h(height) {}
-
-    // Copies pixels (width x height, 0x00RRGGBB) into the window surface and shows it.
-    void present(const std::vector<std::uint32_t>& pixels) {
-        SDL_Surface* surface = SDL_GetWindowSurface(win);
-        if (!surface) return;
-        int cols = std::min(w, surface->w);
-        int rows = std::min(h, surface->h);
-        if (pixels.size() < static_cast<std::size_t>(w) * h || cols <= 0 || rows <= 0) return;
-        if (surface->format->format == SDL_PIXELFORMAT_RGB888) {
-            if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
-            auto* out = static_cast<unsigned char*>(surface->pixels);
-            for (int y = 0; y < rows; ++y)
-                std::memcpy(out + static_cast<std::size_t>(y) * surface->pitch,
-                            pixels.data() + static_cast<std::size_t>(y) * w,
-                            static_cast<std::size_t>(cols) * sizeof(std::uint32_t));
-            if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-        } else {
-            // SDL only reads through this wrapper, so dropping const is safe.
-            SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(
-                const_cast<std::uint32_t*>(pixels.data()), w, h, 32, w * 4, SDL_PIXELFORMAT_RGB888);
-            if (!from) return;
-            SDL_BlitSurface(from, nullptr, surface, nullptr);
-            SDL_FreeSurface(from);
+// True when the event asks the window to close.
+bool handle(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_QUIT:
+            return true;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) return true;
+            // The surface keeps what was last shown, so an uncovered window only needs showing.
+            if (e.window.event == SDL_WINDOWEVENT_EXPOSED) SDL_UpdateWindowSurface(window);
+            return false;
+        case SDL_MOUSEMOTION: {
+            const SDL_MouseMotionEvent& m = e.motion;
+            bool inside = m.x >= 0 && m.y >= 0 && m.x < areawidth && m.y < areaheight;
+            if (inside && !leavingmotion(m)) kit::setpointer(m.x, m.y);
+            return false;
         }
-        SDL_UpdateWindowSurface(win);
+        default:
+            return false;
     }
-
-    // The surface keeps what was last shown, so an uncovered window only needs showing again.
-    void refresh() {
-        if (SDL_GetWindowSurface(win)) SDL_UpdateWindowSurface(win);
-    }
-
-    void handle(const SDL_Event& e) {
-        switch (e.type) {
-            case SDL_QUIT:
-                close();
-                break;
-            case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_CLOSE) close();
-                if (e.window.event == SDL_WINDOWEVENT_EXPOSED) refresh();
-                break;
-            case SDL_MOUSEMOTION: {
-                const SDL_MouseMotionEvent& m = e.motion;
-                bool inside = m.x >= 0 && m.y >= 0 && m.x < w && m.y < h;
-                if (inside && !leavingmotion(m, w, h)) kit::setpointer(m.x, m.y);
-                break;
-            }
-            default:
-                break;
-        }
-    }
-
-private:
-    // Closing ends the process at once, wherever the drawing thread is; no destructor may run
-    // under it, so this skips them all.
-    [[noreturn]] static void close() { std::_Exit(0); }
-
-    SDL_Window* win;
-    int w;
-    int h;
-};
-
-void fail(const std::string& reason) {
-    std::lock_guard<std::mutex> hold(shared.lock);
-    shared.phase = Phase::failed;
-    shared.error = reason.empty() ? "no display" : reason;
-    shared.wake.notify_all();
-}
-
-void serve(Window& window, int width, int height) {
-    std::vector<std::uint32_t> shown(static_cast<std::size_t>(width) * height, 0);
-    unsigned long shownsnapshots = 0;
-    unsigned long showndrawn = 0;
-    auto lastlive = Clock::now();
-    for (;;) {
-        bool fresh = false;
-        bool live = false;
-        {
-            std::unique_lock<std::mutex> hold(shared.lock);
-            shared.wake.wait_for(hold, tick,
-                                 [&] { return shared.stop || shared.snapshots != shownsnapshots; });
-            if (shared.stop) return;
-            auto now = Clock::now();
-            if (shared.snapshots != shownsnapshots) {
-                // Swapping hands the old buffer back for the next snapshot: no copy, no
-                // allocation.
-                shown.swap(shared.snapshot);
-                shownsnapshots = shared.snapshots;
-                showndrawn = shared.drawnatsnapshot;
-                fresh = true;
-            } else if (now - shared.lastdelay > stale && shared.drawn != showndrawn &&
-                       now - lastlive >= tick) {
-                showndrawn = shared.drawn;
-                lastlive = now;
-                live = true;
-            }
-        }
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) window.handle(e);
-        if (live) live = kit::copypicture(shown);
-        if (fresh || live) window.present(shown);
-    }
-}
-
-void run(std::string title, int width, int height, int left, int top) {
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-    if (!startvideo()) {
-        fail(SDL_GetError());
-        return;
-    }
-    if (!realdisplay(SDL_GetCurrentVideoDriver())) {
-        SDL_Quit();
-        fail("no display");
-        return;
-    }
-    SDL_Window* win = SDL_CreateWindow(title.c_str(), left, top, width, height, SDL_WINDOW_HIDDEN);
-    if (!win) {
-        fail(SDL_GetError());
-        SDL_Quit();
-        return;
-    }
-    SDL_ShowWindow(win);
-    // SDL places the drawing area, but the caller gave the outer corner: once a window manager
-    // has framed the window, step past the frame.
-    int bordertop = 0, borderleft = 0;
-    if (SDL_GetWindowBordersSize(win, &bordertop, &borderleft, nullptr, nullptr) == 0 &&
-        (bordertop || borderleft))
-        SDL_SetWindowPosition(win, left + borderleft, top + bordertop);
-    Window window(win, width, height);
-    window.present(std::vector<std::uint32_t>(static_cast<std::size_t>(width) * height, 0));
-    {
-        std::lock_guard<std::mutex> hold(shared.lock);
-        shared.phase = Phase::up;
-        shared.lastdelay = Clock::now();
-        shared.wake.notify_all();
-    }
-    serve(window, width, height);
-    SDL_DestroyWindow(win);
-    SDL_Quit();
-}
-
-// A program that returns from main runs static destructors; the window thread must be gone
-// before the picture and the shared state are destroyed.
-void stopwindow() {
-    {
-        std::lock_guard<std::mutex> hold(shared.lock);
-        shared.stop = true;
-        shared.wake.notify_all();
-    }
-    if (windowthread.joinable()) windowthread.join();
 }
 
 }  // namespace
 
-int initwindow(int width, int height, const char* title, int left, int top, bool, bool) {
-    if (windowthread.joinable()) {
-        kit::reporterror("a window is already open");
-        return -1;
+namespace kit::backend {
+
+bool threaded() {
+    return true;
+}
+
+std::string open(const char* title, int left, int top, int width, int height) {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    std::string failure = startvideo();
+    if (!failure.empty()) return failure;
+    if (!realdisplay(SDL_GetCurrentVideoDriver())) {
+        SDL_Quit();
+        return "no display";
     }
-    if (width <= 0 || height <= 0) {
-        kit::reporterror("the window needs a positive width and height");
-        return -1;
+    window = SDL_CreateWindow(title, left, top, width, height, SDL_WINDOW_HIDDEN);
+    if (!window) {
+        failure = SDL_GetError();
+        SDL_Quit();
+        return failure;
     }
-    windowthread = std::thread(run, std::string(title ? title : ""), width, height, left, top);
-    std::unique_lock<std::mutex> hold(shared.lock);
-    shared.wake.wait(hold, [] { return shared.phase != Phase::starting; });
-    if (shared.phase == Phase::failed) {
-        std::string reason = shared.error;
-        shared.phase = Phase::starting;
-        hold.unlock();
-        windowthread.join();
-        kit::reporterror(reason.c_str());
-        return -1;
+    catchxerrors();
+    areawidth = width;
+    areaheight = height;
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (!surface) {
+        failure = std::string("the window cannot be drawn on: ") + SDL_GetError();
+        SDL_DestroyWindow(window);
+        window = nullptr;
+        SDL_Quit();
+        return failure;
     }
-    hold.unlock();
-    kit::openpicture(width, height);
-    std::atexit(stopwindow);
-    return 0;
+    wakeevent = SDL_RegisterEvents(1);
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    SDL_ShowWindow(window);
+    // SDL places the drawing area, but the caller gave the outer corner: once a window manager
+    // has framed the window, step past the frame.
+    int bordertop = 0, borderleft = 0;
+    if (SDL_GetWindowBordersSize(window, &bordertop, &borderleft, nullptr, nullptr) == 0 &&
+        (bordertop || borderleft))
+        SDL_SetWindowPosition(window, left + borderleft, top + bordertop);
+    SDL_UpdateWindowSurface(window);
+    return {};
 }
 
-void cleardevice() {
-    kit::drawclear();
-    notedrawing();
-}
-
-void line(int x1, int y1, int x2, int y2) {
-    kit::drawline(x1, y1, x2, y2);
-    notedrawing();
-}
-
-void circle(int x, int y, int radius) {
-    kit::drawcircle(x, y, radius);
-    notedrawing();
-}
-
-// The window shows the picture as it stands now until the next delay, so a frame that is
-// cleared but not yet drawn never reaches the screen.
-void delay(int ms) {
-    bool taken;
-    {
-        std::lock_guard<std::mutex> hold(shared.lock);
-        taken = kit::copypicture(shared.snapshot);
-        if (taken) {
-            ++shared.snapshots;
-            shared.lastdelay = Clock::now();
-            shared.drawnatsnapshot = shared.drawn;
+void present(const std::uint32_t* pixels, int width, int height, const Rect* rects, int count) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (!surface || surface->w < width || surface->h < height) return;
+    std::vector<SDL_Rect> shown(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        shown[i] = {rects[i].x, rects[i].y, rects[i].width, rects[i].height};
+    Uint32 format = surface->format->format;
+    if (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) {
+        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+        auto* out = static_cast<unsigned char*>(surface->pixels);
+        // Opaque, for a 32-bit visual under a compositor; the byte is padding elsewhere.
+        for (const SDL_Rect& r : shown)
+            for (int y = r.y; y < r.y + r.h; ++y) {
+                auto* to = reinterpret_cast<std::uint32_t*>(out + static_cast<std::size_t>(y) *
+                                                                      surface->pitch) +
+                           r.x;
+                const std::uint32_t* from = pixels + static_cast<std::size_t>(y) * width + r.x;
+                for (int x = 0; x < r.w; ++x) to[x] = from[x] | 0xFF000000u;
+            }
+        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    } else {
+        // Any other format converts on the way; SDL only reads through this wrapper.
+        SDL_Surface* from =
+            SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(pixels), width, height,
+                                               32, width * 4, SDL_PIXELFORMAT_RGB888);
+        if (!from) return;
+        for (SDL_Rect r : shown) {
+            SDL_Rect to = r;
+            SDL_BlitSurface(from, &r, surface, &to);
         }
+        SDL_FreeSurface(from);
     }
-    if (taken) shared.wake.notify_all();
-#ifdef __linux__
+    SDL_UpdateWindowSurfaceRects(window, shown.data(), count);
+}
+
+Event wait(int timeoutms) {
+    SDL_Event e;
+    int got = timeoutms < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, timeoutms);
+    bool close = false;
+    // Everything queued is handled now, so a burst of motion ends on its latest position.
+    while (got) {
+        if (e.type != wakeevent && handle(e)) close = true;
+        got = SDL_PollEvent(&e);
+    }
+    return close ? Event::close : Event::none;
+}
+
+void wake() {
+    if (wakeevent == static_cast<Uint32>(-1)) return;
+    SDL_Event e{};
+    e.type = wakeevent;
+    SDL_PushEvent(&e);
+}
+
+void pause(int ms) {
     // The kernel may end a sleep up to the thread's timer slack late, a few percent of a 10 ms
     // pause; the program's frames should come as close to on time as the kernel allows.
     thread_local bool tight = prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL) == 0;
     static_cast<void>(tight);
-#endif
     if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-int mousex() {
-    return kit::pointerx();
+void close() {
+    xwindow = 0;
+    SDL_DestroyWindow(window);
+    window = nullptr;
+    SDL_Quit();
 }
 
-int mousey() {
-    return kit::pointery();
-}
+}  // namespace kit::backend

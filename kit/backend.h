@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// What a back end provides to the kit's core (kit/core.cpp), which implements the kit's face and
+// every rule of it once: the picture, the frame slot, the pointer, the close flag and the errors.
+// A back end is one file of its own platform's calls; each program links exactly one.
+//
+// Data flows one way: drawing calls -> picture -> frame slot (at each delay) -> presenter. The
+// presenter is the core's window thread, which calls open, present, wait and close; nothing else
+// of the back end runs there. wake and pause are called from the program's own thread.
+namespace kit {
+
+// A rectangle of the picture, in pixels.
+struct Rect {
+    int x, y, width, height;
+};
+
+namespace backend {
+
+// Whether the core should run a window thread. A back end without a window (headless) answers
+// false; the core then calls only open and pause, from the program's thread.
+bool threaded();
+
+// Opens a window whose drawing area is width x height, titled title, with the outer corner of
+// its frame at (left, top) on the screen, and leaves it black on screen. Returns an empty string
+// once it is up, else the reason it could not be opened (naming every display it tried).
+std::string open(const char* title, int left, int top, int width, int height);
+
+// Shows the given rectangles of pixels (width x height, 0x00RRGGBB, row by row); the rest of
+// the window already shows what pixels holds. pixels stays valid and unchanged until the next
+// present or close, so the back end may repaint from it meanwhile.
+void present(const std::uint32_t* pixels, int width, int height, const Rect* rects, int count);
+
+enum class Event {
+    none,   // woken, timed out, or nothing the core must act on
+    close,  // the user asked to close the window
+};
+
+// Handles the window's events until one the core must act on, a wake, or timeoutms have
+// passed (timeoutms < 0: no limit). Pointer motion is handed to kit::setpointer as it comes.
+// A display that is lost ends the process through kit::lostdisplay and never returns here.
+Event wait(int timeoutms);
+
+// Makes the current or next wait return; from any thread.
+void wake();
+
+// The program's pause after it published a frame: sleeps ms milliseconds as exactly as the
+// platform allows (headless: tells its caller a frame is complete and returns at once).
+void pause(int ms);
+
+// Closes the window; the last call on the window thread, when the program ends.
+void close();
+
+}  // namespace backend
+
+// What the core offers back ends, from any thread.
+void setpointer(int x, int y);
+// Prints "Error: " and the reason once and ends the process with status 1, whichever thread
+// calls it and however often: a lost display leaves nothing to show and nothing to wait for.
+[[noreturn]] void lostdisplay(const std::string& reason);
+
+}  // namespace kit
