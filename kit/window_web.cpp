@@ -25,7 +25,8 @@ namespace {
 // The handoff's states. The page reads and sets them by offset, so the layout below is fixed.
 enum : std::int32_t { idle = 0, ready = 1, putting = 2, writing = 3 };
 
-// A frame changes far fewer rectangles than this; past it, the whole picture is put.
+// A frame changes far fewer rectangles than this; past it, the whole picture is put (the copy
+// holds all of it at every moment).
 constexpr int maxrects = 1024;
 
 struct Handoff {
@@ -162,12 +163,31 @@ std::uint32_t torgba(std::uint32_t pixel) {
     return 0xFF000000u | (pixel & 0xFFu) << 16 | (pixel & 0xFF00u) | (pixel >> 16 & 0xFFu);
 }
 
-void convert(const std::uint32_t* pixels, int width, const kit::Rect& r) {
+// Converts a rectangle into the copy and narrows it to the pixels that really changed: a tile
+// marked changed holds only a few of them, and everything after this, the page's copy, the
+// canvas and the compositor, costs by the pixel. Returns false when nothing changed.
+bool convert(const std::uint32_t* pixels, int width, kit::Rect& r) {
+    int left = r.x + r.width, right = r.x - 1, top = -1, bottom = -1;
     for (int y = r.y; y < r.y + r.height; ++y) {
-        std::size_t at = static_cast<std::size_t>(y) * width + r.x;
-        for (std::size_t i = at; i < at + static_cast<std::size_t>(r.width); ++i)
-            rgba[i] = torgba(pixels[i]);
+        std::uint32_t* to = rgba.data() + static_cast<std::size_t>(y) * width;
+        const std::uint32_t* from = pixels + static_cast<std::size_t>(y) * width;
+        int first = -1, last = -1;
+        for (int x = r.x; x < r.x + r.width; ++x) {
+            std::uint32_t v = torgba(from[x]);
+            if (v == to[x]) continue;
+            to[x] = v;
+            if (first < 0) first = x;
+            last = x;
+        }
+        if (first < 0) continue;
+        left = std::min(left, first);
+        right = std::max(right, last);
+        if (top < 0) top = y;
+        bottom = y;
     }
+    if (top < 0) return false;
+    r = kit::Rect{left, top, right - left + 1, bottom - top + 1};
+    return true;
 }
 
 void futexwait(std::atomic<std::int32_t>& word, std::int32_t value, double ms) {
@@ -212,15 +232,14 @@ void present(const std::uint32_t* pixels, int width, int height, const Rect* rec
         if (handoff.state.compare_exchange_strong(was, writing)) break;
     }
     if (was == idle) handoff.count = 0;
-    if (handoff.count + count > maxrects) {
-        Rect whole{0, 0, width, height};
-        convert(pixels, width, whole);
-        handoff.rects[0] = whole;
-        handoff.count = 1;
-    } else {
-        for (int i = 0; i < count; ++i) {
-            convert(pixels, width, rects[i]);
-            handoff.rects[handoff.count++] = rects[i];
+    for (int i = 0; i < count; ++i) {
+        Rect r = rects[i];
+        if (!convert(pixels, width, r)) continue;
+        if (handoff.count < maxrects) {
+            handoff.rects[handoff.count++] = r;
+        } else {
+            handoff.rects[0] = Rect{0, 0, width, height};
+            handoff.count = 1;
         }
     }
     handoff.tag = handoff.frames.load();
