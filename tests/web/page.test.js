@@ -3,7 +3,7 @@
 // by the probe (the page's C library has its own rand, so the desktop scene would not do).
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync } from 'node:fs';
+import { existsSync, readFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { build, launch, serve, site } from './browser.js';
@@ -164,6 +164,8 @@ test('on a narrow screen the canvas shrinks and the pointer still lands on pictu
     const narrow = await context.newPage();
     await narrow.setViewportSize({ width: 400, height: 700 });
     await narrow.goto(base);
+    // The pointer counts from the moment the program listens, which it does before its first frame.
+    await narrow.waitForFunction(() => window.verletFrames > 0, null, { timeout: patience, polling: 20 });
     const box = await narrow.locator('#canvas').boundingBox();
     assert.deepEqual([box.width, box.height], [400, 300], 'canvas size in CSS pixels');
     await narrow.mouse.move(box.x + 125, box.y + 210);
@@ -214,4 +216,23 @@ test('without a canvas the page reports the error as the desktop does and draws 
     assert.deepEqual(said.filter((s) => expected.includes(s)), expected, `console: ${said}`);
     assert.equal(await bare.evaluate(() => window.verletFrames), undefined);
     await bare.close();
+});
+
+test('served without cross-origin isolation, the page says why instead of starting', async () => {
+    const plain = await context.newPage();
+    const said = [];
+    plain.on('console', (m) => said.push(m.text()));
+    plain.on('pageerror', (e) => said.push(`page error: ${e.message}`));
+    await plain.route(`${base}plain.html`, (route) => route.fulfill({
+        contentType: 'text/html',
+        body: readFileSync(path.join(site, 'index.html'), 'utf8'),
+    }));
+    await plain.goto(`${base}plain.html`);
+    await plain.waitForTimeout(500);
+    assert.equal(await plain.evaluate(() => window.crossOriginIsolated), false);
+    assert.deepEqual(said, ['Error: The page is not cross-origin isolated, so the toy cannot start.']);
+    assert.match(await plain.locator('#isolation').innerText(), /Cross-Origin-Embedder-Policy: require-corp/);
+    assert.equal(await plain.locator('#canvas').isVisible(), false);
+    assert.equal(await plain.evaluate(() => window.verletFrames), undefined);
+    await plain.close();
 });
