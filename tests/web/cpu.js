@@ -1,0 +1,48 @@
+// The page's cost, for make bench: the CPU time of all of headless Chromium's processes while it
+// shows the page, beside the same browser showing a blank page, and the page's frame rate over
+// the same seconds. Prints rows for the bench table.
+import { existsSync } from 'node:fs';
+import path from 'node:path';
+import { cputime, launch, serve, site } from './browser.js';
+
+const seconds = Number(process.env.VERLET_WEB_SECONDS || 10);
+
+function row(what, value, target) {
+    console.log(`| ${what.padEnd(58)} | ${value.padStart(14)} | ${target.padEnd(8)} |`);
+}
+
+for (const file of ['index.html', 'verlet-toy.js', 'verlet-toy.wasm']) {
+    if (!existsSync(path.join(site, file))) {
+        console.error(`${file} missing in ${site}: run make web-bundle`);
+        process.exit(1);
+    }
+}
+
+const { child: server, url } = await serve();
+const browser = await launch();
+try {
+    const page = browser.context.pages()[0] || await browser.context.newPage();
+    // The share of one core the browser spends over the coming seconds, and the frames the page
+    // counted meanwhile; the server's own time is left out.
+    const measure = async () => {
+        await page.waitForTimeout(2000);
+        const count = () => page.evaluate(() => ({ frames: window.verletFrames || 0, at: performance.now() }));
+        const start = await count();
+        const cpu = cputime([server.pid]);
+        await page.waitForTimeout(seconds * 1000);
+        const used = cputime([server.pid]) - cpu;
+        const end = await count();
+        const elapsed = (end.at - start.at) / 1000;
+        return { cpu: 100 * used / elapsed, fps: (end.frames - start.frames) / elapsed };
+    };
+    await page.goto('about:blank');
+    const blank = await measure();
+    await page.goto(url);
+    const toy = await measure();
+    row(`page frames per second in headless Chromium, ${seconds} s`, toy.fps.toFixed(1), '>= 97');
+    row('page CPU use, all of Chromium, % of one core', `${toy.cpu.toFixed(1)} %`, '<= 10 %');
+    row('  the same browser on a blank page', `${blank.cpu.toFixed(1)} %`, '');
+} finally {
+    await browser.close();
+    server.kill();
+}
