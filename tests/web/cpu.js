@@ -1,6 +1,7 @@
 // The page's cost, for make bench: the CPU time of all of headless Chromium's processes while it
 // shows the page, beside the same browser showing a blank page, and the page's frame rate over
-// the same seconds. Prints rows for the bench table.
+// the same seconds, beside how many bare 10 ms waits a worker of the same browser manages in a
+// second (the ceiling a busy machine leaves). Prints rows for the bench table.
 import { existsSync } from 'node:fs';
 import path from 'node:path';
 import { cputime, launch, serve, site } from './browser.js';
@@ -39,7 +40,24 @@ try {
     const blank = await measure();
     await page.goto(url);
     const toy = await measure();
+    // A worker that only waits 10 ms at a time on shared memory, as the program's pause does,
+    // counting its waits in window.verletFrames; isolated like the page, so it may share memory.
+    await page.route(`${url}waits.html`, (route) => route.fulfill({
+        contentType: 'text/html',
+        headers: { 'Cross-Origin-Opener-Policy': 'same-origin', 'Cross-Origin-Embedder-Policy': 'require-corp' },
+        body: `<!DOCTYPE html><script>
+            const count = new Int32Array(new SharedArrayBuffer(8));
+            const source = 'onmessage = (e) => { const a = new Int32Array(e.data); ' +
+                'for (;;) { Atomics.wait(a, 0, 0, 10); Atomics.add(a, 1, 1); } };';
+            new Worker(URL.createObjectURL(new Blob([source], { type: 'text/javascript' })))
+                .postMessage(count.buffer);
+            Object.defineProperty(window, 'verletFrames', { get: () => Atomics.load(count, 1) });
+            </script>`,
+    }));
+    await page.goto(`${url}waits.html`);
+    const waits = await measure();
     row(`page frames per second in headless Chromium, ${seconds} s`, toy.fps.toFixed(1), '>= 97');
+    row('  bare 10 ms waits per second in a worker of that browser', waits.fps.toFixed(1), '');
     row('page CPU use, all of Chromium, % of one core', `${toy.cpu.toFixed(1)} %`, '<= 10 %');
     row('  the same browser on a blank page', `${blank.cpu.toFixed(1)} %`, '');
 } finally {
