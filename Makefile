@@ -6,7 +6,7 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 # The program, the recorder, the benchmarks and the tests, which talk to X for the window tests.
 BUILD_PACKAGES := cmake make g++ pkg-config libsdl2-dev libgtest-dev libbenchmark-dev \
                   libgif-dev libpng-dev libx11-dev libxtst-dev
-TEST_PACKAGES := xvfb
+TEST_PACKAGES := xvfb openbox
 # The Windows programs: cross-built with MinGW-w64, tested under Wine on Xvfb.
 WINBUILD ?= build-win
 WINDOWS_PACKAGES := cmake make g++-mingw-w64-x86-64-posix googletest

@@ -71,17 +71,25 @@ void note(const char* name, Args... args) {
     calls->push_back(text + ")");
 }
 
-// Copies the marked tiles from one picture-sized buffer to another.
+// Copies the marked tiles from one picture-sized buffer to another. A tile row is a few words,
+// so a plain loop beats a call to memcpy.
 void copytiles(const std::uint32_t* from, std::uint32_t* to, int width, int height,
                const std::vector<unsigned char>& tiles, int cols) {
     constexpr int t = Framebuffer::tile;
     for (std::size_t i = 0; i < tiles.size(); ++i) {
         if (!tiles[i]) continue;
         int x = static_cast<int>(i % cols) * t, y = static_cast<int>(i / cols) * t;
-        int w = std::min(t, width - x), h = std::min(t, height - y);
-        for (int row = y; row < y + h; ++row) {
-            std::size_t at = static_cast<std::size_t>(row) * width + x;
-            std::memcpy(to + at, from + at, static_cast<std::size_t>(w) * sizeof(std::uint32_t));
+        int h = std::min(t, height - y);
+        if (x + t <= width) {
+            for (int row = y; row < y + h; ++row) {
+                std::size_t at = static_cast<std::size_t>(row) * width + x;
+                for (int k = 0; k < t; ++k) to[at + k] = from[at + k];
+            }
+        } else {
+            for (int row = y; row < y + h; ++row) {
+                std::size_t at = static_cast<std::size_t>(row) * width + x;
+                for (int k = 0; k < width - x; ++k) to[at + k] = from[at + k];
+            }
         }
     }
 }

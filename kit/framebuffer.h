@@ -12,7 +12,7 @@ class Framebuffer {
 public:
     static constexpr std::uint32_t black = 0x000000;
     static constexpr std::uint32_t white = 0xFFFFFF;
-    static constexpr int tile = 16;
+    static constexpr int tile = 8;
 
     Framebuffer(int width, int height);
 

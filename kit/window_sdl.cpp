@@ -28,6 +28,8 @@ int areawidth = 0;
 int areaheight = 0;
 // The X window, once there is one: errors naming it mean another program destroyed it.
 unsigned long xwindow = 0;
+// A 32-bit visual may be shown through a compositor, which reads the top byte as opacity.
+bool opaquebyte = false;
 std::string displayname;
 
 // Only real displays count: SDL falls back to drivers that draw nowhere when none opens.
@@ -81,11 +83,14 @@ std::string preparex(const char* name) {
             if (all[i].depth == bits && truecolour(all[i])) chosen = &all[i];
     std::string failure;
     if (!chosen)
-        failure = "X display " + std::string(name) + " has a " + std::to_string(depth) +
-                  "-bit screen and no 24- or 32-bit true-colour visual to show the picture on";
-    else if (chosen->visualid != defaultid)
+        failure =
+            "the screen of X display " + std::string(name) + " is " + std::to_string(depth) +
+            " bits deep and offers no 24- or 32-bit true-colour visual to show the picture on";
+    else if (chosen->visualid != defaultid) {
+        opaquebyte = chosen->depth == 32;
         SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID,
                     std::to_string(static_cast<unsigned long>(chosen->visualid)).c_str());
+    }
     if (all) XFree(all);
     XCloseDisplay(d);
     return failure;
@@ -99,6 +104,7 @@ void waylandlog(const char* format, va_list args) {
     std::vsnprintf(text, sizeof text, format, args);
     std::string line = text;
     while (!line.empty() && (line.back() == '\n' || line.back() == ' ')) line.pop_back();
+    if (line.rfind("error: ", 0) == 0) line.erase(0, 7);
     if (!line.empty()) waylandsays = line;
 }
 void quietwayland() {
@@ -247,14 +253,14 @@ void present(const std::uint32_t* pixels, int width, int height, const Rect* rec
     if (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) {
         if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
         auto* out = static_cast<unsigned char*>(surface->pixels);
-        // Opaque, for a 32-bit visual under a compositor; the byte is padding elsewhere.
+        std::uint32_t opaque = opaquebyte ? 0xFF000000u : 0;
         for (const SDL_Rect& r : shown)
             for (int y = r.y; y < r.y + r.h; ++y) {
                 auto* to = reinterpret_cast<std::uint32_t*>(out + static_cast<std::size_t>(y) *
                                                                       surface->pitch) +
                            r.x;
                 const std::uint32_t* from = pixels + static_cast<std::size_t>(y) * width + r.x;
-                for (int x = 0; x < r.w; ++x) to[x] = from[x] | 0xFF000000u;
+                for (int x = 0; x < r.w; ++x) to[x] = from[x] | opaque;
             }
         if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     } else {

@@ -16,6 +16,7 @@
 //   still           draws the shapes once and never calls delay
 //   blank W H TITLE LEFT TOP   opens that window and draws nothing
 //   frames N        N frames of follow, then returns from main
+//   noclose         follow in a window opened with closeflag false
 // Each mode prints "ready R" with initwindow's result once it returned.
 namespace {
 
@@ -53,6 +54,10 @@ int main(int argc, char** argv) {
         ready(initwindow(std::atoi(argv[2]), std::atoi(argv[3]), argv[4], std::atoi(argv[5]),
                          std::atoi(argv[6])));
         idle();
+    }
+    if (mode == "noclose") {
+        ready(initwindow(800, 600, "Windows BGI", 0, 0, false, false));
+        for (long frame = 0;; ++frame) follow(frame);
     }
     ready(initwindow(800, 600));
     if (mode == "follow")

@@ -378,3 +378,226 @@ TEST(NoDisplayTest, ToyReportsBothErrorsAndExitsWithStatusOne) {
 }
 
 }  // namespace
+
+// The edges real machines have: a display that goes away, screens of odd depths, a window
+// manager's frame, a program that keeps its window open, a Wayland display that is not there.
+namespace {
+
+// A private Xvfb with a screen of the given depth, which the test may stop under the toy.
+class OwnServer {
+public:
+    explicit OwnServer(int depth) {
+        int first = 700 + static_cast<int>(getpid() % 20000);
+        for (int n = first; n < first + 50 && !xvfb; ++n) {
+            struct stat s;
+            std::string number = std::to_string(n);
+            if (stat(("/tmp/.X" + number + "-lock").c_str(), &s) == 0 ||
+                stat(("/tmp/.X11-unix/X" + number).c_str(), &s) == 0)
+                continue;
+            auto server = std::make_unique<Child>(
+                "Xvfb",
+                std::vector<std::string>{":" + number, "-screen", "0",
+                                         "1024x768x" + std::to_string(depth), "-nolisten", "tcp",
+                                         "-noreset"},
+                std::vector<std::string>{});
+            bool up = eventually([&] {
+                Display* d = XOpenDisplay((":" + number).c_str());
+                if (d) XCloseDisplay(d);
+                return d != nullptr || server->wait(0ms).has_value();
+            });
+            if (up && !server->wait(0ms)) {
+                xvfb = std::move(server);
+                name = ":" + number;
+            }
+        }
+    }
+    bool ok() const { return xvfb != nullptr; }
+    std::unique_ptr<Child> xvfb;
+    std::string name;
+};
+
+std::vector<std::string> onlyx(const std::string& display) {
+    return {"DISPLAY=" + display, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> all;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) all.push_back(line);
+    return all;
+}
+
+// The server stopped, or the window destroyed by another client, under the running toy: one
+// error line and status 1, never an abort from a thread waiting for itself.
+TEST(DisplayLostTest, ToyEndsWithOneErrorLineAndStatusOne) {
+    struct Case {
+        const char* name;
+        int signal;  // sent to the server; 0: another client destroys the window instead
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"server terminated", SIGTERM, "the connection to the display"},
+        {"server killed", SIGKILL, "the connection to the display"},
+        {"window destroyed by another client", 0, "the window was destroyed by another program"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OwnServer server(24);
+        ASSERT_TRUE(server.ok()) << "Xvfb did not start";
+        Child toy(TOY, {}, onlyx(server.name));
+        {
+            Desktop screen(server.name);
+            Window w = 0;
+            ASSERT_TRUE(eventually([&] { return (w = screen.find(bgi)) != 0; }, patience))
+                << toy.err();
+            std::this_thread::sleep_for(300ms);
+            if (!c.signal) {
+                Display* d = XOpenDisplay(server.name.c_str());
+                ASSERT_NE(d, nullptr);
+                XDestroyWindow(d, w);
+                XCloseDisplay(d);
+            }
+        }
+        if (c.signal) server.xvfb->signal(c.signal);
+        auto status = toy.wait(patience);
+        ASSERT_TRUE(status.has_value()) << "still running";
+        EXPECT_EQ(describe(*status), "exit status 1") << toy.err();
+        auto said = lines(toy.err());
+        ASSERT_EQ(said.size(), 1u) << toy.err();
+        EXPECT_EQ(said[0].rfind("Error: " + c.reason, 0), 0u) << said[0];
+        EXPECT_EQ(toy.out(), "");
+    }
+}
+
+// SDL has no pixel format for a 30-bit or an 8-bit screen: the window takes a 24- or 32-bit
+// true-colour visual where the screen offers one (Xvfb's 30-bit screen does), and says why it
+// cannot open where none is.
+TEST(OddDepthTest, ScreenShowsThePictureOrTheToySaysWhy) {
+    struct Case {
+        int depth;
+        bool shows;
+    };
+    for (Case c : {Case{30, true}, Case{8, false}}) {
+        SCOPED_TRACE(std::to_string(c.depth) + "-bit screen");
+        OwnServer server(c.depth);
+        ASSERT_TRUE(server.ok()) << "Xvfb did not start";
+        if (c.shows) {
+            Child probe(PROBE, {"still"}, onlyx(server.name));
+            Desktop screen(server.name);
+            ASSERT_TRUE(eventually([&] { return probe.out().find("ready") != std::string::npos; },
+                                   patience));
+            EXPECT_EQ(probe.out(), "ready 0\n") << probe.err();
+            Window w = 0;
+            ASSERT_TRUE(eventually([&] { return (w = screen.find(bgi)) != 0; }, patience));
+            Framebuffer want = shapespicture();
+            std::string last;
+            eventually(
+                [&] {
+                    last = compare(screen.screenshot(w, areawidth, areaheight), want);
+                    return last == "same";
+                },
+                patience);
+            EXPECT_EQ(last, "same");
+            EXPECT_EQ(probe.err(), "");
+        } else {
+            Child toy(TOY, {}, onlyx(server.name));
+            auto status = toy.wait(patience);
+            ASSERT_TRUE(status.has_value()) << "still running";
+            EXPECT_EQ(describe(*status), "exit status 1");
+            auto said = lines(toy.err());
+            ASSERT_EQ(said.size(), 2u) << toy.err();
+            EXPECT_EQ(said[0], "Error: the screen of X display " + server.name +
+                                   " is 8 bits deep and offers no 24- or 32-bit true-colour "
+                                   "visual to show the picture on");
+            EXPECT_EQ(said[1],
+                      "Error: Drawing operation was attempted when there was no current window.");
+        }
+    }
+}
+
+// Under a real window manager the frame, not the drawing area, has its corner at (0, 0).
+TEST_F(WindowTest, FrameCornerAtTheOriginUnderAWindowManager) {
+    Child wm("openbox", {"--sm-disable"}, onlyx(server.display()));
+    Display* d = XOpenDisplay(server.display().c_str());
+    ASSERT_NE(d, nullptr);
+    Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+    auto managed = [&] {
+        Atom type;
+        int format;
+        unsigned long count = 0, after;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, AnyPropertyType, &type,
+                           &format, &count, &after, &data);
+        if (data) XFree(data);
+        return count > 0;
+    };
+    ASSERT_TRUE(eventually(managed, patience)) << "openbox did not start: " << wm.err();
+
+    auto toy = start(TOY);
+    Window w = 0;
+    ASSERT_TRUE(eventually([&] { return (w = screen->find(bgi)) != 0; }, patience)) << toy->err();
+    // The frame is the top-level window that holds ours.
+    auto frame = [&] {
+        Window at = w, root, parent, *children = nullptr;
+        unsigned int n;
+        while (XQueryTree(d, at, &root, &parent, &children, &n)) {
+            if (children) XFree(children);
+            if (parent == root) break;
+            at = parent;
+        }
+        return at;
+    };
+    Desktop::Geometry outer{}, area{};
+    // The window manager frames and places the window a moment after it is mapped.
+    bool placed = eventually(
+        [&] {
+            Window f = frame();
+            if (f == w) return false;
+            outer = screen->geometry(f);
+            area = screen->geometry(w);
+            return outer.x == 0 && outer.y == 0 && area.y > 0;
+        },
+        10s);
+    EXPECT_TRUE(placed) << "frame at (" << outer.x << ", " << outer.y << "), drawing area at ("
+                        << area.x << ", " << area.y << ")";
+    EXPECT_EQ(area.width, areawidth);
+    EXPECT_EQ(area.height, areaheight);
+    XCloseDisplay(d);
+}
+
+TEST_F(WindowTest, CloseRequestLeavesTheProgramRunningWhenCloseflagIsClear) {
+    auto probe = start(PROBE, {"noclose"});
+    Window w = probewindow(*probe);
+    ASSERT_NE(w, 0u) << probe->err();
+    ASSERT_TRUE(eventually([&] { return countframes(probe->out()) > 5; }));
+    ASSERT_TRUE(screen->close(w)) << "the window does not take close requests";
+    // Once the window answers a ping it has read the close request before it.
+    ASSERT_TRUE(screen->ping(w, patience)) << "the window does not answer pings";
+    long seen = countframes(probe->out());
+    EXPECT_TRUE(eventually([&] { return countframes(probe->out()) > seen + 10; }))
+        << "no frames after the close request";
+    EXPECT_FALSE(probe->wait(0ms).has_value()) << "ended after the close request";
+    EXPECT_EQ(compare(screen->screenshot(w, 1, 1), Framebuffer(1, 1)), "same") << "window gone";
+    EXPECT_EQ(probe->err(), "");
+}
+
+// A Wayland display that is not there must not hide why the X display failed: one line names
+// both, and the Wayland library's own complaint does not reach the terminal.
+TEST(NoDisplayTest, ErrorNamesEveryDisplayTried) {
+    Child toy(
+        TOY, {},
+        {"DISPLAY=:9999", "WAYLAND_DISPLAY=verlet-nowhere", "XDG_RUNTIME_DIR", "SDL_VIDEODRIVER"});
+    auto status = toy.wait(patience);
+    ASSERT_TRUE(status.has_value()) << "still running";
+    EXPECT_EQ(describe(*status), "exit status 1");
+    auto said = lines(toy.err());
+    ASSERT_EQ(said.size(), 2u) << toy.err();
+    EXPECT_EQ(said[0].rfind("Error: X display :9999 could not be opened; Wayland display "
+                            "verlet-nowhere: ",
+                            0),
+              0u)
+        << said[0];
+    EXPECT_EQ(said[1], "Error: Drawing operation was attempted when there was no current window.");
+}
+
+}  // namespace

@@ -1,0 +1,113 @@
+#include "tests/fake_backend.h"
+
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+std::mutex lock;
+std::condition_variable changed;
+std::string failure;
+std::string request;
+std::vector<std::uint32_t> shown;
+std::vector<kit::Rect> rects;
+long count = 0;
+bool woken = false;
+bool closing = false;
+bool closetaken = false;
+
+}  // namespace
+
+namespace fake {
+
+void failopen(const std::string& reason) {
+    std::lock_guard<std::mutex> hold(lock);
+    failure = reason;
+}
+
+std::vector<std::uint32_t> screen() {
+    std::lock_guard<std::mutex> hold(lock);
+    return shown;
+}
+
+long presents() {
+    std::lock_guard<std::mutex> hold(lock);
+    return count;
+}
+
+std::vector<kit::Rect> lastrects() {
+    std::lock_guard<std::mutex> hold(lock);
+    return rects;
+}
+
+std::string opened() {
+    std::lock_guard<std::mutex> hold(lock);
+    return request;
+}
+
+bool requestclose(std::chrono::milliseconds limit) {
+    std::unique_lock<std::mutex> hold(lock);
+    closing = true;
+    closetaken = false;
+    changed.notify_all();
+    return changed.wait_for(hold, limit, [] { return closetaken; });
+}
+
+}  // namespace fake
+
+namespace kit::backend {
+
+bool threaded() {
+    return true;
+}
+
+std::string open(const char* title, int left, int top, int width, int height) {
+    std::lock_guard<std::mutex> hold(lock);
+    request = std::string(title) + " " + std::to_string(left) + " " + std::to_string(top) + " " +
+              std::to_string(width) + " " + std::to_string(height);
+    if (!failure.empty()) return failure;
+    shown.assign(static_cast<std::size_t>(width) * height, 0);
+    return {};
+}
+
+void present(const std::uint32_t* pixels, int width, int, const Rect* r, int n) {
+    std::lock_guard<std::mutex> hold(lock);
+    rects.assign(r, r + n);
+    for (const Rect& one : rects)
+        for (int y = one.y; y < one.y + one.height; ++y)
+            std::memcpy(shown.data() + static_cast<std::size_t>(y) * width + one.x,
+                        pixels + static_cast<std::size_t>(y) * width + one.x,
+                        static_cast<std::size_t>(one.width) * sizeof(std::uint32_t));
+    ++count;
+}
+
+Event wait(int timeoutms) {
+    std::unique_lock<std::mutex> hold(lock);
+    auto ready = [] { return woken || closing; };
+    if (timeoutms < 0)
+        changed.wait(hold, ready);
+    else
+        changed.wait_for(hold, std::chrono::milliseconds(timeoutms), ready);
+    woken = false;
+    if (!closing) return Event::none;
+    closing = false;
+    closetaken = true;
+    changed.notify_all();
+    return Event::close;
+}
+
+void wake() {
+    std::lock_guard<std::mutex> hold(lock);
+    woken = true;
+    changed.notify_all();
+}
+
+void pause(int ms) {
+    if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+void close() {}
+
+}  // namespace kit::backend

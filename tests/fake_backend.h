@@ -1,0 +1,26 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "kit/backend.h"
+
+// A back end with a window thread and no window, for testing the kit's core: it keeps what
+// present showed as a screen of its own, and the test plays the user and the window system.
+namespace fake {
+
+// The next open fails with this reason (empty: it succeeds).
+void failopen(const std::string& reason);
+// What the window shows now, 0x00RRGGBB row by row; empty before the window is open.
+std::vector<std::uint32_t> screen();
+// How many presents there were, and the rectangles of the latest.
+long presents();
+std::vector<kit::Rect> lastrects();
+// What open was asked for, as "title left top width height".
+std::string opened();
+// The user asks to close the window; true once the window thread has taken the request.
+bool requestclose(std::chrono::milliseconds limit);
+
+}  // namespace fake

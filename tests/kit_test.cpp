@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "kit/backend.h"
+#include "kit/core.h"
+#include "kit/framebuffer.h"
+#include "kit/graphics.h"
+#include "tests/fake_backend.h"
+#include "tests/poll.h"
+
+// The kit's own rules, once for every back end, on a fake back end that keeps what the window
+// would show. The kit holds one window per process, so each test that opens one runs in a
+// process of its own (CTest runs every test alone); run directly, the later ones skip.
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+bool windowopened = false;
+
+#define OPEN_WINDOW_OR_SKIP(...)                                                    \
+    if (windowopened) GTEST_SKIP() << "this process already opened its one window"; \
+    windowopened = true;                                                            \
+    ASSERT_EQ(initwindow(__VA_ARGS__), 0)
+
+Framebuffer picture(void (*draw)(Framebuffer&)) {
+    Framebuffer f(800, 600);
+    draw(f);
+    return f;
+}
+
+bool shows(const Framebuffer& want) {
+    auto got = fake::screen();
+    return got == std::vector<std::uint32_t>(
+                      want.pixels(),
+                      want.pixels() + static_cast<std::size_t>(want.width()) * want.height());
+}
+
+void firstframe(Framebuffer& f) {
+    f.line(10, 10, 790, 590);
+    f.circle(400, 300, 50);
+}
+void halfsecond(Framebuffer& f) {
+    f.circle(100, 100, 30);
+}
+void secondframe(Framebuffer& f) {
+    f.circle(100, 100, 30);
+    f.line(0, 599, 799, 0);
+}
+
+TEST(KitRulesTest, RefusesBadSizesAndASecondWindow) {
+    struct Case {
+        const char* name;
+        int width, height;
+    };
+    const Case bad[] = {{"zero width", 0, 600},
+                        {"zero height", 800, 0},
+                        {"negative width", -1, 600},
+                        {"negative height", 800, -600},
+                        {"both zero", 0, 0}};
+    for (const Case& c : bad) {
+        SCOPED_TRACE(c.name);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(initwindow(c.width, c.height), -1);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "Error: the window needs a positive width and height\n");
+    }
+    EXPECT_EQ(fake::opened(), "") << "a bad size reached the back end";
+
+    OPEN_WINDOW_OR_SKIP(800, 600, "first", 5, 7);
+    EXPECT_EQ(fake::opened(), "first 5 7 800 600");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(initwindow(320, 200, "second"), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: a window is already open\n");
+    EXPECT_EQ(fake::opened(), "first 5 7 800 600") << "the second call reached the back end";
+
+    // The first window still works.
+    line(10, 10, 790, 590);
+    circle(400, 300, 50);
+    delay(0);
+    EXPECT_TRUE(eventually([] { return shows(picture(firstframe)); }, 5s));
+}
+
+TEST(KitRulesTest, FailedOpenReportsTheBackEndsReason) {
+    if (windowopened) GTEST_SKIP() << "this process already opened its one window";
+    fake::failopen("X display :9 could not be opened");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(initwindow(800, 600), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: X display :9 could not be opened\n");
+    fake::failopen("");
+    // Drawing with no window is reported and ends the program with status 1.
+    EXPECT_EXIT(line(0, 0, 1, 1), testing::ExitedWithCode(1),
+                "^Error: Drawing operation was attempted when there was no current window.\n$");
+}
+
+// Between two delays the window keeps showing the first frame exactly, however the program
+// redraws meanwhile; the next delay shows the second frame, copying only what changed.
+TEST(KitRulesTest, ShowsWholeFramesOnly) {
+    OPEN_WINDOW_OR_SKIP(800, 600);
+    EXPECT_TRUE(shows(Framebuffer(800, 600))) << "not black when initwindow returned";
+    line(10, 10, 790, 590);
+    circle(400, 300, 50);
+    delay(0);
+    ASSERT_TRUE(eventually([] { return shows(picture(firstframe)); }, 5s));
+
+    cleardevice();
+    circle(100, 100, 30);
+    auto drawn = Clock::now();
+    while (Clock::now() - drawn < std::chrono::milliseconds(kit::stalems / 2)) {
+        ASSERT_TRUE(shows(picture(firstframe))) << "a half-drawn frame was shown";
+        std::this_thread::sleep_for(2ms);
+    }
+    line(0, 599, 799, 0);
+    long before = fake::presents();
+    delay(0);
+    ASSERT_TRUE(eventually([] { return shows(picture(secondframe)); }, 5s));
+    EXPECT_EQ(fake::presents(), before + 1);
+
+    // Only the tiles touched by either frame were shown again, and they cover every change.
+    long area = 0;
+    for (const kit::Rect& r : fake::lastrects()) area += static_cast<long>(r.width) * r.height;
+    EXPECT_LT(area, 800L * 600 / 4) << "shown again: " << area << " pixels";
+}
+
+TEST(KitRulesTest, ShowsTheLivePictureWhenNoDelayComes) {
+    OPEN_WINDOW_OR_SKIP(800, 600);
+    line(10, 10, 790, 590);
+    circle(400, 300, 50);
+    delay(0);
+    ASSERT_TRUE(eventually([] { return shows(picture(firstframe)); }, 5s));
+    auto lastdelay = Clock::now();
+    cleardevice();
+    circle(100, 100, 30);
+    ASSERT_TRUE(eventually([] { return shows(picture(halfsecond)); }, 5s))
+        << "the live picture never reached the screen";
+    EXPECT_GE(Clock::now() - lastdelay, std::chrono::milliseconds(kit::stalems));
+    // Long after, with the window thread asleep for lack of news, drawing still gets through.
+    std::this_thread::sleep_for(std::chrono::milliseconds(3 * kit::stalems));
+    line(0, 599, 799, 0);
+    EXPECT_TRUE(eventually([] { return shows(picture(secondframe)); }, 5s));
+}
+
+TEST(KitRulesTest, CloseRequestEndsWithStatusZeroWhenCloseflagIsSet) {
+    if (windowopened) GTEST_SKIP() << "this process already opened its one window";
+    EXPECT_EXIT(
+        {
+            initwindow(800, 600, "Windows BGI", 0, 0, false, true);
+            fake::requestclose(10s);
+            for (;;) std::this_thread::sleep_for(1s);
+        },
+        testing::ExitedWithCode(0), "^$");
+}
+
+TEST(KitRulesTest, CloseRequestIsIgnoredWhenCloseflagIsClear) {
+    OPEN_WINDOW_OR_SKIP(800, 600, "Windows BGI", 0, 0, false, false);
+    ASSERT_TRUE(fake::requestclose(10s)) << "the window thread never took the request";
+    // Still running, and the window still shows frames.
+    line(10, 10, 790, 590);
+    circle(400, 300, 50);
+    delay(0);
+    EXPECT_TRUE(eventually([] { return shows(picture(firstframe)); }, 5s));
+}
+
+// Two threads may notice a lost display at once; the user reads one line.
+TEST(KitRulesTest, LostDisplayEndsWithOneErrorLineAndStatusOne) {
+    EXPECT_EXIT(
+        {
+            std::thread other(
+                [] { kit::lostdisplay("the connection to the display :5 was lost"); });
+            kit::lostdisplay("the connection to the display :5 was lost");
+        },
+        testing::ExitedWithCode(1), "^Error: the connection to the display :5 was lost\n$");
+}
+
+}  // namespace
