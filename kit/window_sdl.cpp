@@ -282,10 +282,11 @@ Event wait(int timeoutms) {
     SDL_Event e;
     int got = timeoutms < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, timeoutms);
     bool close = false;
-    // Everything queued is handled now, so a burst of motion ends on its latest position.
-    while (got) {
+    // Everything the wait queued is handled now, so a burst of motion ends on its latest
+    // position. Peeking does not ask the X server again, as SDL_PollEvent would each time.
+    while (got == 1) {
         if (e.type != wakeevent && handle(e)) close = true;
-        got = SDL_PollEvent(&e);
+        got = SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
     }
     return close ? Event::close : Event::none;
 }

@@ -23,7 +23,7 @@ namespace {
 
 const std::string bgi = "Windows BGI";
 constexpr auto patience = std::chrono::seconds(60);
-// Closing is one event for the window thread, which wakes every few milliseconds; a second is
+// Closing is one event, which wakes the window thread at once; a second is
 // room enough for a loaded machine and still catches a close that waits for something.
 constexpr auto promptly = std::chrono::seconds(1);
 

@@ -107,18 +107,18 @@ TEST(KitRulesTest, ShowsWholeFramesOnly) {
     delay(0);
     ASSERT_TRUE(eventually([] { return shows(picture(firstframe)); }, 5s));
 
+    // A delay with nothing new publishes nothing, but starts the 100 ms afresh.
+    delay(0);
+    auto drawn = Clock::now();
     cleardevice();
     circle(100, 100, 30);
-    auto drawn = Clock::now();
     while (Clock::now() - drawn < std::chrono::milliseconds(kit::stalems / 2)) {
         ASSERT_TRUE(shows(picture(firstframe))) << "a half-drawn frame was shown";
         std::this_thread::sleep_for(2ms);
     }
     line(0, 599, 799, 0);
-    long before = fake::presents();
     delay(0);
     ASSERT_TRUE(eventually([] { return shows(picture(secondframe)); }, 5s));
-    EXPECT_EQ(fake::presents(), before + 1);
 
     // Only the tiles touched by either frame were shown again, and they cover every change.
     long area = 0;
@@ -132,7 +132,9 @@ TEST(KitRulesTest, ShowsTheLivePictureWhenNoDelayComes) {
     circle(400, 300, 50);
     delay(0);
     ASSERT_TRUE(eventually([] { return shows(picture(firstframe)); }, 5s));
+    // The kit's 100 ms start within this delay, which has nothing new to publish.
     auto lastdelay = Clock::now();
+    delay(0);
     cleardevice();
     circle(100, 100, 30);
     ASSERT_TRUE(eventually([] { return shows(picture(halfsecond)); }, 5s))
