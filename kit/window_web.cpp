@@ -111,7 +111,7 @@ EM_JS(int, opencanvas, (const char* title, void* handoff), {
         arm();
     }
 
-    var job = {buffer: HEAP32.buffer, base: base, width: width, height: height,
+    var job = {buffer: wasmMemory.buffer, base: base, width: width, height: height,
                rgba: HEAPU32[base + 6]};
     if (canvas.transferControlToOffscreen && typeof Worker != 'undefined') {
         // In a worker with an OffscreenCanvas, frames never pass through the page's thread: the
