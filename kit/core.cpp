@@ -271,6 +271,7 @@ int initwindow(int width, int height, const char* title, int left, int top, bool
     kit::openpicture(width, height);
     {
         std::lock_guard<std::mutex> hold(kit::picturelock());
+        kit::picture()->tracktiles();
         int cols = kit::picture()->tilecols(), rows = kit::picture()->tilerows();
         slot.pixels.assign(static_cast<std::size_t>(width) * height, Framebuffer::black);
         slot.tiles.assign(static_cast<std::size_t>(cols) * rows, 0);

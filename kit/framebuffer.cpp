@@ -14,7 +14,19 @@ Framebuffer::Framebuffer(int width, int height)
       inked(static_cast<std::size_t>(tw) * th, 0),
       erased(static_cast<std::size_t>(tw) * th, 0) {}
 
+void Framebuffer::tracktiles() {
+    tracking = true;
+    // Tiles holding what is drawn now may change at the next clear.
+    for (std::size_t i : drawn) inked[(i / w) / tile * tw + (i % w) / tile] = 1;
+    if (spilled) std::fill(inked.begin(), inked.end(), 1);
+}
+
 void Framebuffer::takechanges(std::vector<unsigned char>& changed) {
+    news = false;
+    if (!tracking) {
+        changed.assign(inked.size(), 1);
+        return;
+    }
     changed.resize(inked.size());
     for (std::size_t i = 0; i < inked.size(); ++i) {
         changed[i] = inked[i] | erased[i];
@@ -25,10 +37,11 @@ void Framebuffer::takechanges(std::vector<unsigned char>& changed) {
 
 void Framebuffer::clear() {
     news = true;
-    for (std::size_t i = 0; i < inked.size(); ++i) {
-        erased[i] |= inked[i];
-        inked[i] = 0;
-    }
+    if (tracking)
+        for (std::size_t i = 0; i < inked.size(); ++i) {
+            erased[i] |= inked[i];
+            inked[i] = 0;
+        }
     if (spilled) {
         std::memset(data.data(), 0, data.size() * sizeof(data[0]));
     } else {

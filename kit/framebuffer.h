@@ -25,8 +25,12 @@ public:
     // (i / tilecols) * tile on, cut at the picture's edges.
     int tilecols() const { return tw; }
     int tilerows() const { return th; }
+    // Keeping track of the changed tiles costs a little on every pixel, so only a picture a
+    // window shows does it; it starts at the picture as it stands.
+    void tracktiles();
     // Sets changed[i] to 1 for every tile that may differ from the picture as it stood at the
-    // previous call (or at construction); changed is resized to tilecols() * tilerows().
+    // previous call (or when tracking began; every tile when it did not); changed is resized to
+    // tilecols() * tilerows().
     void takechanges(std::vector<unsigned char>& changed);
     // Whether anything was drawn or cleared since the last takechanges.
     bool hasnews() const { return news; }
@@ -43,7 +47,8 @@ private:
         std::size_t i = static_cast<std::size_t>(y) * w + static_cast<std::size_t>(x);
         if (data[i] != black) return;
         data[i] = white;
-        inked[static_cast<std::size_t>(y / tile) * tw + static_cast<std::size_t>(x / tile)] = 1;
+        if (tracking)
+            inked[static_cast<std::size_t>(y / tile) * tw + static_cast<std::size_t>(x / tile)] = 1;
         if (drawn.size() < drawnlimit())
             drawn.push_back(i);
         else
@@ -62,6 +67,7 @@ private:
     std::vector<unsigned char> inked;
     std::vector<unsigned char> erased;
     bool news = false;
+    bool tracking = false;
     // Every pixel that is not black is listed here, unless spilled is set.
     std::vector<std::size_t> drawn;
     bool spilled = false;

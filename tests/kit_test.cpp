@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -50,6 +51,56 @@ void halfsecond(Framebuffer& f) {
 void secondframe(Framebuffer& f) {
     f.circle(100, 100, 30);
     f.line(0, 599, 799, 0);
+}
+
+// The window copies and shows only the tiles the picture reports changed, so every pixel that
+// changed must lie in one, whatever mix of drawing and clearing came between two looks.
+TEST(ChangedTilesTest, CoverEveryChangedPixel) {
+    struct Case {
+        const char* name;
+        int width, height;
+        int clears;  // one clear in this many steps
+    };
+    const Case cases[] = {{"the toy's size, frames cleared often", 800, 600, 3},
+                          {"edges that cut tiles, rarely cleared", 803, 597, 40},
+                          {"drawing past the point where clearing uses memset", 64, 48, 200}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::mt19937 rng(7);
+        auto coord = [&](int limit) {
+            return std::uniform_int_distribution<int>(-limit / 4, limit + limit / 4)(rng);
+        };
+        Framebuffer f(c.width, c.height);
+        f.line(0, 0, c.width - 1, c.height - 1);  // drawn before tracking begins
+        f.tracktiles();
+        std::vector<std::uint32_t> before(f.pixels(), f.pixels() + std::size_t(c.width) * c.height);
+        std::vector<unsigned char> tiles;
+        for (int look = 0; look < 300; ++look) {
+            int steps = std::uniform_int_distribution<int>(0, 6)(rng);
+            for (int s = 0; s < steps; ++s) {
+                int what = std::uniform_int_distribution<int>(0, c.clears)(rng);
+                if (what == 0)
+                    f.clear();
+                else if (what % 2)
+                    f.line(coord(c.width), coord(c.height), coord(c.width), coord(c.height));
+                else
+                    f.circle(coord(c.width), coord(c.height),
+                             std::uniform_int_distribution<int>(0, c.width / 3)(rng));
+            }
+            f.takechanges(tiles);
+            ASSERT_EQ(tiles.size(), std::size_t(f.tilecols()) * f.tilerows());
+            for (int y = 0; y < c.height; ++y)
+                for (int x = 0; x < c.width; ++x) {
+                    std::size_t i = std::size_t(y) * c.width + x;
+                    if (before[i] == f.pixels()[i]) continue;
+                    std::size_t tile =
+                        std::size_t(y / Framebuffer::tile) * f.tilecols() + x / Framebuffer::tile;
+                    ASSERT_TRUE(tiles[tile]) << "look " << look << ": pixel (" << x << ", " << y
+                                             << ") changed in an unmarked tile";
+                    before[i] = f.pixels()[i];
+                }
+        }
+    }
 }
 
 TEST(KitRulesTest, RefusesBadSizesAndASecondWindow) {
