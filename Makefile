@@ -49,10 +49,12 @@ test: windows-deps build web-bundle web-test-deps
 	@scripts/fuzz 5
 	@scripts/sanitized-tests
 
-# Each figure beside its target, the real window's under a private Xvfb.
-bench: build
+# Each figure beside its target, the real window's under a private Xvfb, then the page's in
+# headless Chromium beside a blank page.
+bench: build web-bundle web-test-deps
 	@scripts/need $(TEST_PACKAGES)
 	@scripts/bench $(BUILD)
+	@VERLET_WEB_BUILD=$(abspath $(WEBBUILD)) node tests/web/cpu.js
 
 # The fuzzers for a minute each.
 check:

@@ -1,107 +1,198 @@
 #include <emscripten.h>
+#include <emscripten/threading.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
-#include "kit/canvas.h"
-#include "kit/graphics.h"
+#include "kit/backend.h"
 
-// The kit in a browser page: the picture goes to the page's canvas at every delay, the pointer
-// comes from mouse and touch moves over the canvas, and delay hands the page back to the
-// browser so it stays responsive while the program sleeps.
-
+// The kit's back end in a browser page. The program's main runs on a worker of its own
+// (PROXY_TO_PTHREAD) and the kit's window thread on another, so both block as threads do
+// anywhere: a pause is one timed wait, and the window thread sleeps until a frame or a wake.
+// The page's own thread only opens the canvas and hands the pointer to the kit.
+//
+// A frame crosses to the canvas through the handoff below, in the memory the page shares with its
+// workers: the window thread writes the changed rectangles, already in the canvas's RGBA, into a
+// copy of the picture and marks the handoff ready; at its next animation frame a presenter in a
+// worker of its own copies and puts just those rectangles on an OffscreenCanvas.
 namespace {
 
-// The picture as the canvas wants it: RGBA bytes, refilled at each delay.
-std::vector<std::uint32_t> shown;
+// The handoff's states. The page reads and sets them by offset, so the layout below is fixed.
+enum : std::int32_t { idle = 0, ready = 1, putting = 2, writing = 3 };
 
-// Sizes the canvas's backing store to the picture and starts listening for the pointer.
-// Returns 0 when the page has no canvas.
-EM_JS(int, opencanvas, (int width, int height, const char* title), {
+// A frame changes far fewer rectangles than this; past it, the whole picture is put (the copy
+// holds all of it at every moment).
+constexpr int maxrects = 1024;
+
+struct Handoff {
+    std::atomic<std::int32_t> state{idle};
+    // Delays the program has begun, and their count when the rectangles were last written.
+    std::atomic<std::int32_t> frames{0};
+    std::int32_t tag = 0;
+    std::int32_t count = 0;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::uint32_t* rgba = nullptr;
+    // The tag of the frame last put on the canvas: the page's window.verletFrames.
+    std::atomic<std::int32_t> shown{0};
+    kit::Rect rects[maxrects];
+};
+static_assert(sizeof(std::atomic<std::int32_t>) == 4 && sizeof(kit::Rect) == 16 &&
+                  sizeof(std::uint32_t*) == 4,
+              "the page reads the handoff as 32-bit words");
+
+Handoff handoff;
+// The picture in the canvas's byte order, as of the last present.
+std::vector<std::uint32_t> rgba;
+
+// Counts wakes; the window thread waits for it to move.
+std::atomic<std::int32_t> wakes{0};
+std::int32_t seenwakes = 0;
+
+// Sizes the canvas to the picture, titles the page, listens for the pointer and starts putting
+// frames. Runs on the page's thread. Returns 0 when the page has no canvas.
+// clang-format off
+EM_JS(int, opencanvas, (const char* title, void* handoff), {
     var canvas = document.getElementById('canvas');
     if (!canvas) return 0;
     document.title = UTF8ToString(title);
+    var base = handoff >> 2;
+    var width = HEAP32[base + 4];
+    var height = HEAP32[base + 5];
     canvas.width = width;
     canvas.height = height;
-    Module.kitcontext = canvas.getContext('2d');
-    Module.kitcontext.fillStyle = 'black';
-    Module.kitcontext.fillRect(0, 0, width, height);
-    // The canvas may be drawn larger or smaller than its backing store (high-DPI screens,
-    // narrow phones), so client positions are scaled to picture pixels.
+
+    // Puts frames on the canvas: sleeps until the window thread hands one over, then at the next
+    // animation frame copies and puts the rectangles it changed. The screen shows no more than one
+    // picture an animation frame, and a hidden page needs none. It uses nothing but what job
+    // holds, so it can run in a worker of its own.
+    function present(job) {
+        var heap = new Int32Array(job.buffer);
+        var bytes = new Uint8Array(job.buffer);
+        var base = job.base, width = job.width, rgba = job.rgba;
+        // Opaque, so the compositor need not blend the canvas with the page.
+        var context = job.canvas.getContext('2d', {alpha: false});
+        context.fillStyle = 'black';
+        context.fillRect(0, 0, width, job.height);
+        // A canvas takes no pixels straight from shared memory, so rectangles pass through a
+        // private image first.
+        var image = context.createImageData(width, job.height);
+        function put() {
+            if (Atomics.compareExchange(heap, base, 1, 2) != 1) return arm();
+            var count = heap[base + 3];
+            for (var i = 0; i < count; ++i) {
+                var r = base + 8 + 4 * i;
+                var x = heap[r], y = heap[r + 1], w = heap[r + 2], h = heap[r + 3];
+                for (var row = y; row < y + h; ++row) {
+                    var at = (row * width + x) * 4;
+                    image.data.set(bytes.subarray(rgba + at, rgba + at + w * 4), at);
+                }
+                context.putImageData(image, 0, 0, x, y, w, h);
+            }
+            Atomics.store(heap, base + 7, heap[base + 2]);
+            Atomics.store(heap, base, 0);
+            Atomics.notify(heap, base);
+            arm();
+        }
+        function arm() {
+            var state = Atomics.load(heap, base);
+            if (state == 1) return requestAnimationFrame(put);
+            // Browsers without waitAsync look once an animation frame.
+            if (!Atomics.waitAsync) return requestAnimationFrame(arm);
+            var wait = Atomics.waitAsync(heap, base, state);
+            if (wait.async) wait.value.then(arm);
+            else arm();
+        }
+        arm();
+    }
+
+    var job = {buffer: wasmMemory.buffer, base: base, width: width, height: height,
+               rgba: HEAPU32[base + 6]};
+    if (canvas.transferControlToOffscreen && typeof Worker != 'undefined') {
+        // In a worker with an OffscreenCanvas, frames never pass through the page's thread: the
+        // compositor takes them from the worker.
+        job.canvas = canvas.transferControlToOffscreen();
+        var source = 'onmessage = function(e) { (' + present.toString() + ')(e.data); };';
+        var worker = new Worker(URL.createObjectURL(new Blob([source], {type: 'text/javascript'})));
+        worker.postMessage(job, [job.canvas]);
+    } else {
+        job.canvas = canvas;
+        present(job);
+    }
+    // The count of the frame on the canvas, so the page can tell its frame rate; read when asked,
+    // so the page's thread does nothing per frame.
+    Object.defineProperty(window, 'verletFrames', {
+        configurable: true,
+        get: function() { return Atomics.load(HEAP32, base + 7); }
+    });
+
+    // The canvas may be drawn larger or smaller than its backing store (high-DPI screens, narrow
+    // phones), so client positions are scaled to picture pixels.
     function place(clientx, clienty) {
         var box = canvas.getBoundingClientRect();
         if (box.width <= 0 || box.height <= 0) return;
-        var x = Math.floor((clientx - box.left) * canvas.width / box.width);
-        var y = Math.floor((clienty - box.top) * canvas.height / box.height);
-        if (x < 0 || y < 0 || x >= canvas.width || y >= canvas.height) return;
+        var x = Math.floor((clientx - box.left) * width / box.width);
+        var y = Math.floor((clienty - box.top) * height / box.height);
+        if (x < 0 || y < 0 || x >= width || y >= height) return;
         Module['_kit_web_pointer'](x, y);
     }
-    canvas.addEventListener(
-        'mousemove', function(e) { place(e.clientX, e.clientY); });
+    canvas.addEventListener('mousemove', function(e) { place(e.clientX, e.clientY); });
     // A finger dragged on the canvas steers instead of scrolling the page.
     function touch(e) {
         e.preventDefault();
         if (e.touches.length > 0) place(e.touches[0].clientX, e.touches[0].clientY);
     }
-    canvas.addEventListener('touchstart', touch, {passive : false});
-    canvas.addEventListener('touchmove', touch, {passive : false});
+    canvas.addEventListener('touchstart', touch, {passive: false});
+    canvas.addEventListener('touchmove', touch, {passive: false});
     return 1;
 });
+// clang-format on
 
-EM_JS(void, blit, (const void* rgba, int width, int height), {
-    var bytes = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
-    Module.kitcontext.putImageData(new ImageData(bytes, width, height), 0, 0);
-    // Counts frames shown, so the page can tell its frame rate.
-    window.verletFrames = (window.verletFrames || 0) + 1;
-});
+int openonpage(const char* title, Handoff* h) {
+    return opencanvas(title, h);
+}
 
 // 0x00RRGGBB becomes the bytes R, G, B, 255 in memory, which on little-endian wasm is the
 // word 0xFFBBGGRR.
-std::uint32_t rgba(std::uint32_t pixel) {
+std::uint32_t torgba(std::uint32_t pixel) {
     return 0xFF000000u | (pixel & 0xFFu) << 16 | (pixel & 0xFF00u) | (pixel >> 16 & 0xFFu);
 }
 
-// Shows the picture as it stands, so the page never shows a frame half drawn.
-void show() {
-    std::lock_guard<std::mutex> hold(kit::picturelock());
-    const Framebuffer* picture = kit::picture();
-    if (!picture) return;
-    std::size_t count = static_cast<std::size_t>(picture->width()) * picture->height();
-    shown.resize(count);
-    const std::uint32_t* pixels = picture->pixels();
-    for (std::size_t i = 0; i < count; ++i) shown[i] = rgba(pixels[i]);
-    blit(shown.data(), picture->width(), picture->height());
+// Converts a rectangle into the copy and narrows it to the pixels that really changed: a tile
+// marked changed holds only a few of them, and everything after this, the page's copy, the
+// canvas and the compositor, costs by the pixel. Returns false when nothing changed.
+bool convert(const std::uint32_t* pixels, int width, kit::Rect& r) {
+    int left = r.x + r.width, right = r.x - 1, top = -1, bottom = -1;
+    for (int y = r.y; y < r.y + r.height; ++y) {
+        std::uint32_t* to = rgba.data() + static_cast<std::size_t>(y) * width;
+        const std::uint32_t* from = pixels + static_cast<std::size_t>(y) * width;
+        int first = -1, last = -1;
+        for (int x = r.x; x < r.x + r.width; ++x) {
+            std::uint32_t v = torgba(from[x]);
+            if (v == to[x]) continue;
+            to[x] = v;
+            if (first < 0) first = x;
+            last = x;
+        }
+        if (first < 0) continue;
+        left = std::min(left, first);
+        right = std::max(right, last);
+        if (top < 0) top = y;
+        bottom = y;
+    }
+    if (top < 0) return false;
+    r = kit::Rect{left, top, right - left + 1, bottom - top + 1};
+    return true;
 }
 
-// One turn of the page's event loop, far shorter than the shortest timer.
-EM_ASYNC_JS(void, nextturn, (), {
-    if (!Module.kitturn) {
-        var channel = new MessageChannel();
-        Module.kitturn = {channel : channel, wake : null};
-        channel.port1.onmessage = function() {
-            var wake = Module.kitturn.wake;
-            Module.kitturn.wake = null;
-            if (wake) wake();
-        };
-    }
-    await new Promise(function(resolve) {
-        Module.kitturn.wake = resolve;
-        Module.kitturn.channel.port2.postMessage(0);
-    });
-});
-
-// Browser timers fire up to a millisecond or so late, which would cost a tenth of every 10 ms
-// pause. So a timer sleeps all but the last millisecond and event-loop turns wait out the rest;
-// the page handles input and paints all the while.
-void sleepuntil(double deadline) {
-    for (double left = deadline - emscripten_get_now(); left > 0;
-         left = deadline - emscripten_get_now()) {
-        if (left >= 2)
-            emscripten_sleep(static_cast<unsigned>(left) - 1);
-        else
-            nextturn();
-    }
+void futexwait(std::atomic<std::int32_t>& word, std::int32_t value, double ms) {
+    emscripten_futex_wait(reinterpret_cast<volatile void*>(&word),
+                          static_cast<std::uint32_t>(value), ms);
 }
 
 }  // namespace
@@ -110,41 +201,76 @@ extern "C" EMSCRIPTEN_KEEPALIVE void kit_web_pointer(int x, int y) {
     kit::setpointer(x, y);
 }
 
-// The page places the canvas and a tab closes by itself, so position, double buffering and
-// the close flag have nothing to do here.
-int initwindow(int width, int height, const char* title, int, int, bool, bool) {
-    if (!opencanvas(width, height, title)) {
-        kit::reporterror("The page has no canvas to draw on.");
-        return -1;
+namespace kit::backend {
+
+bool threaded() {
+    return true;
+}
+
+// The page places the canvas, so left and top have nothing to do here.
+std::string open(const char* title, int, int, int width, int height) {
+    rgba.assign(static_cast<std::size_t>(width) * height, torgba(0));
+    handoff.width = width;
+    handoff.height = height;
+    handoff.rgba = rgba.data();
+    handoff.count = 0;
+    if (!emscripten_sync_run_in_main_runtime_thread(EM_FUNC_SIG_III, openonpage, title, &handoff))
+        return "The page has no canvas to draw on.";
+    return {};
+}
+
+void present(const std::uint32_t* pixels, int width, int height, const Rect* rects, int count) {
+    // Takes the handoff from the page. A frame the page has not put yet is extended: its
+    // rectangles stay, since outside the new ones the copy already shows the new frame.
+    std::int32_t was;
+    for (;;) {
+        was = handoff.state.load();
+        if (was == putting) {
+            futexwait(handoff.state, putting, INFINITY);
+            continue;
+        }
+        if (handoff.state.compare_exchange_strong(was, writing)) break;
     }
-    kit::openpicture(width, height);
-    return 0;
+    if (was == idle) handoff.count = 0;
+    for (int i = 0; i < count; ++i) {
+        Rect r = rects[i];
+        if (!convert(pixels, width, r)) continue;
+        if (handoff.count < maxrects) {
+            handoff.rects[handoff.count++] = r;
+        } else {
+            handoff.rects[0] = Rect{0, 0, width, height};
+            handoff.count = 1;
+        }
+    }
+    handoff.tag = handoff.frames.load();
+    handoff.state.store(ready);
+    emscripten_futex_wake(reinterpret_cast<volatile void*>(&handoff.state), 1);
 }
 
-void cleardevice() {
-    kit::drawclear();
+// Nothing on a page asks the window to close: the tab goes with everything in it.
+Event wait(int timeoutms) {
+    if (wakes.load() == seenwakes)
+        futexwait(wakes, seenwakes, timeoutms < 0 ? INFINITY : static_cast<double>(timeoutms));
+    seenwakes = wakes.load();
+    return Event::none;
 }
 
-void line(int x1, int y1, int x2, int y2) {
-    kit::drawline(x1, y1, x2, y2);
+void wake() {
+    wakes.fetch_add(1);
+    emscripten_futex_wake(reinterpret_cast<volatile void*>(&wakes), 1);
 }
 
-void circle(int x, int y, int radius) {
-    kit::drawcircle(x, y, radius);
-}
-
-// Returns ms after it was called, as a sleeping thread would: showing the picture is part of the
-// pause, as it is on a desktop where a window thread shows it meanwhile.
-void delay(int ms) {
+// One timed wait on a word nothing changes: a worker may block, and the wait ends within a
+// fraction of a millisecond of the deadline.
+void pause(int ms) {
+    handoff.frames.fetch_add(1);
+    static std::atomic<std::int32_t> never{0};
     double until = emscripten_get_now() + std::max(ms, 0);
-    show();
-    sleepuntil(until);
+    for (double left = until - emscripten_get_now(); left > 0; left = until - emscripten_get_now())
+        futexwait(never, 0, left);
 }
 
-int mousex() {
-    return kit::pointerx();
-}
+// The page keeps showing the last frame.
+void close() {}
 
-int mousey() {
-    return kit::pointery();
-}
+}  // namespace kit::backend

@@ -22,6 +22,13 @@ class Handler(http.server.SimpleHTTPRequestHandler):
     def log_message(self, format, *args):
         pass
 
+    # The page's program runs on a worker thread that shares its memory with the page, and
+    # browsers share memory only with a page isolated from other origins.
+    def end_headers(self):
+        self.send_header("Cross-Origin-Opener-Policy", "same-origin")
+        self.send_header("Cross-Origin-Embedder-Policy", "require-corp")
+        super().end_headers()
+
 
 def bind(folder, port):
     handler = functools.partial(Handler, directory=folder)

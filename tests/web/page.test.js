@@ -2,17 +2,12 @@
 // web build, and what it shows is checked pixel by pixel against the same scene run under Node
 // by the probe (the page's C library has its own rand, so the desktop scene would not do).
 import assert from 'node:assert/strict';
-import { execFileSync, spawn } from 'node:child_process';
-import { existsSync, mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { execFileSync } from 'node:child_process';
+import { existsSync, readFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
+import { build, launch, serve, site } from './browser.js';
 
-const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
-const build = path.resolve(process.env.VERLET_WEB_BUILD || path.join(root, 'build-web'));
-const site = path.join(build, 'web');
 const probejs = path.join(build, 'app', 'verlet-web-probe.js');
 // Set to a folder to keep screenshots of the page there.
 const shots = process.env.VERLET_WEB_SHOTS;
@@ -22,7 +17,7 @@ const patience = 30000;
 
 let server;
 let base;
-let profile;
+let browser;
 let context;
 let page;
 const complaints = [];
@@ -34,24 +29,9 @@ function probe(...args) {
     }));
 }
 
-function serve() {
-    return new Promise((resolve, reject) => {
-        const child = spawn('python3', [path.join(root, 'web', 'serve.py'), site], {
-            env: { ...process.env, PORT: '0' },
-            stdio: ['ignore', 'pipe', 'inherit'],
-        });
-        let text = '';
-        child.stdout.on('data', (chunk) => {
-            text += chunk;
-            const found = text.match(/^(http:\/\/127\.0\.0\.1:\d+\/)$/m);
-            if (found) resolve({ child, url: found[1] });
-        });
-        child.on('exit', (code) => reject(new Error(`serve.py exited with ${code}: ${text}`)));
-    });
-}
-
-// The canvas as it stands, with the number of frames shown so far. Both are read in one go
-// between two frames, so they always belong together.
+// The canvas as it stands, with the page's count of frames. The page puts frames from a worker and
+// the browser shows them a moment later, so the count may run a few frames ahead of the picture,
+// or one behind it when the count was taken just before the program's delay began.
 function grab(p = page) {
     return p.evaluate(() => {
         const canvas = document.getElementById('canvas');
@@ -70,6 +50,13 @@ function grab(p = page) {
         }
         return { frame: window.verletFrames, width: canvas.width, height: canvas.height, white, other };
     });
+}
+
+// How many frames the picture may trail the count.
+const lag = 6;
+
+function sameset(a, b) {
+    return a.length === b.length && a.every((v, i) => v === b[i]);
 }
 
 async function framesbeyond(n) {
@@ -100,15 +87,8 @@ before(async () => {
     for (const file of ['index.html', 'verlet-toy.js', 'verlet-toy.wasm'])
         assert.ok(existsSync(path.join(site, file)), `${file} missing in ${site}: run make web-bundle`);
     ({ child: server, url: base } = await serve());
-    profile = mkdtempSync(path.join(tmpdir(), 'verlet-chromium-'));
-    context = await chromium.launchPersistentContext(profile, {
-        executablePath: '/usr/bin/chromium',
-        headless: true,
-        args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-            '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-        viewport: { width: 1000, height: 700 },
-        hasTouch: true,
-    });
+    browser = await launch({ hasTouch: true });
+    context = browser.context;
     page = context.pages()[0] || await context.newPage();
     page.on('console', (m) => {
         if (m.type() === 'error' || m.type() === 'warning') complaints.push(`${m.type()}: ${m.text()}`);
@@ -118,9 +98,8 @@ before(async () => {
 });
 
 after(async () => {
-    await context?.close();
+    await browser?.close();
     server?.kill();
-    if (profile) rmSync(profile, { recursive: true, force: true });
 });
 
 test('the page loads with its title, an 800x600 canvas and no console complaint', async () => {
@@ -141,9 +120,13 @@ test('until the pointer moves, every frame shows exactly the probe\'s picture, a
     await screenshot('unmoved.png');
     for (const shown of [first, second]) {
         assert.equal(shown.other, 0, `frame ${shown.frame}: pixels neither opaque black nor white`);
-        const expected = probe('frame', String(shown.frame));
-        // Twenty outlines, the rod and the line from (0, 0) to the centre, pixel for pixel.
-        assert.deepEqual(shown.white, expected, `frame ${shown.frame} differs from the probe's`);
+        // Twenty outlines, the rod and the line from (0, 0) to the centre, pixel for pixel, of
+        // one whole frame near the count.
+        const from = Math.max(shown.frame - lag, 0);
+        const candidates = probe('frames', String(from), String(shown.frame + 1));
+        const match = candidates.findIndex((expected) => sameset(shown.white, expected));
+        assert.ok(match >= 0, `the picture at count ${shown.frame} is none of the probe's frames ` +
+            `${from} to ${shown.frame + 1}`);
     }
     assert.notDeepEqual(first.white, second.white, 'the animation stood still');
 });
@@ -181,6 +164,8 @@ test('on a narrow screen the canvas shrinks and the pointer still lands on pictu
     const narrow = await context.newPage();
     await narrow.setViewportSize({ width: 400, height: 700 });
     await narrow.goto(base);
+    // The pointer counts from the moment the program listens, which it does before its first frame.
+    await narrow.waitForFunction(() => window.verletFrames > 0, null, { timeout: patience, polling: 20 });
     const box = await narrow.locator('#canvas').boundingBox();
     assert.deepEqual([box.width, box.height], [400, 300], 'canvas size in CSS pixels');
     await narrow.mouse.move(box.x + 125, box.y + 210);
@@ -218,6 +203,8 @@ test('without a canvas the page reports the error as the desktop does and draws 
     bare.on('console', (m) => said.push(m.text()));
     await bare.route(`${base}bare.html`, (route) => route.fulfill({
         contentType: 'text/html',
+        // Isolated like every page serve.py sends, so the program's workers may share memory.
+        headers: { 'Cross-Origin-Opener-Policy': 'same-origin', 'Cross-Origin-Embedder-Policy': 'require-corp' },
         body: '<!DOCTYPE html><title>bare</title><script src="verlet-toy.js"></script>',
     }));
     await bare.goto(`${base}bare.html`);
@@ -229,4 +216,23 @@ test('without a canvas the page reports the error as the desktop does and draws 
     assert.deepEqual(said.filter((s) => expected.includes(s)), expected, `console: ${said}`);
     assert.equal(await bare.evaluate(() => window.verletFrames), undefined);
     await bare.close();
+});
+
+test('served without cross-origin isolation, the page says why instead of starting', async () => {
+    const plain = await context.newPage();
+    const said = [];
+    plain.on('console', (m) => said.push(m.text()));
+    plain.on('pageerror', (e) => said.push(`page error: ${e.message}`));
+    await plain.route(`${base}plain.html`, (route) => route.fulfill({
+        contentType: 'text/html',
+        body: readFileSync(path.join(site, 'index.html'), 'utf8'),
+    }));
+    await plain.goto(`${base}plain.html`);
+    await plain.waitForTimeout(500);
+    assert.equal(await plain.evaluate(() => window.crossOriginIsolated), false);
+    assert.deepEqual(said, ['Error: The page is not cross-origin isolated, so the toy cannot start.']);
+    assert.match(await plain.locator('#isolation').innerText(), /Cross-Origin-Embedder-Policy: require-corp/);
+    assert.equal(await plain.locator('#canvas').isVisible(), false);
+    assert.equal(await plain.evaluate(() => window.verletFrames), undefined);
+    await plain.close();
 });

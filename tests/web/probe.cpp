@@ -12,12 +12,13 @@
 // page's own C library (its rand differs from the desktop's). The page test asks for:
 //   radius0        circle 0's radius
 //   frame N        the white pixels of the picture after N frames with the pointer never moved
+//   frames A B     the same for every N from A to B, as an array of such arrays
 //   steer X Y      the white pixels of circle 0's outline at (X, Y) and the line to the centre
 // Pixels are printed as a JSON array of indices y * 800 + x.
 
 namespace {
 
-void printwhite() {
+void printwhite(const char* end = "\n") {
     const Framebuffer& f = headless_picture();
     std::printf("[");
     const char* sep = "";
@@ -27,7 +28,7 @@ void printwhite() {
                 std::printf("%s%d", sep, y * f.width() + x);
                 sep = ",";
             }
-    std::printf("]\n");
+    std::printf("]%s", end);
 }
 
 Circles scene() {
@@ -50,6 +51,18 @@ int main(int argc, char** argv) {
         printwhite();
         return 0;
     }
+    if (argc == 4 && std::strcmp(argv[1], "frames") == 0) {
+        Circles circles = scene();
+        int from = std::atoi(argv[2]), to = std::atoi(argv[3]);
+        // The picture before any frame is the black one initwindow opened.
+        std::printf("[");
+        for (int n = 0; n <= to; ++n) {
+            if (n >= from) printwhite(n < to ? "," : "");
+            if (n < to) frame(circles);
+        }
+        std::printf("]\n");
+        return 0;
+    }
     if (argc == 4 && std::strcmp(argv[1], "steer") == 0) {
         int x = std::atoi(argv[2]), y = std::atoi(argv[3]);
         circle(x, y, toint(scene()[0].getr()));
@@ -57,6 +70,6 @@ int main(int argc, char** argv) {
         printwhite();
         return 0;
     }
-    std::fprintf(stderr, "usage: probe radius0 | frame N | steer X Y\n");
+    std::fprintf(stderr, "usage: probe radius0 | frame N | frames A B | steer X Y\n");
     return 2;
 }
