@@ -12,7 +12,8 @@
 //   follow          the shapes and a circle about the pointer every frame, then delay(10);
 //                   prints "frame x y" with the pointer as read in each frame
 //   slow            clears, waits 20 ms, draws the shapes, delay(10): a half-drawn frame
-//                   would show if the window showed the live picture
+//                   would show if the window showed the live picture; prints "frame G" with
+//                   the milliseconds G since the previous delay began
 //   still           draws the shapes once and never calls delay
 //   blank W H TITLE LEFT TOP   opens that window and draws nothing
 //   frames N        N frames of follow, then returns from main
@@ -66,15 +67,21 @@ int main(int argc, char** argv) {
         for (long frame = 0, n = std::atol(argv[2]); frame < n; ++frame) follow(frame);
         return 0;
     }
-    if (mode == "slow")
+    if (mode == "slow") {
+        auto last = std::chrono::steady_clock::now();
         for (;;) {
             cleardevice();
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             shapes();
-            std::printf("frame\n");
+            auto now = std::chrono::steady_clock::now();
+            long gap = static_cast<long>(
+                std::chrono::duration_cast<std::chrono::milliseconds>(now - last).count());
+            last = now;
+            std::printf("frame %ld\n", gap);
             std::fflush(stdout);
             delay(10);
         }
+    }
     if (mode == "still") {
         shapes();
         idle();

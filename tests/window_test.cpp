@@ -2,6 +2,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -202,17 +203,49 @@ TEST_F(WindowTest, PointerLeavingKeepsTheLastPositionInside) {
 
 // The probe clears, waits 20 ms and only then draws: a window showing the live picture would
 // show it black or half drawn.
+// The "frame G" lines of the slow probe: the milliseconds between one delay and the next.
+std::vector<long> framegaps(const std::string& out) {
+    std::vector<long> gaps;
+    std::istringstream lines(out);
+    std::string word;
+    long gap;
+    while (lines >> word)
+        if (word == "frame" && lines >> gap) gaps.push_back(gap);
+    return gaps;
+}
+
 TEST_F(WindowTest, ShowsOnlyWholeFrames) {
     auto probe = start(PROBE, {"slow"});
     Window w = probewindow(*probe);
     ASSERT_NE(w, 0u) << probe->err();
     Framebuffer want = shapespicture();
     ASSERT_EQ(waitfor(w, want), "same");
+    // A frame that goes longer than the stale limit without a delay is rightly shown live, and
+    // a machine under load can stall one; a half-drawn picture is a fault only when every frame
+    // around its screenshot kept to time. The probe's frames take about 30 ms; the window may
+    // show the live picture only after 100 ms without a delay.
+    const long stalled = 90;
     // Enough screenshots, spread over enough frames, that a half-drawn frame would be caught.
-    long start = countframes(probe->out());
-    for (int shot = 0; shot < 30 || countframes(probe->out()) < start + 10; ++shot)
-        ASSERT_EQ(compare(screen->screenshot(w, areawidth, areaheight), want), "same")
-            << "screenshot " << shot;
+    std::size_t start = framegaps(probe->out()).size();
+    int whole = 0, excused = 0;
+    while (whole < 30 || framegaps(probe->out()).size() < start + 10) {
+        ASSERT_LT(excused, 30) << "too many stalled frames to judge";
+        std::size_t before = framegaps(probe->out()).size();
+        std::string seen = compare(screen->screenshot(w, areawidth, areaheight), want);
+        if (seen == "same") {
+            ++whole;
+            continue;
+        }
+        // The frame drawn during the screenshot reports its gap once it is drawn.
+        ASSERT_TRUE(eventually([&] { return framegaps(probe->out()).size() >= before + 2; }));
+        std::vector<long> gaps = framegaps(probe->out());
+        long longest = 0;
+        for (std::size_t i = before > 0 ? before - 1 : 0; i < gaps.size(); ++i)
+            longest = std::max(longest, gaps[i]);
+        ASSERT_GE(longest, stalled) << "screenshot " << whole + excused << ": " << seen
+                                    << " while every frame kept within " << longest << " ms";
+        ++excused;
+    }
 }
 
 TEST_F(WindowTest, ShowsDrawingWithoutAnyDelay) {
