@@ -1,6 +1,7 @@
 #include "tools/record/options.h"
 
-#include "tools/record/integer.h"
+#include "tools/record/message.h"
+#include "tools/record/number.h"
 
 namespace {
 
@@ -60,7 +61,12 @@ bool parseoptions(const std::vector<std::string>& args, Options& out, std::strin
                 return false;
             }
             framesgiven = true;
-            if (!parseint(value, o.frames) || o.frames <= 0) {
+            Number read = readint(value, o.frames);
+            if (read == Number::outofrange) {
+                error = "--frames " + cut(value) + " is out of range (1..2147483647)";
+                return false;
+            }
+            if (read != Number::ok || o.frames <= 0) {
                 error = "--frames must be a positive integer, not " + quoted(value);
                 return false;
             }
