@@ -17,6 +17,8 @@ WEBBUILD ?= build-web
 PORT ?= 8000
 WEB_PACKAGES := emscripten cmake make python3
 WEB_TEST_PACKAGES := chromium nodejs
+# A value as one shell word, whatever it holds, for recipes that pass variables to the shell.
+quote = '$(subst ','\'',$(1))'
 # Debian's emscripten finds its JavaScript helpers (acorn) only through Debian's module folder.
 EMENV := NODE_PATH=/usr/share/nodejs
 
@@ -70,7 +72,7 @@ windows-deps:
 	@scripts/need $(WINDOWS_PACKAGES) $(WINE_PACKAGES)
 
 web: web-bundle
-	@PORT=$(PORT) python3 web/serve.py $(WEBBUILD)/web
+	@PORT=$(call quote,$(PORT)) python3 web/serve.py $(call quote,$(WEBBUILD)/web)
 
 web-bundle:
 	@scripts/need $(WEB_PACKAGES)

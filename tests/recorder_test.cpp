@@ -3,7 +3,9 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <linux/fs.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -722,23 +724,48 @@ TEST(RecorderOutputFiles, FullStandardOutputFails) {
     EXPECT_EQ(dir.names(), std::set<std::string>{"full"});
 }
 
+// Marks a file immutable (chattr +i) or clears the mark; false where the file system has no
+// such mark.
+bool setimmutable(const std::string& path, bool on) {
+    int fd = open(path.c_str(), O_RDONLY);
+    int flags = 0;
+    bool ok = fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    if (fd >= 0) close(fd);
+    return ok;
+}
+
 // What the rename at the end would refuse is found before the run: status 2, nothing written.
+// Here another user's file in a sticky folder such as /tmp, and an immutable file.
 TEST(RecorderOutputFiles, RenameRefusalIsFoundBeforeTheRun) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    {
+        TempDir dir;
+        // A sticky folder anyone may write in, holding root's file; the recorder runs as nobody.
+        chmod(dir.path.c_str(), 01777);
+        dir.write("root.csv", "root's\n");
+        chmod((dir / "root.csv").c_str(), 0666);
+        std::set<std::string> before = dir.names();
+        Result r = record({"--frames", "5", "--trace", "root.csv"}, Launch(dir.path).as(65534));
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err,
+                  "verlet-toy-record: cannot write root.csv: Operation not permitted (another "
+                  "user's file in a folder where only owners may replace files)\n");
+        EXPECT_EQ(dir.names(), before);
+        EXPECT_EQ(slurp(dir / "root.csv"), "root's\n");
+    }
     TempDir dir;
-    // A sticky folder anyone may write in, like /tmp, holding root's file; the recorder runs as
-    // nobody.
-    chmod(dir.path.c_str(), 01777);
-    dir.write("root.csv", "root's\n");
-    chmod((dir / "root.csv").c_str(), 0666);
+    dir.write("fixed.csv", "fixed\n");
+    if (!setimmutable(dir / "fixed.csv", true)) GTEST_SKIP() << "no immutable files here";
     std::set<std::string> before = dir.names();
-    Result r = record({"--frames", "5", "--trace", "root.csv"}, Launch(dir.path).as(65534));
+    Result r = record({"--frames", "5", "--trace", "fixed.csv"}, dir.path);
+    setimmutable(dir / "fixed.csv", false);
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err,
-              "verlet-toy-record: cannot write root.csv: Operation not permitted (another user's "
-              "file in a folder where only owners may replace files)\n");
+              "verlet-toy-record: cannot write fixed.csv: Operation not permitted (the file is "
+              "immutable or append-only)\n");
     EXPECT_EQ(dir.names(), before);
-    EXPECT_EQ(slurp(dir / "root.csv"), "root's\n");
 }
 
 // The outputs are written out first and renamed together at the end; when a rename still fails
@@ -811,8 +838,9 @@ TEST_P(RecorderSignal, LeavesTheFolderAsFound) {
 
 INSTANTIATE_TEST_SUITE_P(Stops, RecorderSignal, testing::Values(SIGINT, SIGTERM, SIGHUP),
                          [](const testing::TestParamInfo<int>& i) {
-                             return std::string(strsignal(i.param)).substr(0, 4) +
-                                    std::to_string(i.param);
+                             return i.param == SIGINT    ? "SIGINT"
+                                    : i.param == SIGTERM ? "SIGTERM"
+                                                         : "SIGHUP";
                          });
 
 // A kibibyte figure from /proc/PID/status, such as VmHWM, the peak resident memory.
