@@ -5,11 +5,11 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 # The program, the recorder, the benchmarks and the tests, which talk to X for the window tests.
 BUILD_PACKAGES := cmake make g++ pkg-config libsdl2-dev libgtest-dev libbenchmark-dev \
-                  libgif-dev libpng-dev libx11-dev libxtst-dev
+                  libgif-dev libpng-dev libx11-dev libxtst-dev libcli11-dev
 TEST_PACKAGES := xvfb
 # The Windows programs: cross-built with MinGW-w64, tested under Wine on Xvfb.
 WINBUILD ?= build-win
-WINDOWS_PACKAGES := cmake make g++-mingw-w64-x86-64-posix googletest
+WINDOWS_PACKAGES := cmake make g++-mingw-w64-x86-64-posix googletest libcli11-dev
 WINE_PACKAGES := wine wine64 xvfb libx11-dev libxtst-dev
 # The browser page: built with Emscripten into $(WEBBUILD)/web, served on 127.0.0.1:$(PORT) or
 # the next free port, and tested in headless Chromium.

@@ -492,9 +492,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadCall{"frames_overflow",
                 {"--frames", "2147483648", png, "o.png"},
                 "--frames 2147483648 is out of range (1..2147483647)"},
-        BadCall{"frames_empty_inline",
-                {"--frames=", png, "o.png"},
-                "--frames must be a positive integer, not ''"},
+        BadCall{"frames_empty_inline", {"--frames=", png, "o.png"}, "--frames needs a value"},
+        BadCall{"frames_far_out_of_range",
+                {"--frames", "-99999999999999999999999999999"},
+                "--frames -99999999999999999999999... is out of range (1..2147483647)"},
         BadCall{"frames_twice", {"--frames", "5", "--frames=6"}, "--frames given twice"},
         BadCall{"output_twice", {gif, "a.gif", "--gif=b.gif"}, "--gif given twice"},
         BadCall{"two_on_stdout",
@@ -503,7 +504,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadCall{"control_characters_in_path",
                 {trace, "nowhere/a\x1b[2J\tb.csv"},
                 "cannot write nowhere/a\\x1b[2J\\tb.csv: No such file or directory"},
-        BadCall{"empty_path", {trace, ""}, "--trace needs a file name, not an empty one"},
+        BadCall{"empty_path", {trace, ""}, "--trace needs a value"},
+        BadCall{"empty_path_inline", {"--trace="}, "--trace needs a value"},
+        BadCall{"dash_value", {gif, "-x.gif"}, "unknown option '-x.gif' (see --help)"},
+        BadCall{"after_double_dash", {"--", gif, "o.gif"}, "unknown option '--' (see --help)"},
         BadCall{"help_with_value", {"--help=yes"}, "--help takes no value"},
         BadCall{"pointer_missing",
                 {"--pointer", "none.txt", gif, "o.gif"},
@@ -535,6 +539,24 @@ TEST(RecorderCommandLine, HelpGoesToStdout) {
     EXPECT_EQ(r.out, usage());
     EXPECT_EQ(r.err, "");
     EXPECT_TRUE(dir.names().empty());
+}
+
+TEST(RecorderCommandLine, VersionGoesToStdout) {
+    TempDir dir;
+    Result r = record({"--trace", "o.csv", "--version"}, dir.path);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, version() + "\n");
+    EXPECT_EQ(r.out.rfind("verlet-toy-record ", 0), 0u);
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(dir.names().empty());
+}
+
+// The help is made from the declarations: every option is in it, with its value's name.
+TEST(RecorderCommandLine, HelpNamesEveryOption) {
+    std::string text = usage();
+    for (const char* option : {"--frames N", "--pointer FILE", "--gif OUT.gif", "--png OUT.png",
+                               "--trace OUT.csv", "--help", "--version"})
+        EXPECT_NE(text.find(option), std::string::npos) << option;
 }
 
 // Success prints nothing (stderr is not a terminal here, so no progress either) and leaves

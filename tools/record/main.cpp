@@ -164,11 +164,13 @@ int main(int argc, char** argv) {
         Options options;
         std::string error;
         if (!parseoptions(args, options, error)) return complain(error, badinput);
-        if (options.help) {
-            std::fputs(usage(), stdout);
+        if (options.help || options.version) {
+            std::string text = options.help ? usage() : version() + "\n";
+            std::fputs(text.c_str(), stdout);
             if (std::fflush(stdout) != 0 || std::ferror(stdout))
-                return complain(std::string("cannot write the help to standard output: ") +
-                                    std::strerror(errno),
+                return complain(std::string("cannot write the ") +
+                                    (options.help ? "help" : "version") +
+                                    " to standard output: " + std::strerror(errno),
                                 failed);
             return 0;
         }

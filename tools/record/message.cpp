@@ -29,6 +29,6 @@ std::string cut(std::string_view text) {
     return shown(text);
 }
 
-std::string quoted(std::string_view text) {
+std::string inquotes(std::string_view text) {
     return "'" + cut(text) + "'";
 }

@@ -12,4 +12,4 @@ std::string shown(std::string_view text);
 std::string cut(std::string_view text);
 
 // The same in single quotes.
-std::string quoted(std::string_view text);
+std::string inquotes(std::string_view text);

@@ -45,7 +45,7 @@ bool PointerFileReader::add(std::string_view line, std::string& error) {
     for (int k = 0; k < 3; ++k) {
         Number read = readint(w[k], v[k]);
         if (read == Number::junk) {
-            error = where + names[k] + " " + quoted(w[k]) + " is not an integer";
+            error = where + names[k] + " " + inquotes(w[k]) + " is not an integer";
             return false;
         }
         // Digits beyond int's range: said as what they are, a number out of range.
