@@ -29,6 +29,8 @@ struct Declared {
         help = app.set_help_flag("-h,--help", "this text");
         versionflag = app.set_version_flag("--version", version(), "the version");
         app.allow_extras();
+        // Options are --name on every system: on Windows a path may start with a slash too.
+        app.allow_windows_style_options(false);
         app.get_formatter()->column_width(19);
         auto add = [&](const char* name, std::string& value, const char* type, const char* text) {
             CLI::Option* o = app.add_option(name, value, text);

@@ -10,12 +10,40 @@
 
 #ifdef _WIN32
 
+#define WIN32_LEAN_AND_MEAN
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
+
 // Windows has no SIGHUP, and a temporary still open there cannot be removed, so the Windows
-// recorder keeps mkstemp's plain behaviour.
+// recorder leaves signals alone.
 void removetemporariesonsignals() {}
 
+// MinGW's mkstemp draws its names from rand(), which would move the scene the run records off
+// the one the toy shows; the names come from the clock and the process instead.
 int maketemporary(char* pattern) {
-    return mkstemp(pattern);
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    static unsigned made = 0;
+    std::size_t n = std::strlen(pattern);
+    if (n < 6) {
+        errno = EINVAL;
+        return -1;
+    }
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    unsigned seed = static_cast<unsigned>(now.QuadPart) ^ GetCurrentProcessId() * 2654435761u;
+    for (unsigned attempt = 0; attempt < 1000; ++attempt) {
+        unsigned v = (seed + (made++) * 40503u) * 2246822519u;
+        for (std::size_t i = n - 6; i < n; ++i) {
+            pattern[i] = letters[v % 36];
+            v /= 36;
+        }
+        int fd = _open(pattern, _O_RDWR | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
 }
 
 void forgettemporary(const char*) {}
