@@ -97,6 +97,8 @@ struct Launch {
 
     std::string dir;
     std::string stdoutpath;
+    // A descriptor of the test's own for standard output, instead of a file.
+    int stdoutfd = -1;
     uid_t user = 0;
     bool asuser = false;
 };
@@ -116,7 +118,8 @@ pid_t start(const std::vector<std::string>& args, const Launch& how) {
     pid_t child = fork();
     if (child == 0) {
         if (chdir(how.dir.c_str()) != 0) _exit(126);
-        int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int o = how.stdoutfd >= 0 ? how.stdoutfd
+                                  : open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int n = open("/dev/null", O_RDONLY);
         if (o < 0 || e < 0 || n < 0) _exit(126);
@@ -146,7 +149,7 @@ Result finish(pid_t child, const Launch& how) {
     int code = WIFEXITED(status)     ? WEXITSTATUS(status)
                : WIFSIGNALED(status) ? 128 + WTERMSIG(status)
                                      : -1;
-    std::string out = how.stdoutpath.empty() ? slurp(capture() / "stdout") : "";
+    std::string out = how.stdoutpath.empty() && how.stdoutfd < 0 ? slurp(capture() / "stdout") : "";
     return Result{code, out, slurp(capture() / "stderr")};
 }
 
@@ -858,12 +861,32 @@ TEST_P(RecorderSignal, LeavesTheFolderAsFound) {
     EXPECT_EQ(slurp(dir / "o.csv"), "old\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Stops, RecorderSignal, testing::Values(SIGINT, SIGTERM, SIGHUP),
+// SIGPIPE as well: what `--trace - | head` ends with.
+INSTANTIATE_TEST_SUITE_P(Stops, RecorderSignal, testing::Values(SIGINT, SIGTERM, SIGHUP, SIGPIPE),
                          [](const testing::TestParamInfo<int>& i) {
                              return i.param == SIGINT    ? "SIGINT"
                                     : i.param == SIGTERM ? "SIGTERM"
-                                                         : "SIGHUP";
+                                    : i.param == SIGHUP  ? "SIGHUP"
+                                                         : "SIGPIPE";
                          });
+
+// The pipe the README shows: a reader that stops early ends the run by SIGPIPE, and the GIF
+// written beside it leaves no temporary.
+TEST(RecorderSignalPipe, ReaderStoppingEarlyLeavesNoTemporary) {
+    TempDir dir;
+    int ends[2];
+    ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+    Launch how(dir.path);
+    how.stdoutfd = ends[1];
+    pid_t child = start({"--frames", "2147483647", "--gif", "o.gif", "--trace", "-"}, how);
+    close(ends[1]);
+    char buffer[4096];
+    ASSERT_GT(read(ends[0], buffer, sizeof buffer), 0);
+    close(ends[0]);
+    Result r = finish(child, how);
+    EXPECT_EQ(r.status, 128 + SIGPIPE) << r.err;
+    EXPECT_TRUE(dir.names().empty());
+}
 
 // A kibibyte figure from /proc/PID/status, such as VmHWM, the peak resident memory.
 long statusfigure(pid_t pid, const std::string& name) {

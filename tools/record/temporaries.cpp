@@ -58,7 +58,9 @@ constexpr int slots = 8;
 char names[slots][PATH_MAX];
 volatile sig_atomic_t used[slots];
 
-const int handled[] = {SIGINT, SIGTERM, SIGHUP};
+// SIGPIPE too: a trace piped into a reader that stops early ends the run by it, with other
+// outputs' temporaries still about.
+const int handled[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 
 sigset_t handledset() {
     sigset_t set;

@@ -1,8 +1,8 @@
 #pragma once
 
 // The temporary files the recorder has made and not yet renamed into place or removed. On
-// SIGINT, SIGTERM or SIGHUP the handlers remove every one of them and then end the process by
-// that same signal, so a stopped run leaves its folders as it found them and its parent sees the
+// SIGINT, SIGTERM, SIGHUP or SIGPIPE the handlers remove every one of them and then end the process
+// by that same signal, so a stopped run leaves its folders as it found them and its parent sees the
 // usual status. A signal the process started with ignored (nohup) stays ignored.
 void removetemporariesonsignals();
 
