@@ -1,5 +1,7 @@
 // The recorder, run as a program and through its library: trace, pointer paths, command line,
-// GIF and PNG, each checked against the scene run directly in this process.
+// output files by kind of path, signals and memory, GIF and PNG, each checked against the scene
+// run directly in this process. Device nodes and FIFOs are made in scratch folders, never taken
+// from /dev.
 
 #include <fcntl.h>
 #include <grp.h>
@@ -915,8 +917,9 @@ TEST(RecorderMemory, LargestFramesStaysSmall) {
     EXPECT_EQ(r.status, 128 + SIGTERM) << r.err;
     EXPECT_TRUE(dir.names().empty());
     ASSERT_GT(peak, 0);
-    // One step a frame would be 24 GiB; the run itself needs a few MiB (more under sanitisers).
-    EXPECT_LT(peak, 200 * 1024) << "peak resident memory, KiB";
+    // One step a frame would be 24 GiB; the run itself peaks at about 7 MiB, 24 to 27 MiB under
+    // the sanitisers.
+    EXPECT_LT(peak, 64 * 1024) << "peak resident memory, KiB";
     std::printf("peak resident memory after a second of the largest run: %ld KiB\n", peak);
 }
 
