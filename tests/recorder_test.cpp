@@ -564,6 +564,15 @@ TEST(RecorderCommandLine, HelpNamesEveryOption) {
         EXPECT_NE(text.find(option), std::string::npos) << option;
 }
 
+// After '=', a value may start with '-': a file named "-odd.csv", and "-" alone is standard output.
+TEST(RecorderCommandLine, InlineValuesMayStartWithADash) {
+    TempDir dir;
+    Result r = record({"--frames=2", "--trace=-odd.csv", "--png=-"}, dir.path);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(dir.names(), std::set<std::string>{"-odd.csv"});
+    EXPECT_EQ(r.out.compare(1, 3, "PNG"), 0) << "standard output has the PNG";
+}
+
 // Success prints nothing (stderr is not a terminal here, so no progress either) and leaves
 // exactly the outputs asked for, no temporaries.
 TEST(RecorderCommandLine, SuccessIsSilentAndLeavesOnlyTheOutputs) {
