@@ -5,11 +5,12 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 # The program, the recorder, the benchmarks and the tests, which talk to X for the window tests.
 BUILD_PACKAGES := cmake make g++ pkg-config libsdl2-dev libgtest-dev libbenchmark-dev \
-                  libgif-dev libpng-dev libx11-dev libxtst-dev
+                  libgif-dev libpng-dev libx11-dev libxtst-dev libcli11-dev
 TEST_PACKAGES := xvfb openbox
 # The Windows programs: cross-built with MinGW-w64, tested under Wine on Xvfb.
 WINBUILD ?= build-win
-WINDOWS_PACKAGES := cmake make g++-mingw-w64-x86-64-posix googletest libz-mingw-w64-dev dpkg-dev
+WINDOWS_PACKAGES := cmake make g++-mingw-w64-x86-64-posix googletest libcli11-dev \
+                    libz-mingw-w64-dev dpkg-dev
 # The Windows recorder's giflib and libpng, compiled in from Debian's source packages.
 WINDOWS_SOURCES := giflib libpng1.6
 WINE_PACKAGES := wine wine64 xvfb libx11-dev libxtst-dev
@@ -19,6 +20,8 @@ WEBBUILD ?= build-web
 PORT ?= 8000
 WEB_PACKAGES := emscripten cmake make python3
 WEB_TEST_PACKAGES := chromium nodejs
+# A value as one shell word, whatever it holds, for recipes that pass variables to the shell.
+quote = '$(subst ','\'',$(1))'
 # Debian's emscripten finds its JavaScript helpers (acorn) only through Debian's module folder.
 EMENV := NODE_PATH=/usr/share/nodejs
 
@@ -78,7 +81,7 @@ windows-deps:
 	@scripts/need $(WINDOWS_PACKAGES) $(WINE_PACKAGES)
 
 web: web-bundle
-	@PORT=$(PORT) python3 web/serve.py $(WEBBUILD)/web
+	@PORT=$(call quote,$(PORT)) python3 web/serve.py $(call quote,$(WEBBUILD)/web)
 
 web-bundle:
 	@scripts/need $(WEB_PACKAGES)

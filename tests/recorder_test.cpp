@@ -1,7 +1,15 @@
 // The recorder, run as a program and through its library: trace, pointer paths, command line,
-// GIF and PNG, each checked against the scene run directly in this process.
+// output files by kind of path, signals and memory, GIF and PNG, each checked against the scene
+// run directly in this process. Device nodes and FIFOs are made in scratch folders, never taken
+// from /dev.
 
 #include <fcntl.h>
+#include <grp.h>
+#include <linux/fs.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -75,26 +83,60 @@ std::string slurp(const std::string& path) {
 }
 
 struct Result {
-    int status;
+    int status;  // the exit status, or 128 + the signal that ended it
     std::string out;
     std::string err;
 };
 
-// Runs the real recorder in `dir` with stdin closed and both outputs captured in files outside
-// it, so the directory holds exactly what the recorder left.
-Result record(const std::vector<std::string>& args, const std::string& dir) {
-    static TempDir capture;
-    std::string out = capture / "stdout", err = capture / "stderr";
+// How the recorder is started: in `dir`, with stdin from /dev/null; optionally as another user
+// and with standard output on a given file instead of a capture.
+struct Launch {
+    explicit Launch(std::string dir, std::string stdoutpath = "")
+        : dir(std::move(dir)), stdoutpath(std::move(stdoutpath)) {}
+    Launch& as(uid_t id) {
+        user = id;
+        asuser = true;
+        return *this;
+    }
+
+    std::string dir;
+    std::string stdoutpath;
+    // A descriptor of the test's own for standard output, instead of a file.
+    int stdoutfd = -1;
+    uid_t user = 0;
+    bool asuser = false;
+};
+
+// Files outside every test's folder that hold what the recorder printed.
+const TempDir& capture() {
+    static TempDir dir;
+    return dir;
+}
+
+// Starts the real recorder with both outputs captured in files outside its folder, so the
+// folder holds exactly what the recorder left. Signals start with their default actions, whatever
+// the test runner was started with.
+pid_t start(const std::vector<std::string>& args, const Launch& how) {
+    std::string out = how.stdoutpath.empty() ? capture() / "stdout" : how.stdoutpath;
+    std::string err = capture() / "stderr";
     pid_t child = fork();
     if (child == 0) {
-        if (chdir(dir.c_str()) != 0) _exit(126);
-        int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (chdir(how.dir.c_str()) != 0) _exit(126);
+        int o = how.stdoutfd >= 0 ? how.stdoutfd
+                                  : open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int n = open("/dev/null", O_RDONLY);
         if (o < 0 || e < 0 || n < 0) _exit(126);
         dup2(n, 0);
         dup2(o, 1);
         dup2(e, 2);
+        for (int number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) signal(number, SIG_DFL);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        if (how.asuser &&
+            (setgroups(0, nullptr) != 0 || setgid(how.user) != 0 || setuid(how.user) != 0))
+            _exit(126);
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(RECORDER));
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -102,9 +144,25 @@ Result record(const std::vector<std::string>& args, const std::string& dir) {
         execv(RECORDER, argv.data());
         _exit(127);
     }
+    return child;
+}
+
+Result finish(pid_t child, const Launch& how) {
     int status = 0;
     waitpid(child, &status, 0);
-    return Result{WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
+    int code = WIFEXITED(status)     ? WEXITSTATUS(status)
+               : WIFSIGNALED(status) ? 128 + WTERMSIG(status)
+                                     : -1;
+    std::string out = how.stdoutpath.empty() && how.stdoutfd < 0 ? slurp(capture() / "stdout") : "";
+    return Result{code, out, slurp(capture() / "stderr")};
+}
+
+Result record(const std::vector<std::string>& args, const Launch& how) {
+    return finish(start(args, how), how);
+}
+
+Result record(const std::vector<std::string>& args, const std::string& dir) {
+    return record(args, Launch(dir));
 }
 
 std::string joined(const std::vector<std::string>& args) {
@@ -315,7 +373,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadPathCase{"frame_not_int", "0 1 2\nx 1 2\n", "line 2: FRAME 'x' is not an integer"},
         BadPathCase{"x_fraction", "0 1.5 2", "line 1: X '1.5' is not an integer"},
         BadPathCase{"y_plus_sign", "0 1 +2", "line 1: Y '+2' is not an integer"},
-        BadPathCase{"y_overflow", "0 1 99999999999", "line 1: Y '99999999999' is not an integer"},
+        BadPathCase{"y_overflow", "0 1 99999999999",
+                    "line 1: Y 99999999999 is outside the window (0..599)"},
+        BadPathCase{"frame_overflow", "99999999999 1 1",
+                    "line 1: FRAME 99999999999 is out of range (0..2147483647)"},
+        BadPathCase{"control_characters", "0 1 \x1b[2J\x01",
+                    "line 1: Y '\\x1b[2J\\x01' is not an integer"},
         BadPathCase{"glued_comment", "0 1 2#x\n1 1 2x", "line 2: Y '2x' is not an integer"},
         BadPathCase{"negative_frame", "-1 0 0",
                     "line 1: FRAME -1 is negative; frames count from 0"},
@@ -424,13 +487,23 @@ INSTANTIATE_TEST_SUITE_P(
                 "--frames must be a positive integer, not ' 5'"},
         BadCall{"frames_overflow",
                 {"--frames", "2147483648", png, "o.png"},
-                "--frames must be a positive integer, not '2147483648'"},
-        BadCall{"frames_empty_inline",
-                {"--frames=", png, "o.png"},
-                "--frames must be a positive integer, not ''"},
+                "--frames 2147483648 is out of range (1..2147483647)"},
+        BadCall{"frames_empty_inline", {"--frames=", png, "o.png"}, "--frames needs a value"},
+        BadCall{"frames_far_out_of_range",
+                {"--frames", "-99999999999999999999999999999"},
+                "--frames -99999999999999999999999... is out of range (1..2147483647)"},
         BadCall{"frames_twice", {"--frames", "5", "--frames=6"}, "--frames given twice"},
         BadCall{"output_twice", {gif, "a.gif", "--gif=b.gif"}, "--gif given twice"},
-        BadCall{"empty_path", {trace, ""}, "--trace needs a file name, not an empty one"},
+        BadCall{"two_on_stdout",
+                {gif, "-", png, "o.png", trace, "-"},
+                "--gif and --trace cannot both go to standard output ('-')"},
+        BadCall{"control_characters_in_path",
+                {trace, "nowhere/a\x1b[2J\tb.csv"},
+                "cannot write nowhere/a\\x1b[2J\\tb.csv: No such file or directory"},
+        BadCall{"empty_path", {trace, ""}, "--trace needs a value"},
+        BadCall{"empty_path_inline", {"--trace="}, "--trace needs a value"},
+        BadCall{"dash_value", {gif, "-x.gif"}, "unknown option '-x.gif' (see --help)"},
+        BadCall{"after_double_dash", {"--", gif, "o.gif"}, "unknown option '--' (see --help)"},
         BadCall{"help_with_value", {"--help=yes"}, "--help takes no value"},
         BadCall{"pointer_missing",
                 {"--pointer", "none.txt", gif, "o.gif"},
@@ -464,6 +537,33 @@ TEST(RecorderCommandLine, HelpGoesToStdout) {
     EXPECT_TRUE(dir.names().empty());
 }
 
+TEST(RecorderCommandLine, VersionGoesToStdout) {
+    TempDir dir;
+    Result r = record({"--trace", "o.csv", "--version"}, dir.path);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, version() + "\n");
+    EXPECT_EQ(r.out.rfind("verlet-toy-record ", 0), 0u);
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(dir.names().empty());
+}
+
+// The help is made from the declarations: every option is in it, with its value's name.
+TEST(RecorderCommandLine, HelpNamesEveryOption) {
+    std::string text = usage();
+    for (const char* option : {"--frames N", "--pointer FILE", "--gif OUT.gif", "--png OUT.png",
+                               "--trace OUT.csv", "--help", "--version"})
+        EXPECT_NE(text.find(option), std::string::npos) << option;
+}
+
+// After '=', a value may start with '-': a file named "-odd.csv", and "-" alone is standard output.
+TEST(RecorderCommandLine, InlineValuesMayStartWithADash) {
+    TempDir dir;
+    Result r = record({"--frames=2", "--trace=-odd.csv", "--png=-"}, dir.path);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(dir.names(), std::set<std::string>{"-odd.csv"});
+    EXPECT_EQ(r.out.compare(1, 3, "PNG"), 0) << "standard output has the PNG";
+}
+
 // Success prints nothing (stderr is not a terminal here, so no progress either) and leaves
 // exactly the outputs asked for, no temporaries.
 TEST(RecorderCommandLine, SuccessIsSilentAndLeavesOnlyTheOutputs) {
@@ -473,6 +573,387 @@ TEST(RecorderCommandLine, SuccessIsSilentAndLeavesOnlyTheOutputs) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(dir.names(), (std::set<std::string>{"o.csv", "o.png"}));
+}
+
+// ---- Output files ------------------------------------------------------------------------
+
+// The trace every output kind below must carry: five frames, as a plain file gets it.
+const std::string& referencetrace() {
+    static std::string text = [] {
+        TempDir dir;
+        Result r = record({"--frames", "5", "--trace", "t.csv"}, dir.path);
+        EXPECT_EQ(r.status, 0) << r.err;
+        return slurp(dir / "t.csv");
+    }();
+    return text;
+}
+
+struct OutputKind {
+    const char* name;
+    // Makes what the output path names in the folder and returns the path to give --trace.
+    std::function<std::string(const TempDir&)> setup;
+    // Checks the folder afterwards; `out` is what the recorder wrote to standard output.
+    std::function<void(const TempDir&, const std::string& out)> check;
+};
+
+void PrintTo(const OutputKind& c, std::ostream* os) {
+    *os << c.name;
+}
+
+struct stat statof(const std::string& path, bool follow = true) {
+    struct stat st;
+    std::memset(&st, 0, sizeof st);
+    EXPECT_EQ(follow ? stat(path.c_str(), &st) : lstat(path.c_str(), &st), 0) << path;
+    return st;
+}
+
+class RecorderOutputKinds : public testing::TestWithParam<OutputKind> {};
+
+// Each kind of path gets the trace the way its kind asks for, and the folder keeps nothing
+// else: no temporary, no replaced node.
+TEST_P(RecorderOutputKinds, WritesTheTraceAndKeepsThePathsKind) {
+    const OutputKind& c = GetParam();
+    const std::string& want = referencetrace();
+    ASSERT_FALSE(want.empty());
+    TempDir dir;
+    std::string path = c.setup(dir);
+    if (path.empty()) GTEST_SKIP() << "needs root to make a device node";
+    std::set<std::string> before = dir.names();
+    Result r = record({"--frames", "5", "--trace", path}, dir.path);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    std::set<std::string> after = dir.names();
+    // New names may appear where the output is a new file, but no temporary.
+    for (const std::string& name : dir.names())
+        EXPECT_TRUE(before.count(name) || name[0] != '.') << "left behind: " << name;
+    c.check(dir, r.out);
+}
+
+// A copy of /dev/null (1, 3) in the scratch folder, never the real one.
+std::string nullnode(const TempDir& dir) {
+    if (mknod((dir / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) return "";
+    return "null";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RecorderOutputKinds,
+    testing::Values(OutputKind{"new_file", [](const TempDir&) { return std::string("t.csv"); },
+                               [](const TempDir& dir, const std::string&) {
+                                   EXPECT_EQ(slurp(dir / "t.csv"), referencetrace());
+                                   mode_t mask = umask(0);
+                                   umask(mask);
+                                   EXPECT_EQ(statof(dir / "t.csv").st_mode & 07777, 0666 & ~mask);
+                               }},
+                    OutputKind{"device_node", nullnode,
+                               [](const TempDir& dir, const std::string&) {
+                                   struct stat st = statof(dir / "null", false);
+                                   EXPECT_TRUE(S_ISCHR(st.st_mode)) << "the node was replaced";
+                                   EXPECT_EQ(st.st_rdev, makedev(1, 3));
+                               }},
+                    OutputKind{"fifo",
+                               [](const TempDir& dir) {
+                                   EXPECT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+                                   // A child reads the FIFO to its end and keeps what it got
+                                   // outside the folder; the check waits for it.
+                                   pid_t reader = fork();
+                                   if (reader == 0) {
+                                       int in = open((dir / "fifo").c_str(), O_RDONLY);
+                                       int out = open((capture() / "fifo.got").c_str(),
+                                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
+                                       char buffer[4096];
+                                       ssize_t n;
+                                       while (in >= 0 && (n = read(in, buffer, sizeof buffer)) > 0)
+                                           if (write(out, buffer, static_cast<std::size_t>(n)) != n)
+                                               _exit(1);
+                                       _exit(in >= 0 && out >= 0 ? 0 : 1);
+                                   }
+                                   dir.write(".reader", std::to_string(reader));
+                                   return std::string("fifo");
+                               },
+                               [](const TempDir& dir, const std::string&) {
+                                   pid_t reader = std::stoi(slurp(dir / ".reader"));
+                                   int status = 0;
+                                   waitpid(reader, &status, 0);
+                                   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+                                   EXPECT_EQ(slurp(capture() / "fifo.got"), referencetrace());
+                                   EXPECT_TRUE(S_ISFIFO(statof(dir / "fifo", false).st_mode));
+                               }},
+                    OutputKind{"symlink",
+                               [](const TempDir& dir) {
+                                   fs::create_directory(dir / "real");
+                                   dir.write("real/t.csv", "old\n");
+                                   fs::create_symlink("real/t.csv", dir / "link");
+                                   return std::string("link");
+                               },
+                               [](const TempDir& dir, const std::string&) {
+                                   EXPECT_TRUE(fs::is_symlink(dir / "link"));
+                                   EXPECT_EQ(fs::read_symlink(dir / "link"), "real/t.csv");
+                                   EXPECT_EQ(slurp(dir / "real/t.csv"), referencetrace());
+                                   EXPECT_EQ(
+                                       std::distance(fs::directory_iterator(dir / "real"), {}), 1);
+                               }},
+                    OutputKind{"dangling_symlink",
+                               [](const TempDir& dir) {
+                                   fs::create_symlink("made.csv", dir / "link");
+                                   return std::string("link");
+                               },
+                               [](const TempDir& dir, const std::string&) {
+                                   EXPECT_TRUE(fs::is_symlink(dir / "link"));
+                                   EXPECT_EQ(slurp(dir / "made.csv"), referencetrace());
+                               }},
+                    OutputKind{"private_file",
+                               [](const TempDir& dir) {
+                                   dir.write("t.csv", "secret\n");
+                                   chmod((dir / "t.csv").c_str(), 0600);
+                                   // Another owner and group too, where this test may give them.
+                                   if (geteuid() == 0 &&
+                                       chown((dir / "t.csv").c_str(), 65534, 65534) != 0)
+                                       ADD_FAILURE() << "chown";
+                                   return std::string("t.csv");
+                               },
+                               [](const TempDir& dir, const std::string&) {
+                                   struct stat st = statof(dir / "t.csv");
+                                   EXPECT_EQ(st.st_mode & 07777, 0600u);
+                                   if (geteuid() == 0) {
+                                       EXPECT_EQ(st.st_uid, 65534u);
+                                       EXPECT_EQ(st.st_gid, 65534u);
+                                   }
+                                   EXPECT_EQ(slurp(dir / "t.csv"), referencetrace());
+                               }},
+                    OutputKind{"longest_name", [](const TempDir&) { return std::string(255, 'n'); },
+                               [](const TempDir& dir, const std::string&) {
+                                   EXPECT_EQ(slurp(dir / std::string(255, 'n')), referencetrace());
+                               }},
+                    OutputKind{"standard_output", [](const TempDir&) { return std::string("-"); },
+                               [](const TempDir&, const std::string& out) {
+                                   EXPECT_EQ(out, referencetrace());
+                               }}),
+    [](const testing::TestParamInfo<OutputKind>& i) { return i.param.name; });
+
+// A failed write to standard output is a failed run, --help's included: a copy of /dev/full
+// (1, 7) in the scratch folder takes the place of standard output.
+TEST(RecorderOutputFiles, FullStandardOutputFails) {
+    TempDir dir;
+    if (mknod((dir / "full").c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0)
+        GTEST_SKIP() << "needs root to make a device node";
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    for (const Case& c :
+         {Case{{"--help"}, "cannot write the help to standard output: No space left on device"},
+          Case{{"--frames", "5", "--trace", "-"},
+               "cannot write standard output: No space left on device"}}) {
+        Result r = record(c.args, Launch(dir.path, dir / "full"));
+        EXPECT_EQ(r.status, 1) << joined(c.args);
+        EXPECT_EQ(r.err, std::string("verlet-toy-record: ") + c.message + "\n") << joined(c.args);
+    }
+    EXPECT_EQ(dir.names(), std::set<std::string>{"full"});
+}
+
+// Marks a file immutable (chattr +i) or clears the mark; false where the file system has no
+// such mark.
+bool setimmutable(const std::string& path, bool on) {
+    int fd = open(path.c_str(), O_RDONLY);
+    int flags = 0;
+    bool ok = fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    if (fd >= 0) close(fd);
+    return ok;
+}
+
+// What the rename at the end would refuse is found before the run: status 2, nothing written.
+// Here another user's file in a sticky folder such as /tmp, and an immutable file.
+TEST(RecorderOutputFiles, RenameRefusalIsFoundBeforeTheRun) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    {
+        TempDir dir;
+        // A sticky folder anyone may write in, holding root's file; the recorder runs as nobody.
+        chmod(dir.path.c_str(), 01777);
+        dir.write("root.csv", "root's\n");
+        chmod((dir / "root.csv").c_str(), 0666);
+        std::set<std::string> before = dir.names();
+        Result r = record({"--frames", "5", "--trace", "root.csv"}, Launch(dir.path).as(65534));
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err,
+                  "verlet-toy-record: cannot write root.csv: Operation not permitted (another "
+                  "user's file in a folder where only owners may replace files)\n");
+        EXPECT_EQ(dir.names(), before);
+        EXPECT_EQ(slurp(dir / "root.csv"), "root's\n");
+    }
+    TempDir dir;
+    dir.write("fixed.csv", "fixed\n");
+    if (!setimmutable(dir / "fixed.csv", true)) GTEST_SKIP() << "no immutable files here";
+    std::set<std::string> before = dir.names();
+    Result r = record({"--frames", "5", "--trace", "fixed.csv"}, dir.path);
+    setimmutable(dir / "fixed.csv", false);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err,
+              "verlet-toy-record: cannot write fixed.csv: Operation not permitted (the file is "
+              "immutable or append-only)\n");
+    EXPECT_EQ(dir.names(), before);
+}
+
+// The outputs are written out first and renamed together at the end; when a rename still fails
+// (here a folder appeared on the PNG's path during the run), the one line says what was written.
+TEST(RecorderOutputFiles, CommitFailureSaysWhatWasWritten) {
+    TempDir dir;
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+    Launch how(dir.path);
+    pid_t child =
+        start({"--frames", "200", "--gif", "b.gif", "--png", "a.png", "--trace", "fifo"}, how);
+    // The recorder blocks on the FIFO until this end is opened and read.
+    int in = open((dir / "fifo").c_str(), O_RDONLY);
+    ASSERT_GE(in, 0);
+    char buffer[4096];
+    ASSERT_GT(read(in, buffer, sizeof buffer), 0);
+    fs::create_directory(dir / "a.png");
+    dir.write("a.png/inside", "");
+    while (read(in, buffer, sizeof buffer) > 0) {
+    }
+    close(in);
+    Result r = finish(child, how);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "verlet-toy-record: cannot write a.png: Is a directory; b.gif and fifo written, "
+              "a.png not written\n");
+    EXPECT_EQ(dir.names(), (std::set<std::string>{"a.png", "b.gif", "fifo"}));
+}
+
+// ---- Signals and memory ------------------------------------------------------------------
+
+// Whether the child has ended, leaving it to be waited for.
+bool ended(pid_t child) {
+    siginfo_t info;
+    std::memset(&info, 0, sizeof info);
+    return waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid != 0;
+}
+
+// Waits until the recorder's `count` temporaries exist in `dir`; false if it ended first.
+bool temporariesappear(const TempDir& dir, pid_t child, int count) {
+    for (int i = 0; i < 1000; ++i) {
+        int hidden = 0;
+        for (const std::string& name : dir.names()) hidden += name[0] == '.';
+        if (hidden == count) return true;
+        if (ended(child)) return false;
+        usleep(10000);
+    }
+    return false;
+}
+
+class RecorderSignal : public testing::TestWithParam<int> {};
+
+// A long run stopped by the signal leaves the folder as it found it, the old file included,
+// and ends by that signal (128 + N from a shell).
+TEST_P(RecorderSignal, LeavesTheFolderAsFound) {
+    const int number = GetParam();
+    TempDir dir;
+    dir.write("o.csv", "old\n");
+    std::set<std::string> before = dir.names();
+    Launch how(dir.path);
+    pid_t child = start(
+        {"--frames", "2147483647", "--gif", "o.gif", "--png", "o.png", "--trace", "o.csv"}, how);
+    ASSERT_TRUE(temporariesappear(dir, child, 3)) << "signal " << number;
+    kill(child, number);
+    Result r = finish(child, how);
+    EXPECT_EQ(r.status, 128 + number) << r.err;
+    EXPECT_EQ(dir.names(), before) << "signal " << number;
+    EXPECT_EQ(slurp(dir / "o.csv"), "old\n");
+}
+
+// SIGPIPE as well: what `--trace - | head` ends with.
+INSTANTIATE_TEST_SUITE_P(Stops, RecorderSignal, testing::Values(SIGINT, SIGTERM, SIGHUP, SIGPIPE),
+                         [](const testing::TestParamInfo<int>& i) {
+                             return i.param == SIGINT    ? "SIGINT"
+                                    : i.param == SIGTERM ? "SIGTERM"
+                                    : i.param == SIGHUP  ? "SIGHUP"
+                                                         : "SIGPIPE";
+                         });
+
+// The pipe the README shows: a reader that stops early ends the run by SIGPIPE, and the GIF
+// written beside it leaves no temporary.
+TEST(RecorderSignalPipe, ReaderStoppingEarlyLeavesNoTemporary) {
+    TempDir dir;
+    int ends[2];
+    ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+    Launch how(dir.path);
+    how.stdoutfd = ends[1];
+    pid_t child = start({"--frames", "2147483647", "--gif", "o.gif", "--trace", "-"}, how);
+    close(ends[1]);
+    char buffer[4096];
+    ASSERT_GT(read(ends[0], buffer, sizeof buffer), 0);
+    close(ends[0]);
+    Result r = finish(child, how);
+    EXPECT_EQ(r.status, 128 + SIGPIPE) << r.err;
+    EXPECT_TRUE(dir.names().empty());
+}
+
+// A kibibyte figure from /proc/PID/status, such as VmHWM, the peak resident memory.
+long statusfigure(pid_t pid, const std::string& name) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(name + ":", 0) == 0) return std::atol(line.c_str() + name.size() + 1);
+    return -1;
+}
+
+// The largest --frames runs in memory that does not grow with it: after a second of frames,
+// with a GIF and a trace being written, the peak resident memory is far below what one step
+// a frame would take.
+TEST(RecorderMemory, LargestFramesStaysSmall) {
+    TempDir dir;
+    Launch how(dir.path);
+    pid_t child = start({"--frames", "2147483647", "--gif", "o.gif", "--trace", "o.csv"}, how);
+    ASSERT_TRUE(temporariesappear(dir, child, 2));
+    for (int i = 0; i < 100; ++i) {
+        ASSERT_FALSE(ended(child)) << "the run ended early";
+        usleep(10000);
+    }
+    long peak = statusfigure(child, "VmHWM");
+    kill(child, SIGTERM);
+    Result r = finish(child, how);
+    EXPECT_EQ(r.status, 128 + SIGTERM) << r.err;
+    EXPECT_TRUE(dir.names().empty());
+    ASSERT_GT(peak, 0);
+    // One step a frame would be 24 GiB; the run itself peaks at about 7 MiB, 24 to 27 MiB under
+    // the sanitisers.
+    EXPECT_LT(peak, 64 * 1024) << "peak resident memory, KiB";
+    std::printf("peak resident memory after a second of the largest run: %ld KiB\n", peak);
+}
+
+// An endless or binary pointer file ends at its first line with status 2, whatever its size: a
+// 4 GiB sparse file of zero bytes, and a FIFO a child fills with zero bytes for ever.
+TEST(RecorderPointerStream, EndlessZerosEndWithStatusTwo) {
+    for (const char* kind : {"sparse", "fifo"}) {
+        TempDir dir;
+        std::string name = "zeros";
+        pid_t writer = -1;
+        if (std::string(kind) == "sparse") {
+            int fd = open((dir / name).c_str(), O_WRONLY | O_CREAT, 0600);
+            ASSERT_EQ(ftruncate(fd, off_t{4} << 30), 0);
+            close(fd);
+        } else {
+            ASSERT_EQ(mkfifo((dir / name).c_str(), 0600), 0);
+            writer = fork();
+            if (writer == 0) {
+                signal(SIGPIPE, SIG_DFL);
+                alarm(60);
+                int fd = open((dir / name).c_str(), O_WRONLY);
+                static const char zeros[65536] = {};
+                while (fd >= 0 && write(fd, zeros, sizeof zeros) > 0) {
+                }
+                _exit(0);
+            }
+        }
+        std::set<std::string> before = dir.names();
+        Result r = record({"--pointer", name, "--trace", "o.csv"}, dir.path);
+        EXPECT_EQ(r.status, 2) << kind;
+        EXPECT_EQ(r.err, "verlet-toy-record: zeros line 1: longer than 4096 bytes\n") << kind;
+        EXPECT_EQ(dir.names(), before) << kind;
+        if (writer > 0) waitpid(writer, nullptr, 0);
+    }
 }
 
 // ---- GIF and PNG -------------------------------------------------------------------------

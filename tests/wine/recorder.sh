@@ -26,3 +26,12 @@ timeout 300 wine "$recorder" --frames 5 --trace "$work/run.txt" || fail "--trace
 lines=$(wc -l <"$work/run.txt")
 [[ "$lines" == 101 ]] || fail "--trace over an existing file left $lines lines, want 101"
 echo "ok: --trace replaces an existing file"
+
+# Device names are written straight (in any folder), and - is standard output, byte for byte (no CR added).
+timeout 300 wine "$recorder" --frames 5 --trace "$work/NUL" || fail "--trace NUL"
+[[ -z "$(ls -A "$work" | grep -iv '^run.txt$')" ]] || fail "--trace NUL left $(ls -A "$work")"
+timeout 300 wine "$recorder" --frames 5 --trace - >"$work/piped.txt" || fail "--trace -"
+cmp -s "$work/run.txt" "$work/piped.txt" || fail "--trace - differs from --trace FILE"
+rm "$work/piped.txt"
+echo "ok: --trace NUL writes to the device and --trace - to standard output"
+

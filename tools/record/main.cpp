@@ -4,108 +4,121 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "kit/headless.h"
 #include "tools/record/gifwriter.h"
+#include "tools/record/message.h"
 #include "tools/record/options.h"
 #include "tools/record/outputfile.h"
 #include "tools/record/pngwriter.h"
 #include "tools/record/pointerpath.h"
 #include "tools/record/run.h"
 #include "tools/record/samefile.h"
+#include "tools/record/temporaries.h"
 #include "tools/record/tour.h"
 #include "tools/record/trace.h"
 
 namespace {
+
+// Exit statuses: 0 done, 1 the run failed, 2 bad input with nothing written.
+constexpr int failed = 1;
+constexpr int badinput = 2;
 
 int complain(const std::string& message, int status) {
     std::fprintf(stderr, "verlet-toy-record: %s\n", message.c_str());
     return status;
 }
 
-// The whole file as text; false with error text naming it.
-bool readfile(const std::string& path, std::string& text, std::string& error) {
-    std::FILE* in = std::fopen(path.c_str(), "rb");
-    if (!in) {
-        error = "cannot read " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    char buffer[65536];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) text.append(buffer, n);
-    bool failed = std::ferror(in) != 0;
-    int saved = errno;
-    std::fclose(in);
-    if (failed) {
-        error = "cannot read " + path + ": " + std::strerror(saved);
-        return false;
-    }
-    return true;
+// One of the outputs asked for, with the option that named it.
+struct Output {
+    const char* flag;
+    const std::string& path;
+    OutputFile file;
+};
+
+// "a and b", "a, b and c".
+std::string listed(const std::vector<std::string>& names) {
+    std::string s;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        s += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+    return s;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    Options options;
+int record(const Options& options) {
     std::string error;
-    if (!parseoptions(args, options, error)) return complain(error, 2);
-    if (options.help) {
-        std::fputs(usage(), stdout);
-        return 0;
-    }
-#ifdef VERLET_NO_IMAGES
-    // A build without the image libraries says so before any work is done or file touched.
-    if (!options.gif.empty()) return complain("--gif is not available in this build", 2);
-    if (!options.png.empty()) return complain("--png is not available in this build", 2);
-#endif
 
+    // One stream cannot carry two files.
+    std::vector<std::pair<const char*, const std::string*>> files = {
+        {"--pointer", &options.pointer},
+        {"--gif", &options.gif},
+        {"--png", &options.png},
+        {"--trace", &options.trace}};
+    const char* onstdout = nullptr;
+    for (std::size_t i = 1; i < files.size(); ++i) {
+        if (*files[i].second != "-") continue;
+        if (onstdout)
+            return complain(std::string(onstdout) + " and " + files[i].first +
+                                " cannot both go to standard output ('-')",
+                            badinput);
+        onstdout = files[i].first;
+    }
     // Two outputs on one file would overwrite each other, and an output on the pointer file
     // would replace what the run was read from.
-    std::vector<std::pair<const char*, std::string>> files = {{"--pointer", options.pointer},
-                                                              {"--gif", options.gif},
-                                                              {"--png", options.png},
-                                                              {"--trace", options.trace}};
     for (std::size_t i = 0; i < files.size(); ++i)
-        for (std::size_t j = i + 1; j < files.size(); ++j)
-            if (!files[i].second.empty() && !files[j].second.empty() &&
-                samefile(files[i].second, files[j].second))
-                return complain(std::string(files[i].first) + " " + files[i].second + " and " +
-                                    files[j].first + " " + files[j].second + " are the same file",
-                                2);
+        for (std::size_t j = i + 1; j < files.size(); ++j) {
+            const std::string& a = *files[i].second;
+            const std::string& b = *files[j].second;
+            if (a.empty() || b.empty() || (i > 0 && a == "-") || b == "-") continue;
+            if (samefile(a, b))
+                return complain(std::string(files[i].first) + " " + shown(a) + " and " +
+                                    files[j].first + " " + shown(b) + " are the same file",
+                                badinput);
+        }
 
+    // The pointer file is read to its end first, so a fault in it stops the run before any
+    // output is touched; only its change points are kept.
     PointerPath path;
-    if (options.pointer.empty()) {
-        path = tourpath(options.frames);
-    } else {
-        std::string text;
-        if (!readfile(options.pointer, text, error)) return complain(error, 2);
-        if (!parsepointerpath(text, path, error)) return complain(options.pointer + " " + error, 2);
-    }
+    if (!options.pointer.empty() && !readpointerfile(options.pointer, options.frames, path, error))
+        return complain(error, badinput);
+    PointerSource pointer = tourpointer;
+    if (!options.pointer.empty()) pointer = [&path](int f) { return pointerat(path, f); };
 
-    // Every output's temporary exists before the run, so a path that cannot be written fails
-    // now rather than after minutes of work.
-    OutputFile gifout, pngout, traceout;
-    if (!options.gif.empty() && !gifout.open(options.gif, error)) return complain(error, 2);
-    if (!options.png.empty() && !pngout.open(options.png, error)) return complain(error, 2);
-    if (!options.trace.empty() && !traceout.open(options.trace, error)) return complain(error, 2);
+    // Every output is opened before the run, so a path that cannot be written fails now rather
+    // than after minutes of work; a signal from here on removes the temporaries.
+    removetemporariesonsignals();
+    std::vector<std::unique_ptr<Output>> outputs;
+    for (std::size_t i = 1; i < files.size(); ++i) {
+        if (files[i].second->empty()) continue;
+        outputs.push_back(
+            std::unique_ptr<Output>(new Output{files[i].first, *files[i].second, {}}));
+        if (!outputs.back()->file.open(outputs.back()->path, error))
+            return complain(error, badinput);
+    }
+    auto find = [&](const std::string& flag) -> OutputFile* {
+        for (auto& o : outputs)
+            if (o->flag == flag) return &o->file;
+        return nullptr;
+    };
+    OutputFile* gifout = find("--gif");
+    OutputFile* pngout = find("--png");
+    OutputFile* traceout = find("--trace");
 
     GifWriter gif;
-    if (!options.gif.empty() && !gif.begin(gifout.stream(), width, height, 2, error))
-        return complain(error, 1);
+    if (gifout && !gif.begin(gifout->stream(), width, height, 2, error))
+        return complain(error, failed);
     std::unique_ptr<TraceWriter> trace;
-    if (!options.trace.empty()) trace = std::make_unique<TraceWriter>(traceout.stream());
+    if (traceout) trace = std::make_unique<TraceWriter>(traceout->stream());
 
     bool progress = isatty(STDERR_FILENO) && options.frames >= 100;
     bool gifok = true;
     // Browsers stretch delays under 2/100 s, so every other 10 ms frame is shown for 2/100 s.
     runscene(
-        path, options.frames,
+        pointer, options.frames,
         [&](int f, const Framebuffer& picture) {
-            if (!options.gif.empty() && gifok && f % 2 == 0) gifok = gif.add(picture, error);
+            if (gifout && gifok && f % 2 == 0) gifok = gif.add(picture, error);
         },
         [&](int f, const Circles& circles) {
             if (trace) trace->add(f, circles);
@@ -115,12 +128,50 @@ int main(int argc, char** argv) {
             }
         });
     if (progress) std::fputs("\r                                        \r", stderr);
-    if (!gifok) return complain(error, 1);
+    if (!gifok) return complain(error, failed);
+    if (gifout && !gif.finish(error)) return complain(error, failed);
+    if (pngout && !writepng(pngout->stream(), headless_picture(), error))
+        return complain("cannot write " + pngout->name() + ": " + error, failed);
 
-    if (!options.gif.empty() && !gif.finish(error)) return complain(error, 1);
-    if (!options.png.empty() && !writepng(pngout.stream(), headless_picture(), error))
-        return complain("cannot write " + options.png + ": " + error, 1);
-    for (OutputFile* out : {&gifout, &pngout, &traceout})
-        if (out->stream() && !out->commit(error)) return complain(error, 1);
+    // Every output is written out before any is renamed into place, so a failure here leaves
+    // every file as it was.
+    for (auto& o : outputs)
+        if (!o->file.finish(error)) return complain(error, failed);
+    std::string commiterror;
+    for (auto& o : outputs)
+        if (commiterror.empty() && !o->file.commit(error)) commiterror = error;
+    if (!commiterror.empty()) {
+        std::vector<std::string> written, unwritten;
+        for (auto& o : outputs) (o->file.inplace() ? written : unwritten).push_back(o->file.name());
+        return complain(commiterror + "; " +
+                            (written.empty() ? "" : listed(written) + " written, ") +
+                            listed(unwritten) + " not written",
+                        failed);
+    }
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        std::vector<std::string> args(argv + 1, argv + argc);
+        Options options;
+        std::string error;
+        if (!parseoptions(args, options, error)) return complain(error, badinput);
+        if (options.help || options.version) {
+            std::string text = options.help ? usage() : version() + "\n";
+            std::fputs(text.c_str(), stdout);
+            if (std::fflush(stdout) != 0 || std::ferror(stdout))
+                return complain(std::string("cannot write the ") +
+                                    (options.help ? "help" : "version") +
+                                    " to standard output: " + std::strerror(errno),
+                                failed);
+            return 0;
+        }
+        return record(options);
+    } catch (const std::bad_alloc&) {
+        // Everything made so far was undone on the way here, temporaries included.
+        return complain("out of memory", failed);
+    }
 }

@@ -1,106 +1,136 @@
 #include "tools/record/options.h"
 
-#include "tools/record/integer.h"
+#include <algorithm>
+#include <memory>
+
+#include <CLI/CLI.hpp>
+
+#include "tools/record/message.h"
+#include "tools/record/number.h"
 
 namespace {
 
-// Which field a flag fills, so one loop handles them all.
-std::string* pathfor(const std::string& flag, Options& o) {
-    if (flag == "--pointer") return &o.pointer;
-    if (flag == "--gif") return &o.gif;
-    if (flag == "--png") return &o.png;
-    if (flag == "--trace") return &o.trace;
-    return nullptr;
-}
+// The options' declarations, from which CLI11 parses and writes the help. Every value is read
+// as text and checked here, so each mistake gets a message of its own on one line. A value may
+// be missing (CLI11 would otherwise take the next option as the value, a forgotten file name
+// becoming "--png"), and each option keeps all its values, so that both can be told apart from
+// a value given once.
+struct Declared {
+    CLI::App app{
+        "Runs the toy without a window, exactly as the program would, and records the "
+        "run.",
+        "verlet-toy-record"};
+    std::string frames, pointer, gif, png, trace;
+    CLI::Option* help;
+    CLI::Option* versionflag;
+    std::vector<CLI::Option*> valued;
+
+    Declared() {
+        help = app.set_help_flag("-h,--help", "this text");
+        versionflag = app.set_version_flag("--version", version(), "the version");
+        app.allow_extras();
+        // Options are --name on every system: on Windows a path may start with a slash too.
+        app.allow_windows_style_options(false);
+        app.get_formatter()->column_width(19);
+        auto add = [&](const char* name, std::string& value, const char* type, const char* text) {
+            CLI::Option* o = app.add_option(name, value, text);
+            o->type_name(type)->expected(0, 1)->multi_option_policy(
+                CLI::MultiOptionPolicy::TakeAll);
+            valued.push_back(o);
+        };
+        add("--frames", frames, "N",
+            "frames to run, a positive integer (default 600: six seconds)");
+        add("--pointer", pointer, "FILE",
+            "the pointer's path, see below (default: in from the left, then round the centre)");
+        add("--gif", gif, "OUT.gif",
+            "the run as an animated GIF at true speed: every other frame, 2/100 s each, looping");
+        add("--png", png, "OUT.png", "the last frame's picture, 800x600 RGB");
+        add("--trace", trace, "OUT.csv",
+            "frame,circle,x,y of every circle as drawn in every frame, exact to the last bit");
+        app.footer(
+            "The pointer file has lines \"FRAME X Y\": from frame FRAME on (counted from 0) the\n"
+            "pointer is at X, Y. FRAME never decreases, X is 0..799 and Y 0..599; blank lines and\n"
+            "# comments are allowed, and no line is longer than 4096 bytes. Before the first\n"
+            "line's frame the pointer reads 0, 0.\n"
+            "\n"
+            "An output path of - is standard output (one output at most). A regular file is\n"
+            "replaced only when the whole run has succeeded, keeping its permissions; a symbolic\n"
+            "link is followed; a device or FIFO is written straight.\n"
+            "\n"
+            "Exit status: 0 done, 1 the run failed, 2 bad input with nothing written, 128+N\n"
+            "ended by signal N.");
+    }
+};
 
 }  // namespace
 
 bool parseoptions(const std::vector<std::string>& args, Options& out, std::string& error) {
+    auto d = std::make_unique<Declared>();
     Options o;
-    bool framesgiven = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string flag = args[i];
-        std::string value;
-        bool inlinevalue = false;
-        // --flag=value as well as --flag value.
-        std::size_t eq = flag.find('=');
-        if (flag.rfind("--", 0) == 0 && eq != std::string::npos) {
-            value = flag.substr(eq + 1);
-            flag = flag.substr(0, eq);
-            inlinevalue = true;
-        }
-        if (flag == "--help" || flag == "-h") {
-            if (inlinevalue) {
-                error = flag + " takes no value";
+    try {
+        // CLI11 takes the arguments last first.
+        std::vector<std::string> reversed(args.rbegin(), args.rend());
+        d->app.parse(std::move(reversed));
+    } catch (const CLI::CallForHelp&) {
+        for (const std::string& given : d->help->results())
+            if (given != "true") {
+                error = "--help takes no value";
                 return false;
             }
-            o.help = true;
-            out = o;
-            return true;
-        }
-        std::string* path = pathfor(flag, o);
-        if (!path && flag != "--frames") {
-            if (flag.rfind("-", 0) == 0)
-                error = "unknown option " + quoted(flag) + " (see --help)";
-            else
-                error = "unexpected argument " + quoted(flag) + " (see --help)";
-            return false;
-        }
-        if (!inlinevalue) {
-            // A following flag is a forgotten value, not a file named "--png".
-            if (i + 1 == args.size() || args[i + 1].rfind("--", 0) == 0) {
-                error = flag + " needs a value";
-                return false;
-            }
-            value = args[++i];
-        }
-        if (flag == "--frames") {
-            if (framesgiven) {
-                error = "--frames given twice";
-                return false;
-            }
-            framesgiven = true;
-            if (!parseint(value, o.frames) || o.frames <= 0) {
-                error = "--frames must be a positive integer, not " + quoted(value);
-                return false;
-            }
-            continue;
-        }
-        if (!path->empty()) {
+        o.help = true;
+        out = o;
+        return true;
+    } catch (const CLI::CallForVersion&) {
+        o.version = true;
+        out = o;
+        return true;
+    } catch (const CLI::ParseError& e) {
+        error = shown(e.what());
+        return false;
+    }
+
+    std::vector<std::string> rest = d->app.remaining();
+    if (!rest.empty()) {
+        const std::string& first = rest.front();
+        error = (first.rfind("-", 0) == 0 ? "unknown option " : "unexpected argument ") +
+                inquotes(first) + " (see --help)";
+        return false;
+    }
+    for (CLI::Option* option : d->valued) {
+        if (option->count() == 0) continue;
+        std::string flag = option->get_name();
+        if (option->count() > 1) {
             error = flag + " given twice";
             return false;
         }
-        if (value.empty()) {
-            error = flag + " needs a file name, not an empty one";
+        if (option->results().empty() || option->results().front().empty()) {
+            error = flag + " needs a value";
             return false;
         }
-        *path = value;
     }
+    if (!d->frames.empty()) {
+        Number read = readint(d->frames, o.frames);
+        if (read == Number::outofrange) {
+            error = "--frames " + cut(d->frames) + " is out of range (1..2147483647)";
+            return false;
+        }
+        if (read != Number::ok || o.frames <= 0) {
+            error = "--frames must be a positive integer, not " + inquotes(d->frames);
+            return false;
+        }
+    }
+    o.pointer = d->pointer;
+    o.gif = d->gif;
+    o.png = d->png;
+    o.trace = d->trace;
     out = o;
     return true;
 }
 
-const char* usage() {
-    return "usage: verlet-toy-record [--frames N] [--pointer FILE] [--gif OUT.gif] [--png "
-           "OUT.png]\n"
-           "                         [--trace OUT.csv]\n"
-           "\n"
-           "Runs the toy without a window, exactly as the program would, and records the run.\n"
-           "\n"
-           "  --frames N       frames to run, a positive integer (default 600: six seconds)\n"
-           "  --pointer FILE   the pointer's path: lines \"FRAME X Y\", meaning from frame FRAME\n"
-           "                   on (counted from 0) the pointer is at X, Y; FRAME never decreases,\n"
-           "                   X is 0..799 and Y 0..599, blank lines and # comments are allowed.\n"
-           "                   Before the first line's frame the pointer reads 0, 0. Without\n"
-           "                   this option the pointer enters from the left and circles the\n"
-           "                   centre slowly.\n"
-           "  --gif OUT.gif    the run as an animated GIF at true speed (every other frame,\n"
-           "                   2/100 s each, looping)\n"
-           "  --png OUT.png    the last frame's picture, 800x600 RGB\n"
-           "  --trace OUT.csv  frame,circle,x,y for every circle as drawn in every frame, each\n"
-           "                   number with 17 significant digits so it reads back exactly\n"
-           "  --help           this text\n"
-           "\n"
-           "Outputs appear only when the whole run has succeeded. Bad arguments exit with status "
-           "2.\n";
+std::string usage() {
+    return Declared().app.help();
+}
+
+std::string version() {
+    return std::string("verlet-toy-record ") + VERLET_VERSION;
 }

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-// What the recorder was asked to do. Empty paths mean "not wanted".
+// What the recorder was asked to do. Empty paths mean "not wanted"; "-" is standard output.
 struct Options {
     int frames = 600;
     std::string pointer;
@@ -11,11 +11,15 @@ struct Options {
     std::string png;
     std::string trace;
     bool help = false;
+    bool version = false;
 };
 
 // Reads the arguments after the program name. On a mistake returns false with one line of
 // error text; touches no file, so it can be tested as it is.
 bool parseoptions(const std::vector<std::string>& args, Options& out, std::string& error);
 
-// The --help text.
-const char* usage();
+// The --help text, made from the options' declarations.
+std::string usage();
+
+// The --version line.
+std::string version();

@@ -4,7 +4,7 @@
 #include "kit/graphics.h"
 #include "kit/headless.h"
 
-void runscene(const PointerPath& path, int frames,
+void runscene(const PointerSource& pointer, int frames,
               const std::function<void(int, const Framebuffer&)>& shown,
               const std::function<void(int, const Circles&)>& done) {
     initwindow(width, height, "Windows BGI", 0, 0, false, true);
@@ -16,10 +16,16 @@ void runscene(const PointerPath& path, int frames,
     });
     for (; current < frames; ++current) {
         // Set before the frame, so this frame's steering phase reads it.
-        Pointer p = pointerat(path, current);
+        Pointer p = pointer(current);
         headless_setpointer(p.x, p.y);
         frame(circles);
         if (done) done(current, circles);
     }
     headless_onframe(nullptr);
+}
+
+void runscene(const PointerPath& path, int frames,
+              const std::function<void(int, const Framebuffer&)>& shown,
+              const std::function<void(int, const Circles&)>& done) {
+    runscene([&path](int f) { return pointerat(path, f); }, frames, shown, done);
 }

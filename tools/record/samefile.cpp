@@ -1,26 +1,25 @@
 #include "tools/record/samefile.h"
 
-#include <climits>
-#include <cstdlib>
+#include <filesystem>
 
-#include <sys/stat.h>
-
-namespace {
-
-std::string resolved(const std::string& path) {
-    std::size_t slash = path.rfind('/');
-    std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    char buffer[PATH_MAX];
-    if (!realpath(dir.c_str(), buffer)) return path;
-    return std::string(buffer) + "/" + base;
-}
-
-}  // namespace
+namespace fs = std::filesystem;
 
 bool samefile(const std::string& a, const std::string& b) {
-    struct stat sa, sb;
-    if (stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0)
-        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-    return resolved(a) == resolved(b);
+    std::error_code code;
+    if (fs::exists(a, code) && fs::exists(b, code)) {
+        bool same = fs::equivalent(a, b, code);
+        if (!code) return same;
+    }
+    auto resolved = [](const std::string& path) {
+        std::error_code code;
+        fs::path full = fs::weakly_canonical(fs::absolute(path, code), code);
+        return code ? path : full.string();
+    };
+    std::string ca = resolved(a), cb = resolved(b);
+#ifdef _WIN32
+    for (std::string* s : {&ca, &cb})
+        for (char& c : *s)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+#endif
+    return ca == cb;
 }

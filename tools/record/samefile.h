@@ -2,6 +2,6 @@
 
 #include <string>
 
-// Whether two paths name one file: the same inode when both exist, otherwise the same name in
-// the same directory once links and dots in the directory are resolved.
+// Whether two paths name one file: the same file when both exist, otherwise the same name once
+// links and dots are resolved (ignoring case on Windows, as its names do).
 bool samefile(const std::string& a, const std::string& b);

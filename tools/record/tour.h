@@ -2,7 +2,11 @@
 
 #include "tools/record/pointerpath.h"
 
-// The pointer path used without --pointer, one step a frame for `frames` frames: the pointer
-// comes in from the left edge towards the centre, then circles it slowly, so the pull turns
-// round and round and the circles swirl along the walls instead of settling in one corner.
+// The pointer used without --pointer: it comes in from the left edge towards the centre, then
+// circles it slowly, so the pull turns round and round and the circles swirl along the walls
+// instead of settling in one corner. Computed for each frame as it comes, so a run of any
+// length needs no memory for it.
+Pointer tourpointer(int frame);
+
+// The same tour as steps, one a frame, for the tests and the benchmark.
 PointerPath tourpath(int frames);
