@@ -4,7 +4,6 @@
 // from /dev.
 
 #include <fcntl.h>
-#include <grp.h>
 #include <linux/fs.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -24,6 +23,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -36,6 +37,7 @@
 #include "kit/graphics.h"
 #include "kit/headless.h"
 #include "physics/toint.h"
+#include "tests/child.h"
 #include "tests/determinism/expected.h"
 #include "tests/fresh_process.h"
 #include "tools/record/options.h"
@@ -88,81 +90,33 @@ struct Result {
     std::string err;
 };
 
-// How the recorder is started: in `dir`, with stdin from /dev/null; optionally as another user
-// and with standard output on a given file instead of a capture.
-struct Launch {
-    explicit Launch(std::string dir, std::string stdoutpath = "")
-        : dir(std::move(dir)), stdoutpath(std::move(stdoutpath)) {}
-    Launch& as(uid_t id) {
-        user = id;
-        asuser = true;
-        return *this;
-    }
-
-    std::string dir;
-    std::string stdoutpath;
-    // A descriptor of the test's own for standard output, instead of a file.
-    int stdoutfd = -1;
-    uid_t user = 0;
-    bool asuser = false;
-};
-
-// Files outside every test's folder that hold what the recorder printed.
+// Files outside every test's folder, for what a helper process of the test keeps.
 const TempDir& capture() {
     static TempDir dir;
     return dir;
 }
 
-// Starts the real recorder with both outputs captured in files outside its folder, so the
-// folder holds exactly what the recorder left. Signals start with their default actions, whatever
-// the test runner was started with.
-pid_t start(const std::vector<std::string>& args, const Launch& how) {
-    std::string out = how.stdoutpath.empty() ? capture() / "stdout" : how.stdoutpath;
-    std::string err = capture() / "stderr";
-    pid_t child = fork();
-    if (child == 0) {
-        if (chdir(how.dir.c_str()) != 0) _exit(126);
-        int o = how.stdoutfd >= 0 ? how.stdoutfd
-                                  : open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int n = open("/dev/null", O_RDONLY);
-        if (o < 0 || e < 0 || n < 0) _exit(126);
-        dup2(n, 0);
-        dup2(o, 1);
-        dup2(e, 2);
-        for (int number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) signal(number, SIG_DFL);
-        sigset_t none;
-        sigemptyset(&none);
-        sigprocmask(SIG_SETMASK, &none, nullptr);
-        if (how.asuser &&
-            (setgroups(0, nullptr) != 0 || setgid(how.user) != 0 || setuid(how.user) != 0))
-            _exit(126);
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(RECORDER));
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(RECORDER, argv.data());
-        _exit(127);
-    }
+// The real recorder, started in `dir`; Child keeps both outputs in files outside the folder, so
+// the folder holds exactly what the recorder left, and starts it with signals at their default
+// actions, whatever the test runner was started with.
+std::unique_ptr<Child> start(const std::vector<std::string>& args, const Launch& how) {
+    auto child = std::make_unique<Child>(RECORDER, args, how);
+    EXPECT_TRUE(child->started()) << RECORDER;
     return child;
 }
 
-Result finish(pid_t child, const Launch& how) {
-    int status = 0;
-    waitpid(child, &status, 0);
-    int code = WIFEXITED(status)     ? WEXITSTATUS(status)
-               : WIFSIGNALED(status) ? 128 + WTERMSIG(status)
-                                     : -1;
-    std::string out = how.stdoutpath.empty() && how.stdoutfd < 0 ? slurp(capture() / "stdout") : "";
-    return Result{code, out, slurp(capture() / "stderr")};
+Result finish(Child& child) {
+    std::optional<int> status = child.wait(std::chrono::minutes(2));
+    EXPECT_TRUE(status.has_value()) << "the recorder still runs";
+    return Result{status ? shellstatus(*status) : -1, child.out(), child.err()};
 }
 
 Result record(const std::vector<std::string>& args, const Launch& how) {
-    return finish(start(args, how), how);
+    return finish(*start(args, how));
 }
 
 Result record(const std::vector<std::string>& args, const std::string& dir) {
-    return record(args, Launch(dir));
+    return record(args, Launch().in(dir));
 }
 
 std::string joined(const std::vector<std::string>& args) {
@@ -655,11 +609,12 @@ INSTANTIATE_TEST_SUITE_P(
                                    EXPECT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
                                    // A child reads the FIFO to its end and keeps what it got
                                    // outside the folder; the check waits for it.
+                                   std::string got = capture() / "fifo.got";
                                    pid_t reader = fork();
                                    if (reader == 0) {
                                        int in = open((dir / "fifo").c_str(), O_RDONLY);
-                                       int out = open((capture() / "fifo.got").c_str(),
-                                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
+                                       int out =
+                                           open(got.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
                                        char buffer[4096];
                                        ssize_t n;
                                        while (in >= 0 && (n = read(in, buffer, sizeof buffer)) > 0)
@@ -744,7 +699,10 @@ TEST(RecorderOutputFiles, FullStandardOutputFails) {
          {Case{{"--help"}, "cannot write the help to standard output: No space left on device"},
           Case{{"--frames", "5", "--trace", "-"},
                "cannot write standard output: No space left on device"}}) {
-        Result r = record(c.args, Launch(dir.path, dir / "full"));
+        Launch how;
+        how.dir = dir.path;
+        how.stdoutpath = dir / "full";
+        Result r = record(c.args, how);
         EXPECT_EQ(r.status, 1) << joined(c.args);
         EXPECT_EQ(r.err, std::string("verlet-toy-record: ") + c.message + "\n") << joined(c.args);
     }
@@ -774,7 +732,8 @@ TEST(RecorderOutputFiles, RenameRefusalIsFoundBeforeTheRun) {
         dir.write("root.csv", "root's\n");
         chmod((dir / "root.csv").c_str(), 0666);
         std::set<std::string> before = dir.names();
-        Result r = record({"--frames", "5", "--trace", "root.csv"}, Launch(dir.path).as(65534));
+        Result r =
+            record({"--frames", "5", "--trace", "root.csv"}, Launch().in(dir.path).as(65534));
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.err,
                   "verlet-toy-record: cannot write root.csv: Operation not permitted (another "
@@ -800,9 +759,8 @@ TEST(RecorderOutputFiles, RenameRefusalIsFoundBeforeTheRun) {
 TEST(RecorderOutputFiles, CommitFailureSaysWhatWasWritten) {
     TempDir dir;
     ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
-    Launch how(dir.path);
-    pid_t child =
-        start({"--frames", "200", "--gif", "b.gif", "--png", "a.png", "--trace", "fifo"}, how);
+    auto child = start({"--frames", "200", "--gif", "b.gif", "--png", "a.png", "--trace", "fifo"},
+                       Launch().in(dir.path));
     // The recorder blocks on the FIFO until this end is opened and read.
     int in = open((dir / "fifo").c_str(), O_RDONLY);
     ASSERT_GE(in, 0);
@@ -813,7 +771,7 @@ TEST(RecorderOutputFiles, CommitFailureSaysWhatWasWritten) {
     while (read(in, buffer, sizeof buffer) > 0) {
     }
     close(in);
-    Result r = finish(child, how);
+    Result r = finish(*child);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err,
               "verlet-toy-record: cannot write a.png: Is a directory; b.gif and fifo written, "
@@ -823,21 +781,13 @@ TEST(RecorderOutputFiles, CommitFailureSaysWhatWasWritten) {
 
 // ---- Signals and memory ------------------------------------------------------------------
 
-// Whether the child has ended, leaving it to be waited for.
-bool ended(pid_t child) {
-    siginfo_t info;
-    std::memset(&info, 0, sizeof info);
-    return waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-           info.si_pid != 0;
-}
-
 // Waits until the recorder's `count` temporaries exist in `dir`; false if it ended first.
-bool temporariesappear(const TempDir& dir, pid_t child, int count) {
+bool temporariesappear(const TempDir& dir, Child& child, int count) {
     for (int i = 0; i < 1000; ++i) {
         int hidden = 0;
         for (const std::string& name : dir.names()) hidden += name[0] == '.';
         if (hidden == count) return true;
-        if (ended(child)) return false;
+        if (child.wait(std::chrono::milliseconds(0))) return false;
         usleep(10000);
     }
     return false;
@@ -852,12 +802,12 @@ TEST_P(RecorderSignal, LeavesTheFolderAsFound) {
     TempDir dir;
     dir.write("o.csv", "old\n");
     std::set<std::string> before = dir.names();
-    Launch how(dir.path);
-    pid_t child = start(
-        {"--frames", "2147483647", "--gif", "o.gif", "--png", "o.png", "--trace", "o.csv"}, how);
-    ASSERT_TRUE(temporariesappear(dir, child, 3)) << "signal " << number;
-    kill(child, number);
-    Result r = finish(child, how);
+    auto child =
+        start({"--frames", "2147483647", "--gif", "o.gif", "--png", "o.png", "--trace", "o.csv"},
+              Launch().in(dir.path));
+    ASSERT_TRUE(temporariesappear(dir, *child, 3)) << "signal " << number;
+    child->signal(number);
+    Result r = finish(*child);
     EXPECT_EQ(r.status, 128 + number) << r.err;
     EXPECT_EQ(dir.names(), before) << "signal " << number;
     EXPECT_EQ(slurp(dir / "o.csv"), "old\n");
@@ -878,14 +828,14 @@ TEST(RecorderSignalPipe, ReaderStoppingEarlyLeavesNoTemporary) {
     TempDir dir;
     int ends[2];
     ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
-    Launch how(dir.path);
+    Launch how = Launch().in(dir.path);
     how.stdoutfd = ends[1];
-    pid_t child = start({"--frames", "2147483647", "--gif", "o.gif", "--trace", "-"}, how);
+    auto child = start({"--frames", "2147483647", "--gif", "o.gif", "--trace", "-"}, how);
     close(ends[1]);
     char buffer[4096];
     ASSERT_GT(read(ends[0], buffer, sizeof buffer), 0);
     close(ends[0]);
-    Result r = finish(child, how);
+    Result r = finish(*child);
     EXPECT_EQ(r.status, 128 + SIGPIPE) << r.err;
     EXPECT_TRUE(dir.names().empty());
 }
@@ -904,16 +854,16 @@ long statusfigure(pid_t pid, const std::string& name) {
 // a frame would take.
 TEST(RecorderMemory, LargestFramesStaysSmall) {
     TempDir dir;
-    Launch how(dir.path);
-    pid_t child = start({"--frames", "2147483647", "--gif", "o.gif", "--trace", "o.csv"}, how);
-    ASSERT_TRUE(temporariesappear(dir, child, 2));
+    auto child = start({"--frames", "2147483647", "--gif", "o.gif", "--trace", "o.csv"},
+                       Launch().in(dir.path));
+    ASSERT_TRUE(temporariesappear(dir, *child, 2));
     for (int i = 0; i < 100; ++i) {
-        ASSERT_FALSE(ended(child)) << "the run ended early";
+        ASSERT_FALSE(child->wait(std::chrono::milliseconds(0))) << "the run ended early";
         usleep(10000);
     }
-    long peak = statusfigure(child, "VmHWM");
-    kill(child, SIGTERM);
-    Result r = finish(child, how);
+    long peak = statusfigure(child->id(), "VmHWM");
+    child->signal(SIGTERM);
+    Result r = finish(*child);
     EXPECT_EQ(r.status, 128 + SIGTERM) << r.err;
     EXPECT_TRUE(dir.names().empty());
     ASSERT_GT(peak, 0);
