@@ -387,6 +387,79 @@ TEST_F(RecorderPointerPathRun, BuiltInPathIsGentle) {
 
 // ---- Command line ------------------------------------------------------------------------
 
+// An Options in one line, so a failing case shows every field it got.
+std::string described(const Options& o) {
+    std::ostringstream s;
+    s << "frames " << o.frames << ", pointer '" << o.pointer << "', gif '" << o.gif << "', png '"
+      << o.png << "', trace '" << o.trace << "'" << (o.help ? ", help" : "")
+      << (o.version ? ", version" : "");
+    return s.str();
+}
+
+Options options(int frames, std::string pointer, std::string gif, std::string png,
+                std::string trace, bool help = false, bool version = false) {
+    Options o;
+    o.frames = frames;
+    o.pointer = std::move(pointer);
+    o.gif = std::move(gif);
+    o.png = std::move(png);
+    o.trace = std::move(trace);
+    o.help = help;
+    o.version = version;
+    return o;
+}
+
+struct GoodCall {
+    const char* name;
+    std::vector<std::string> args;
+    Options want;
+};
+
+void PrintTo(const GoodCall& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RecorderOptions : public testing::TestWithParam<GoodCall> {};
+
+TEST_P(RecorderOptions, ReadsWhatWasAsked) {
+    const GoodCall& c = GetParam();
+    Options got;
+    std::string error;
+    ASSERT_TRUE(parseoptions(c.args, got, error)) << joined(c.args) << ": " << error;
+    EXPECT_EQ(described(got), described(c.want)) << joined(c.args);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RecorderOptions,
+    testing::Values(
+        GoodCall{"nothing", {}, options(600, "", "", "", "")},
+        GoodCall{"every_option",
+                 {"--frames", "5", "--pointer", "p.txt", "--gif", "o.gif", "--png", "o.png",
+                  "--trace", "o.csv"},
+                 options(5, "p.txt", "o.gif", "o.png", "o.csv")},
+        GoodCall{"any_order",
+                 {"--trace", "o.csv", "--frames", "7", "--gif", "o.gif"},
+                 options(7, "", "o.gif", "", "o.csv")},
+        GoodCall{"inline_values",
+                 {"--frames=2", "--pointer=p.txt", "--png=o.png"},
+                 options(2, "p.txt", "", "o.png", "")},
+        // After '=', a value may start with '-': a file named "-odd.csv", and "-" alone.
+        GoodCall{"inline_value_starting_with_dash",
+                 {"--frames=2", "--trace=-odd.csv", "--png=-"},
+                 options(2, "", "", "-", "-odd.csv")},
+        GoodCall{"one_output_on_stdout",
+                 {"--gif", "-", "--png", "o.png"},
+                 options(600, "", "-", "o.png", "")},
+        GoodCall{"frames_largest", {"--frames", "2147483647"}, options(2147483647, "", "", "", "")},
+        GoodCall{"frames_leading_zeros", {"--frames", "007"}, options(7, "", "", "", "")},
+        // --help and --version win over everything else on the line and drop it.
+        GoodCall{"help", {"--png", "o.png", "--help"}, options(600, "", "", "", "", true)},
+        GoodCall{"help_short", {"-h", "--trace", "o.csv"}, options(600, "", "", "", "", true)},
+        GoodCall{"version",
+                 {"--trace", "o.csv", "--version"},
+                 options(600, "", "", "", "", false, true)}),
+    [](const testing::TestParamInfo<GoodCall>& i) { return i.param.name; });
+
 struct BadCall {
     const char* name;
     std::vector<std::string> args;
@@ -397,31 +470,32 @@ void PrintTo(const BadCall& c, std::ostream* os) {
     *os << c.name;
 }
 
-class RecorderBadCommandLine : public testing::TestWithParam<BadCall> {};
+class RecorderBadOptions : public testing::TestWithParam<BadCall> {};
 
-// Every mistake: status 2, one line on stderr, nothing on stdout, and no file left behind, not
-// even the outputs that were fine.
-TEST_P(RecorderBadCommandLine, ExitsTwoAndWritesNothing) {
+// Every mistake in the arguments alone is found before any file is looked at, with one line
+// that names it.
+TEST_P(RecorderBadOptions, NamesTheMistakeInOneLine) {
     const BadCall& c = GetParam();
-    TempDir dir;
-    dir.write("good.txt", "0 400 300\n");
-    dir.write("bad.txt", "0 400 300\n1 abc 3\n");
-    fs::create_directory(dir / "sub");
-    std::set<std::string> before = dir.names();
-    Result r = record(c.args, dir.path);
-    EXPECT_EQ(r.status, 2) << joined(c.args);
-    EXPECT_EQ(r.out, "") << joined(c.args);
-    EXPECT_EQ(r.err, std::string("verlet-toy-record: ") + c.message + "\n") << joined(c.args);
-    EXPECT_EQ(dir.names(), before) << joined(c.args);
+    Options got;
+    std::string error;
+    EXPECT_FALSE(parseoptions(c.args, got, error)) << joined(c.args);
+    EXPECT_EQ(error, c.message) << joined(c.args);
+    EXPECT_EQ(error.find('\n'), std::string::npos) << joined(c.args);
 }
 
 const std::string gif = "--gif", png = "--png", trace = "--trace";
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, RecorderBadCommandLine,
+    Table, RecorderBadOptions,
     testing::Values(
         BadCall{"unknown_flag", {"--bogus", gif, "o.gif"}, "unknown option '--bogus' (see --help)"},
+        BadCall{"unknown_flag_control_characters",
+                {"--a\x1b[2J\tb"},
+                "unknown option '--a\\x1b[2J\\tb' (see --help)"},
         BadCall{"positional", {gif, "o.gif", "extra"}, "unexpected argument 'extra' (see --help)"},
+        BadCall{"positional_long",
+                {std::string(100, 'x')},
+                "unexpected argument 'xxxxxxxxxxxxxxxxxxxxxxxx...' (see --help)"},
         BadCall{"missing_value", {gif, "o.gif", "--frames"}, "--frames needs a value"},
         BadCall{"flag_as_value", {gif, png, "o.png"}, "--gif needs a value"},
         BadCall{"frames_zero",
@@ -439,6 +513,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCall{"frames_space",
                 {"--frames", " 5", png, "o.png"},
                 "--frames must be a positive integer, not ' 5'"},
+        BadCall{"frames_plus", {"--frames=+5"}, "--frames must be a positive integer, not '+5'"},
         BadCall{"frames_overflow",
                 {"--frames", "2147483648", png, "o.png"},
                 "--frames 2147483648 is out of range (1..2147483647)"},
@@ -451,35 +526,68 @@ INSTANTIATE_TEST_SUITE_P(
         BadCall{"two_on_stdout",
                 {gif, "-", png, "o.png", trace, "-"},
                 "--gif and --trace cannot both go to standard output ('-')"},
-        BadCall{"control_characters_in_path",
-                {trace, "nowhere/a\x1b[2J\tb.csv"},
-                "cannot write nowhere/a\\x1b[2J\\tb.csv: No such file or directory"},
+        BadCall{"three_on_stdout",
+                {"--png=-", "--trace=-", "--gif=-"},
+                "--gif and --png cannot both go to standard output ('-')"},
         BadCall{"empty_path", {trace, ""}, "--trace needs a value"},
         BadCall{"empty_path_inline", {"--trace="}, "--trace needs a value"},
         BadCall{"dash_value", {gif, "-x.gif"}, "unknown option '-x.gif' (see --help)"},
         BadCall{"after_double_dash", {"--", gif, "o.gif"}, "unknown option '--' (see --help)"},
-        BadCall{"help_with_value", {"--help=yes"}, "--help takes no value"},
-        BadCall{"pointer_missing",
-                {"--pointer", "none.txt", gif, "o.gif"},
-                "cannot read none.txt: No such file or directory"},
-        BadCall{"pointer_directory",
-                {"--pointer", "sub", gif, "o.gif"},
-                "cannot read sub: Is a directory"},
-        BadCall{"pointer_malformed",
-                {"--pointer", "bad.txt", gif, "o.gif", trace, "o.csv"},
-                "bad.txt line 2: X 'abc' is not an integer"},
-        BadCall{"output_no_directory",
-                {gif, "o.gif", png, "nowhere/o.png"},
-                "cannot write nowhere/o.png: No such file or directory"},
-        BadCall{"output_is_directory",
-                {trace, "o.csv", png, "sub"},
-                "cannot write sub: it is a directory"},
-        BadCall{"same_output",
-                {gif, "o.gif", trace, "./sub/../o.gif"},
-                "--gif o.gif and --trace ./sub/../o.gif are the same file"},
-        BadCall{"output_over_pointer",
-                {"--pointer", "good.txt", trace, "good.txt"},
-                "--pointer good.txt and --trace good.txt are the same file"}),
+        BadCall{"help_with_value", {"--help=yes"}, "--help takes no value"}),
+    [](const testing::TestParamInfo<BadCall>& i) { return i.param.name; });
+
+class RecorderBadCommandLine : public testing::TestWithParam<BadCall> {};
+
+// Every mistake, in the arguments or in the files they name: status 2, one line on stderr,
+// nothing on stdout, and no file left behind, not even the outputs that were fine.
+TEST_P(RecorderBadCommandLine, ExitsTwoAndWritesNothing) {
+    const BadCall& c = GetParam();
+    TempDir dir;
+    dir.write("good.txt", "0 400 300\n");
+    dir.write("bad.txt", "0 400 300\n1 abc 3\n");
+    fs::create_directory(dir / "sub");
+    std::set<std::string> before = dir.names();
+    Result r = record(c.args, dir.path);
+    EXPECT_EQ(r.status, 2) << joined(c.args);
+    EXPECT_EQ(r.out, "") << joined(c.args);
+    EXPECT_EQ(r.err, std::string("verlet-toy-record: ") + c.message + "\n") << joined(c.args);
+    EXPECT_EQ(dir.names(), before) << joined(c.args);
+}
+
+// The arguments' own mistakes are in the table above; two of them here show the program's
+// side, beside the mistakes only the files can show.
+INSTANTIATE_TEST_SUITE_P(
+    Table, RecorderBadCommandLine,
+    testing::Values(BadCall{"frames_zero",
+                            {"--frames", "0", gif, "o.gif"},
+                            "--frames must be a positive integer, not '0'"},
+                    BadCall{"two_on_stdout",
+                            {gif, "-", png, "o.png", trace, "-"},
+                            "--gif and --trace cannot both go to standard output ('-')"},
+                    BadCall{"control_characters_in_path",
+                            {trace, "nowhere/a\x1b[2J\tb.csv"},
+                            "cannot write nowhere/a\\x1b[2J\\tb.csv: No such file or directory"},
+                    BadCall{"pointer_missing",
+                            {"--pointer", "none.txt", gif, "o.gif"},
+                            "cannot read none.txt: No such file or directory"},
+                    BadCall{"pointer_directory",
+                            {"--pointer", "sub", gif, "o.gif"},
+                            "cannot read sub: Is a directory"},
+                    BadCall{"pointer_malformed",
+                            {"--pointer", "bad.txt", gif, "o.gif", trace, "o.csv"},
+                            "bad.txt line 2: X 'abc' is not an integer"},
+                    BadCall{"output_no_directory",
+                            {gif, "o.gif", png, "nowhere/o.png"},
+                            "cannot write nowhere/o.png: No such file or directory"},
+                    BadCall{"output_is_directory",
+                            {trace, "o.csv", png, "sub"},
+                            "cannot write sub: it is a directory"},
+                    BadCall{"same_output",
+                            {gif, "o.gif", trace, "./sub/../o.gif"},
+                            "--gif o.gif and --trace ./sub/../o.gif are the same file"},
+                    BadCall{"output_over_pointer",
+                            {"--pointer", "good.txt", trace, "good.txt"},
+                            "--pointer good.txt and --trace good.txt are the same file"}),
     [](const testing::TestParamInfo<BadCall>& i) { return i.param.name; });
 
 TEST(RecorderCommandLine, HelpGoesToStdout) {
