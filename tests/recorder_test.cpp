@@ -40,6 +40,7 @@
 #include "tests/child.h"
 #include "tests/determinism/expected.h"
 #include "tests/fresh_process.h"
+#include "tests/gif_frames.h"
 #include "tools/record/options.h"
 #include "tools/record/pointerpath.h"
 #include "tools/record/run.h"
@@ -1041,17 +1042,7 @@ TEST_P(RecorderGif, CompositesToEveryOtherFrame) {
     ASSERT_EQ(g->ImageCount, (frames + 1) / 2);
 
     // The loop extension comes before the first image: NETSCAPE2.0, then 1 and a count of 0.
-    bool loops = false;
-    const SavedImage& firstimage = g->SavedImages[0];
-    for (int i = 0; i + 1 < firstimage.ExtensionBlockCount; ++i) {
-        const ExtensionBlock& a = firstimage.ExtensionBlocks[i];
-        const ExtensionBlock& b = firstimage.ExtensionBlocks[i + 1];
-        if (a.Function == APPLICATION_EXT_FUNC_CODE && a.ByteCount == 11 &&
-            std::memcmp(a.Bytes, "NETSCAPE2.0", 11) == 0 && b.Function == CONTINUE_EXT_FUNC_CODE &&
-            b.ByteCount == 3 && b.Bytes[0] == 1 && b.Bytes[1] == 0 && b.Bytes[2] == 0)
-            loops = true;
-    }
-    EXPECT_TRUE(loops);
+    EXPECT_TRUE(loopsforever(g->SavedImages[0]));
 
     for (int i = 0; i < g->ImageCount; ++i) {
         GraphicsControlBlock gcb;
@@ -1094,10 +1085,7 @@ TEST_P(RecorderGif, CompositesToEveryOtherFrame) {
                     << "frame " << f << ": rectangle " << d.Left << "," << d.Top << " " << d.Width
                     << "x" << d.Height << ", changes in " << l << "," << t << " " << r - l + 1
                     << "x" << b - t + 1;
-            for (int y = 0; y < d.Height; ++y)
-                for (int x = 0; x < d.Width; ++x)
-                    canvas[static_cast<std::size_t>(d.Top + y) * width + d.Left + x] =
-                        image.RasterBits[static_cast<std::size_t>(y) * d.Width + x];
+            paste(image, canvas, width);
             for (int y = 0; y < height; ++y)
                 for (int x = 0; x < width; ++x) {
                     std::uint32_t want = picture.at(x, y);

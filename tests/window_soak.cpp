@@ -58,7 +58,7 @@ TEST(WindowSoak, MemoryStaysFlatWhileThePointerWanders) {
     ASSERT_TRUE(server.ok()) << "Xvfb did not start";
     Desktop desktop(server.display());
     ASSERT_TRUE(desktop.ok());
-    Child toy(TOY, {}, {"DISPLAY=" + server.display(), "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
+    Child toy(TOY, {}, server.environment());
     Window w = 0;
     ASSERT_TRUE(eventually([&] { return (w = desktop.find(bgi)) != 0; }, patience)) << toy.err();
     pid_t pid = toy.id();
