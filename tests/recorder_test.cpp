@@ -1,6 +1,7 @@
-// The recorder, run as a program and through its library: trace, pointer paths, command line,
-// output files by kind of path, signals and memory, GIF and PNG, each checked against the scene
-// run directly in this process. Device nodes and FIFOs are made in scratch folders, never taken
+// The recorder, run as a program and through its library: trace, pointer paths, command line
+// (the parsers called directly, the program for exit statuses, outputs and files), output files
+// by kind of path, signals and memory, GIF and PNG, each checked against the scene run directly
+// in this process. Device nodes and FIFOs are made in scratch folders, never taken
 // from /dev.
 
 #include <fcntl.h>
