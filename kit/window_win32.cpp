@@ -14,6 +14,7 @@
 #include <string>
 
 #include "kit/backend.h"
+#include "kit/systemtext.h"
 
 namespace {
 
@@ -29,17 +30,6 @@ bool closeasked = false;
 // Windows sleeps in whole ticks of the system timer, 15.6 ms unless someone asks for finer
 // ones: a 10 ms delay would last 15.6 ms.
 bool finetimer = false;
-
-std::string systemtext(DWORD code) {
-    char* text = nullptr;
-    DWORD n = FormatMessageA(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-    std::string s = n ? std::string(text, n) : "Windows error " + std::to_string(code) + ".";
-    LocalFree(text);
-    while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ')) s.pop_back();
-    return s;
-}
 
 void paint(HWND hwnd) {
     PAINTSTRUCT ps;

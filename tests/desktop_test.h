@@ -29,10 +29,7 @@ protected:
 
     // Runs program on this display; the fixture keeps it and ends it after the test.
     Child* start(const std::string& program, std::vector<std::string> args = {}) {
-        children.push_back(std::make_unique<Child>(
-            program, args,
-            std::vector<std::string>{"DISPLAY=" + server.display(), "WAYLAND_DISPLAY",
-                                     "SDL_VIDEODRIVER"}));
+        children.push_back(std::make_unique<Child>(program, args, server.environment()));
         return children.back().get();
     }
 

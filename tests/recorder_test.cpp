@@ -1,10 +1,10 @@
-// The recorder, run as a program and through its library: trace, pointer paths, command line,
-// output files by kind of path, signals and memory, GIF and PNG, each checked against the scene
-// run directly in this process. Device nodes and FIFOs are made in scratch folders, never taken
+// The recorder, run as a program and through its library: trace, pointer paths, command line
+// (the parsers called directly, the program for exit statuses, outputs and files), output files
+// by kind of path, signals and memory, GIF and PNG, each checked against the scene run directly
+// in this process. Device nodes and FIFOs are made in scratch folders, never taken
 // from /dev.
 
 #include <fcntl.h>
-#include <grp.h>
 #include <linux/fs.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -24,6 +24,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -36,8 +38,10 @@
 #include "kit/graphics.h"
 #include "kit/headless.h"
 #include "physics/toint.h"
+#include "tests/child.h"
 #include "tests/determinism/expected.h"
 #include "tests/fresh_process.h"
+#include "tests/gif_frames.h"
 #include "tools/record/options.h"
 #include "tools/record/pointerpath.h"
 #include "tools/record/run.h"
@@ -88,81 +92,33 @@ struct Result {
     std::string err;
 };
 
-// How the recorder is started: in `dir`, with stdin from /dev/null; optionally as another user
-// and with standard output on a given file instead of a capture.
-struct Launch {
-    explicit Launch(std::string dir, std::string stdoutpath = "")
-        : dir(std::move(dir)), stdoutpath(std::move(stdoutpath)) {}
-    Launch& as(uid_t id) {
-        user = id;
-        asuser = true;
-        return *this;
-    }
-
-    std::string dir;
-    std::string stdoutpath;
-    // A descriptor of the test's own for standard output, instead of a file.
-    int stdoutfd = -1;
-    uid_t user = 0;
-    bool asuser = false;
-};
-
-// Files outside every test's folder that hold what the recorder printed.
+// Files outside every test's folder, for what a helper process of the test keeps.
 const TempDir& capture() {
     static TempDir dir;
     return dir;
 }
 
-// Starts the real recorder with both outputs captured in files outside its folder, so the
-// folder holds exactly what the recorder left. Signals start with their default actions, whatever
-// the test runner was started with.
-pid_t start(const std::vector<std::string>& args, const Launch& how) {
-    std::string out = how.stdoutpath.empty() ? capture() / "stdout" : how.stdoutpath;
-    std::string err = capture() / "stderr";
-    pid_t child = fork();
-    if (child == 0) {
-        if (chdir(how.dir.c_str()) != 0) _exit(126);
-        int o = how.stdoutfd >= 0 ? how.stdoutfd
-                                  : open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int n = open("/dev/null", O_RDONLY);
-        if (o < 0 || e < 0 || n < 0) _exit(126);
-        dup2(n, 0);
-        dup2(o, 1);
-        dup2(e, 2);
-        for (int number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) signal(number, SIG_DFL);
-        sigset_t none;
-        sigemptyset(&none);
-        sigprocmask(SIG_SETMASK, &none, nullptr);
-        if (how.asuser &&
-            (setgroups(0, nullptr) != 0 || setgid(how.user) != 0 || setuid(how.user) != 0))
-            _exit(126);
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(RECORDER));
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(RECORDER, argv.data());
-        _exit(127);
-    }
+// The real recorder, started in `dir`; Child keeps both outputs in files outside the folder, so
+// the folder holds exactly what the recorder left, and starts it with signals at their default
+// actions, whatever the test runner was started with.
+std::unique_ptr<Child> start(const std::vector<std::string>& args, const Launch& how) {
+    auto child = std::make_unique<Child>(RECORDER, args, how);
+    EXPECT_TRUE(child->started()) << RECORDER;
     return child;
 }
 
-Result finish(pid_t child, const Launch& how) {
-    int status = 0;
-    waitpid(child, &status, 0);
-    int code = WIFEXITED(status)     ? WEXITSTATUS(status)
-               : WIFSIGNALED(status) ? 128 + WTERMSIG(status)
-                                     : -1;
-    std::string out = how.stdoutpath.empty() && how.stdoutfd < 0 ? slurp(capture() / "stdout") : "";
-    return Result{code, out, slurp(capture() / "stderr")};
+Result finish(Child& child) {
+    std::optional<int> status = child.wait(std::chrono::minutes(2));
+    EXPECT_TRUE(status.has_value()) << "the recorder still runs";
+    return Result{status ? shellstatus(*status) : -1, child.out(), child.err()};
 }
 
 Result record(const std::vector<std::string>& args, const Launch& how) {
-    return finish(start(args, how), how);
+    return finish(*start(args, how));
 }
 
 Result record(const std::vector<std::string>& args, const std::string& dir) {
-    return record(args, Launch(dir));
+    return record(args, Launch().in(dir));
 }
 
 std::string joined(const std::vector<std::string>& args) {
@@ -433,6 +389,79 @@ TEST_F(RecorderPointerPathRun, BuiltInPathIsGentle) {
 
 // ---- Command line ------------------------------------------------------------------------
 
+// An Options in one line, so a failing case shows every field it got.
+std::string described(const Options& o) {
+    std::ostringstream s;
+    s << "frames " << o.frames << ", pointer '" << o.pointer << "', gif '" << o.gif << "', png '"
+      << o.png << "', trace '" << o.trace << "'" << (o.help ? ", help" : "")
+      << (o.version ? ", version" : "");
+    return s.str();
+}
+
+Options options(int frames, std::string pointer, std::string gif, std::string png,
+                std::string trace, bool help = false, bool version = false) {
+    Options o;
+    o.frames = frames;
+    o.pointer = std::move(pointer);
+    o.gif = std::move(gif);
+    o.png = std::move(png);
+    o.trace = std::move(trace);
+    o.help = help;
+    o.version = version;
+    return o;
+}
+
+struct GoodCall {
+    const char* name;
+    std::vector<std::string> args;
+    Options want;
+};
+
+void PrintTo(const GoodCall& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RecorderOptions : public testing::TestWithParam<GoodCall> {};
+
+TEST_P(RecorderOptions, ReadsWhatWasAsked) {
+    const GoodCall& c = GetParam();
+    Options got;
+    std::string error;
+    ASSERT_TRUE(parseoptions(c.args, got, error)) << joined(c.args) << ": " << error;
+    EXPECT_EQ(described(got), described(c.want)) << joined(c.args);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RecorderOptions,
+    testing::Values(
+        GoodCall{"nothing", {}, options(600, "", "", "", "")},
+        GoodCall{"every_option",
+                 {"--frames", "5", "--pointer", "p.txt", "--gif", "o.gif", "--png", "o.png",
+                  "--trace", "o.csv"},
+                 options(5, "p.txt", "o.gif", "o.png", "o.csv")},
+        GoodCall{"any_order",
+                 {"--trace", "o.csv", "--frames", "7", "--gif", "o.gif"},
+                 options(7, "", "o.gif", "", "o.csv")},
+        GoodCall{"inline_values",
+                 {"--frames=2", "--pointer=p.txt", "--png=o.png"},
+                 options(2, "p.txt", "", "o.png", "")},
+        // After '=', a value may start with '-': a file named "-odd.csv", and "-" alone.
+        GoodCall{"inline_value_starting_with_dash",
+                 {"--frames=2", "--trace=-odd.csv", "--png=-"},
+                 options(2, "", "", "-", "-odd.csv")},
+        GoodCall{"one_output_on_stdout",
+                 {"--gif", "-", "--png", "o.png"},
+                 options(600, "", "-", "o.png", "")},
+        GoodCall{"frames_largest", {"--frames", "2147483647"}, options(2147483647, "", "", "", "")},
+        GoodCall{"frames_leading_zeros", {"--frames", "007"}, options(7, "", "", "", "")},
+        // --help and --version win over everything else on the line and drop it.
+        GoodCall{"help", {"--png", "o.png", "--help"}, options(600, "", "", "", "", true)},
+        GoodCall{"help_short", {"-h", "--trace", "o.csv"}, options(600, "", "", "", "", true)},
+        GoodCall{"version",
+                 {"--trace", "o.csv", "--version"},
+                 options(600, "", "", "", "", false, true)}),
+    [](const testing::TestParamInfo<GoodCall>& i) { return i.param.name; });
+
 struct BadCall {
     const char* name;
     std::vector<std::string> args;
@@ -443,31 +472,32 @@ void PrintTo(const BadCall& c, std::ostream* os) {
     *os << c.name;
 }
 
-class RecorderBadCommandLine : public testing::TestWithParam<BadCall> {};
+class RecorderBadOptions : public testing::TestWithParam<BadCall> {};
 
-// Every mistake: status 2, one line on stderr, nothing on stdout, and no file left behind, not
-// even the outputs that were fine.
-TEST_P(RecorderBadCommandLine, ExitsTwoAndWritesNothing) {
+// Every mistake in the arguments alone is found before any file is looked at, with one line
+// that names it.
+TEST_P(RecorderBadOptions, NamesTheMistakeInOneLine) {
     const BadCall& c = GetParam();
-    TempDir dir;
-    dir.write("good.txt", "0 400 300\n");
-    dir.write("bad.txt", "0 400 300\n1 abc 3\n");
-    fs::create_directory(dir / "sub");
-    std::set<std::string> before = dir.names();
-    Result r = record(c.args, dir.path);
-    EXPECT_EQ(r.status, 2) << joined(c.args);
-    EXPECT_EQ(r.out, "") << joined(c.args);
-    EXPECT_EQ(r.err, std::string("verlet-toy-record: ") + c.message + "\n") << joined(c.args);
-    EXPECT_EQ(dir.names(), before) << joined(c.args);
+    Options got;
+    std::string error;
+    EXPECT_FALSE(parseoptions(c.args, got, error)) << joined(c.args);
+    EXPECT_EQ(error, c.message) << joined(c.args);
+    EXPECT_EQ(error.find('\n'), std::string::npos) << joined(c.args);
 }
 
 const std::string gif = "--gif", png = "--png", trace = "--trace";
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, RecorderBadCommandLine,
+    Table, RecorderBadOptions,
     testing::Values(
         BadCall{"unknown_flag", {"--bogus", gif, "o.gif"}, "unknown option '--bogus' (see --help)"},
+        BadCall{"unknown_flag_control_characters",
+                {"--a\x1b[2J\tb"},
+                "unknown option '--a\\x1b[2J\\tb' (see --help)"},
         BadCall{"positional", {gif, "o.gif", "extra"}, "unexpected argument 'extra' (see --help)"},
+        BadCall{"positional_long",
+                {std::string(100, 'x')},
+                "unexpected argument 'xxxxxxxxxxxxxxxxxxxxxxxx...' (see --help)"},
         BadCall{"missing_value", {gif, "o.gif", "--frames"}, "--frames needs a value"},
         BadCall{"flag_as_value", {gif, png, "o.png"}, "--gif needs a value"},
         BadCall{"frames_zero",
@@ -485,6 +515,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCall{"frames_space",
                 {"--frames", " 5", png, "o.png"},
                 "--frames must be a positive integer, not ' 5'"},
+        BadCall{"frames_plus", {"--frames=+5"}, "--frames must be a positive integer, not '+5'"},
         BadCall{"frames_overflow",
                 {"--frames", "2147483648", png, "o.png"},
                 "--frames 2147483648 is out of range (1..2147483647)"},
@@ -497,35 +528,68 @@ INSTANTIATE_TEST_SUITE_P(
         BadCall{"two_on_stdout",
                 {gif, "-", png, "o.png", trace, "-"},
                 "--gif and --trace cannot both go to standard output ('-')"},
-        BadCall{"control_characters_in_path",
-                {trace, "nowhere/a\x1b[2J\tb.csv"},
-                "cannot write nowhere/a\\x1b[2J\\tb.csv: No such file or directory"},
+        BadCall{"three_on_stdout",
+                {"--png=-", "--trace=-", "--gif=-"},
+                "--gif and --png cannot both go to standard output ('-')"},
         BadCall{"empty_path", {trace, ""}, "--trace needs a value"},
         BadCall{"empty_path_inline", {"--trace="}, "--trace needs a value"},
         BadCall{"dash_value", {gif, "-x.gif"}, "unknown option '-x.gif' (see --help)"},
         BadCall{"after_double_dash", {"--", gif, "o.gif"}, "unknown option '--' (see --help)"},
-        BadCall{"help_with_value", {"--help=yes"}, "--help takes no value"},
-        BadCall{"pointer_missing",
-                {"--pointer", "none.txt", gif, "o.gif"},
-                "cannot read none.txt: No such file or directory"},
-        BadCall{"pointer_directory",
-                {"--pointer", "sub", gif, "o.gif"},
-                "cannot read sub: Is a directory"},
-        BadCall{"pointer_malformed",
-                {"--pointer", "bad.txt", gif, "o.gif", trace, "o.csv"},
-                "bad.txt line 2: X 'abc' is not an integer"},
-        BadCall{"output_no_directory",
-                {gif, "o.gif", png, "nowhere/o.png"},
-                "cannot write nowhere/o.png: No such file or directory"},
-        BadCall{"output_is_directory",
-                {trace, "o.csv", png, "sub"},
-                "cannot write sub: it is a directory"},
-        BadCall{"same_output",
-                {gif, "o.gif", trace, "./sub/../o.gif"},
-                "--gif o.gif and --trace ./sub/../o.gif are the same file"},
-        BadCall{"output_over_pointer",
-                {"--pointer", "good.txt", trace, "good.txt"},
-                "--pointer good.txt and --trace good.txt are the same file"}),
+        BadCall{"help_with_value", {"--help=yes"}, "--help takes no value"}),
+    [](const testing::TestParamInfo<BadCall>& i) { return i.param.name; });
+
+class RecorderBadCommandLine : public testing::TestWithParam<BadCall> {};
+
+// Every mistake, in the arguments or in the files they name: status 2, one line on stderr,
+// nothing on stdout, and no file left behind, not even the outputs that were fine.
+TEST_P(RecorderBadCommandLine, ExitsTwoAndWritesNothing) {
+    const BadCall& c = GetParam();
+    TempDir dir;
+    dir.write("good.txt", "0 400 300\n");
+    dir.write("bad.txt", "0 400 300\n1 abc 3\n");
+    fs::create_directory(dir / "sub");
+    std::set<std::string> before = dir.names();
+    Result r = record(c.args, dir.path);
+    EXPECT_EQ(r.status, 2) << joined(c.args);
+    EXPECT_EQ(r.out, "") << joined(c.args);
+    EXPECT_EQ(r.err, std::string("verlet-toy-record: ") + c.message + "\n") << joined(c.args);
+    EXPECT_EQ(dir.names(), before) << joined(c.args);
+}
+
+// The arguments' own mistakes are in the table above; two of them here show the program's
+// side, beside the mistakes only the files can show.
+INSTANTIATE_TEST_SUITE_P(
+    Table, RecorderBadCommandLine,
+    testing::Values(BadCall{"frames_zero",
+                            {"--frames", "0", gif, "o.gif"},
+                            "--frames must be a positive integer, not '0'"},
+                    BadCall{"two_on_stdout",
+                            {gif, "-", png, "o.png", trace, "-"},
+                            "--gif and --trace cannot both go to standard output ('-')"},
+                    BadCall{"control_characters_in_path",
+                            {trace, "nowhere/a\x1b[2J\tb.csv"},
+                            "cannot write nowhere/a\\x1b[2J\\tb.csv: No such file or directory"},
+                    BadCall{"pointer_missing",
+                            {"--pointer", "none.txt", gif, "o.gif"},
+                            "cannot read none.txt: No such file or directory"},
+                    BadCall{"pointer_directory",
+                            {"--pointer", "sub", gif, "o.gif"},
+                            "cannot read sub: Is a directory"},
+                    BadCall{"pointer_malformed",
+                            {"--pointer", "bad.txt", gif, "o.gif", trace, "o.csv"},
+                            "bad.txt line 2: X 'abc' is not an integer"},
+                    BadCall{"output_no_directory",
+                            {gif, "o.gif", png, "nowhere/o.png"},
+                            "cannot write nowhere/o.png: No such file or directory"},
+                    BadCall{"output_is_directory",
+                            {trace, "o.csv", png, "sub"},
+                            "cannot write sub: it is a directory"},
+                    BadCall{"same_output",
+                            {gif, "o.gif", trace, "./sub/../o.gif"},
+                            "--gif o.gif and --trace ./sub/../o.gif are the same file"},
+                    BadCall{"output_over_pointer",
+                            {"--pointer", "good.txt", trace, "good.txt"},
+                            "--pointer good.txt and --trace good.txt are the same file"}),
     [](const testing::TestParamInfo<BadCall>& i) { return i.param.name; });
 
 TEST(RecorderCommandLine, HelpGoesToStdout) {
@@ -655,11 +719,12 @@ INSTANTIATE_TEST_SUITE_P(
                                    EXPECT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
                                    // A child reads the FIFO to its end and keeps what it got
                                    // outside the folder; the check waits for it.
+                                   std::string got = capture() / "fifo.got";
                                    pid_t reader = fork();
                                    if (reader == 0) {
                                        int in = open((dir / "fifo").c_str(), O_RDONLY);
-                                       int out = open((capture() / "fifo.got").c_str(),
-                                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
+                                       int out =
+                                           open(got.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
                                        char buffer[4096];
                                        ssize_t n;
                                        while (in >= 0 && (n = read(in, buffer, sizeof buffer)) > 0)
@@ -744,7 +809,10 @@ TEST(RecorderOutputFiles, FullStandardOutputFails) {
          {Case{{"--help"}, "cannot write the help to standard output: No space left on device"},
           Case{{"--frames", "5", "--trace", "-"},
                "cannot write standard output: No space left on device"}}) {
-        Result r = record(c.args, Launch(dir.path, dir / "full"));
+        Launch how;
+        how.dir = dir.path;
+        how.stdoutpath = dir / "full";
+        Result r = record(c.args, how);
         EXPECT_EQ(r.status, 1) << joined(c.args);
         EXPECT_EQ(r.err, std::string("verlet-toy-record: ") + c.message + "\n") << joined(c.args);
     }
@@ -774,7 +842,8 @@ TEST(RecorderOutputFiles, RenameRefusalIsFoundBeforeTheRun) {
         dir.write("root.csv", "root's\n");
         chmod((dir / "root.csv").c_str(), 0666);
         std::set<std::string> before = dir.names();
-        Result r = record({"--frames", "5", "--trace", "root.csv"}, Launch(dir.path).as(65534));
+        Result r =
+            record({"--frames", "5", "--trace", "root.csv"}, Launch().in(dir.path).as(65534));
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.err,
                   "verlet-toy-record: cannot write root.csv: Operation not permitted (another "
@@ -800,9 +869,8 @@ TEST(RecorderOutputFiles, RenameRefusalIsFoundBeforeTheRun) {
 TEST(RecorderOutputFiles, CommitFailureSaysWhatWasWritten) {
     TempDir dir;
     ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
-    Launch how(dir.path);
-    pid_t child =
-        start({"--frames", "200", "--gif", "b.gif", "--png", "a.png", "--trace", "fifo"}, how);
+    auto child = start({"--frames", "200", "--gif", "b.gif", "--png", "a.png", "--trace", "fifo"},
+                       Launch().in(dir.path));
     // The recorder blocks on the FIFO until this end is opened and read.
     int in = open((dir / "fifo").c_str(), O_RDONLY);
     ASSERT_GE(in, 0);
@@ -813,7 +881,7 @@ TEST(RecorderOutputFiles, CommitFailureSaysWhatWasWritten) {
     while (read(in, buffer, sizeof buffer) > 0) {
     }
     close(in);
-    Result r = finish(child, how);
+    Result r = finish(*child);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err,
               "verlet-toy-record: cannot write a.png: Is a directory; b.gif and fifo written, "
@@ -823,21 +891,13 @@ TEST(RecorderOutputFiles, CommitFailureSaysWhatWasWritten) {
 
 // ---- Signals and memory ------------------------------------------------------------------
 
-// Whether the child has ended, leaving it to be waited for.
-bool ended(pid_t child) {
-    siginfo_t info;
-    std::memset(&info, 0, sizeof info);
-    return waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-           info.si_pid != 0;
-}
-
 // Waits until the recorder's `count` temporaries exist in `dir`; false if it ended first.
-bool temporariesappear(const TempDir& dir, pid_t child, int count) {
+bool temporariesappear(const TempDir& dir, Child& child, int count) {
     for (int i = 0; i < 1000; ++i) {
         int hidden = 0;
         for (const std::string& name : dir.names()) hidden += name[0] == '.';
         if (hidden == count) return true;
-        if (ended(child)) return false;
+        if (child.wait(std::chrono::milliseconds(0))) return false;
         usleep(10000);
     }
     return false;
@@ -852,12 +912,12 @@ TEST_P(RecorderSignal, LeavesTheFolderAsFound) {
     TempDir dir;
     dir.write("o.csv", "old\n");
     std::set<std::string> before = dir.names();
-    Launch how(dir.path);
-    pid_t child = start(
-        {"--frames", "2147483647", "--gif", "o.gif", "--png", "o.png", "--trace", "o.csv"}, how);
-    ASSERT_TRUE(temporariesappear(dir, child, 3)) << "signal " << number;
-    kill(child, number);
-    Result r = finish(child, how);
+    auto child =
+        start({"--frames", "2147483647", "--gif", "o.gif", "--png", "o.png", "--trace", "o.csv"},
+              Launch().in(dir.path));
+    ASSERT_TRUE(temporariesappear(dir, *child, 3)) << "signal " << number;
+    child->signal(number);
+    Result r = finish(*child);
     EXPECT_EQ(r.status, 128 + number) << r.err;
     EXPECT_EQ(dir.names(), before) << "signal " << number;
     EXPECT_EQ(slurp(dir / "o.csv"), "old\n");
@@ -878,14 +938,14 @@ TEST(RecorderSignalPipe, ReaderStoppingEarlyLeavesNoTemporary) {
     TempDir dir;
     int ends[2];
     ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
-    Launch how(dir.path);
+    Launch how = Launch().in(dir.path);
     how.stdoutfd = ends[1];
-    pid_t child = start({"--frames", "2147483647", "--gif", "o.gif", "--trace", "-"}, how);
+    auto child = start({"--frames", "2147483647", "--gif", "o.gif", "--trace", "-"}, how);
     close(ends[1]);
     char buffer[4096];
     ASSERT_GT(read(ends[0], buffer, sizeof buffer), 0);
     close(ends[0]);
-    Result r = finish(child, how);
+    Result r = finish(*child);
     EXPECT_EQ(r.status, 128 + SIGPIPE) << r.err;
     EXPECT_TRUE(dir.names().empty());
 }
@@ -904,16 +964,16 @@ long statusfigure(pid_t pid, const std::string& name) {
 // a frame would take.
 TEST(RecorderMemory, LargestFramesStaysSmall) {
     TempDir dir;
-    Launch how(dir.path);
-    pid_t child = start({"--frames", "2147483647", "--gif", "o.gif", "--trace", "o.csv"}, how);
-    ASSERT_TRUE(temporariesappear(dir, child, 2));
+    auto child = start({"--frames", "2147483647", "--gif", "o.gif", "--trace", "o.csv"},
+                       Launch().in(dir.path));
+    ASSERT_TRUE(temporariesappear(dir, *child, 2));
     for (int i = 0; i < 100; ++i) {
-        ASSERT_FALSE(ended(child)) << "the run ended early";
+        ASSERT_FALSE(child->wait(std::chrono::milliseconds(0))) << "the run ended early";
         usleep(10000);
     }
-    long peak = statusfigure(child, "VmHWM");
-    kill(child, SIGTERM);
-    Result r = finish(child, how);
+    long peak = statusfigure(child->id(), "VmHWM");
+    child->signal(SIGTERM);
+    Result r = finish(*child);
     EXPECT_EQ(r.status, 128 + SIGTERM) << r.err;
     EXPECT_TRUE(dir.names().empty());
     ASSERT_GT(peak, 0);
@@ -983,17 +1043,7 @@ TEST_P(RecorderGif, CompositesToEveryOtherFrame) {
     ASSERT_EQ(g->ImageCount, (frames + 1) / 2);
 
     // The loop extension comes before the first image: NETSCAPE2.0, then 1 and a count of 0.
-    bool loops = false;
-    const SavedImage& firstimage = g->SavedImages[0];
-    for (int i = 0; i + 1 < firstimage.ExtensionBlockCount; ++i) {
-        const ExtensionBlock& a = firstimage.ExtensionBlocks[i];
-        const ExtensionBlock& b = firstimage.ExtensionBlocks[i + 1];
-        if (a.Function == APPLICATION_EXT_FUNC_CODE && a.ByteCount == 11 &&
-            std::memcmp(a.Bytes, "NETSCAPE2.0", 11) == 0 && b.Function == CONTINUE_EXT_FUNC_CODE &&
-            b.ByteCount == 3 && b.Bytes[0] == 1 && b.Bytes[1] == 0 && b.Bytes[2] == 0)
-            loops = true;
-    }
-    EXPECT_TRUE(loops);
+    EXPECT_TRUE(loopsforever(g->SavedImages[0]));
 
     for (int i = 0; i < g->ImageCount; ++i) {
         GraphicsControlBlock gcb;
@@ -1036,10 +1086,7 @@ TEST_P(RecorderGif, CompositesToEveryOtherFrame) {
                     << "frame " << f << ": rectangle " << d.Left << "," << d.Top << " " << d.Width
                     << "x" << d.Height << ", changes in " << l << "," << t << " " << r - l + 1
                     << "x" << b - t + 1;
-            for (int y = 0; y < d.Height; ++y)
-                for (int x = 0; x < d.Width; ++x)
-                    canvas[static_cast<std::size_t>(d.Top + y) * width + d.Left + x] =
-                        image.RasterBits[static_cast<std::size_t>(y) * d.Width + x];
+            paste(image, canvas, width);
             for (int y = 0; y < height; ++y)
                 for (int x = 0; x < width; ++x) {
                     std::uint32_t want = picture.at(x, y);

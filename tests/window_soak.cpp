@@ -1,4 +1,3 @@
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,7 +10,6 @@
 #include <iostream>
 #include <memory>
 #include <random>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -40,30 +38,6 @@ long soakseconds() {
     return text && *text ? std::strtol(text, nullptr, 10) : 600;
 }
 
-// Child does not tell its process id; the toy is the one child of ours with its name.
-pid_t childnamed(const std::string& name) {
-    pid_t found = 0;
-    DIR* proc = opendir("/proc");
-    if (!proc) return 0;
-    while (dirent* e = readdir(proc)) {
-        pid_t pid = std::atoi(e->d_name);
-        if (pid <= 0) continue;
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string line;
-        if (!std::getline(stat, line)) continue;
-        // pid (comm) state ppid ...
-        std::size_t open = line.find('('), close = line.rfind(')');
-        if (open == std::string::npos || close == std::string::npos) continue;
-        std::istringstream rest(line.substr(close + 1));
-        std::string state;
-        pid_t parent = 0;
-        rest >> state >> parent;
-        if (parent == getpid() && line.substr(open + 1, close - open - 1) == name) found = pid;
-    }
-    closedir(proc);
-    return found;
-}
-
 // VmRSS in KiB, or -1 once the process is gone.
 long residentkb(pid_t pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -84,11 +58,11 @@ TEST(WindowSoak, MemoryStaysFlatWhileThePointerWanders) {
     ASSERT_TRUE(server.ok()) << "Xvfb did not start";
     Desktop desktop(server.display());
     ASSERT_TRUE(desktop.ok());
-    Child toy(TOY, {}, {"DISPLAY=" + server.display(), "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
+    Child toy(TOY, {}, server.environment());
     Window w = 0;
     ASSERT_TRUE(eventually([&] { return (w = desktop.find(bgi)) != 0; }, patience)) << toy.err();
-    pid_t pid = childnamed("verlet-toy");
-    ASSERT_GT(pid, 0) << "cannot find the toy's process";
+    pid_t pid = toy.id();
+    ASSERT_GT(pid, 0) << "the toy did not start";
     Desktop::Geometry g = desktop.geometry(w);
 
     using Clock = std::chrono::steady_clock;

@@ -373,43 +373,6 @@ TEST(NoDisplayTest, ToyReportsBothErrorsAndExitsWithStatusOne) {
 // manager's frame, a program that keeps its window open, a Wayland display that is not there.
 namespace {
 
-// A private Xvfb with a screen of the given depth, which the test may stop under the toy.
-class OwnServer {
-public:
-    explicit OwnServer(int depth) {
-        int first = 700 + static_cast<int>(getpid() % 20000);
-        for (int n = first; n < first + 50 && !xvfb; ++n) {
-            struct stat s;
-            std::string number = std::to_string(n);
-            if (stat(("/tmp/.X" + number + "-lock").c_str(), &s) == 0 ||
-                stat(("/tmp/.X11-unix/X" + number).c_str(), &s) == 0)
-                continue;
-            auto server = std::make_unique<Child>(
-                "Xvfb",
-                std::vector<std::string>{":" + number, "-screen", "0",
-                                         "1024x768x" + std::to_string(depth), "-nolisten", "tcp",
-                                         "-noreset"},
-                std::vector<std::string>{});
-            bool up = eventually([&] {
-                Display* d = XOpenDisplay((":" + number).c_str());
-                if (d) XCloseDisplay(d);
-                return d != nullptr || server->wait(0ms).has_value();
-            });
-            if (up && !server->wait(0ms)) {
-                xvfb = std::move(server);
-                name = ":" + number;
-            }
-        }
-    }
-    bool ok() const { return xvfb != nullptr; }
-    std::unique_ptr<Child> xvfb;
-    std::string name;
-};
-
-std::vector<std::string> onlyx(const std::string& display) {
-    return {"DISPLAY=" + display, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
-}
-
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> all;
     std::istringstream in(text);
@@ -432,23 +395,23 @@ TEST(DisplayLostTest, ToyEndsWithOneErrorLineAndStatusOne) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        OwnServer server(24);
+        XServer server;
         ASSERT_TRUE(server.ok()) << "Xvfb did not start";
-        Child toy(TOY, {}, onlyx(server.name));
+        Child toy(TOY, {}, server.environment());
         {
-            Desktop screen(server.name);
+            Desktop screen(server.display());
             Window w = 0;
             ASSERT_TRUE(eventually([&] { return (w = screen.find(bgi)) != 0; }, patience))
                 << toy.err();
             std::this_thread::sleep_for(300ms);
             if (!c.signal) {
-                Display* d = XOpenDisplay(server.name.c_str());
+                Display* d = XOpenDisplay(server.display().c_str());
                 ASSERT_NE(d, nullptr);
                 XDestroyWindow(d, w);
                 XCloseDisplay(d);
             }
         }
-        if (c.signal) server.xvfb->signal(c.signal);
+        if (c.signal) server.signal(c.signal);
         auto status = toy.wait(patience);
         ASSERT_TRUE(status.has_value()) << "still running";
         EXPECT_EQ(describe(*status), "exit status 1") << toy.err();
@@ -469,11 +432,11 @@ TEST(OddDepthTest, ScreenShowsThePictureOrTheToySaysWhy) {
     };
     for (Case c : {Case{30, true}, Case{8, false}}) {
         SCOPED_TRACE(std::to_string(c.depth) + "-bit screen");
-        OwnServer server(c.depth);
+        XServer server(c.depth);
         ASSERT_TRUE(server.ok()) << "Xvfb did not start";
         if (c.shows) {
-            Child probe(PROBE, {"still"}, onlyx(server.name));
-            Desktop screen(server.name);
+            Child probe(PROBE, {"still"}, server.environment());
+            Desktop screen(server.display());
             ASSERT_TRUE(eventually([&] { return probe.out().find("ready") != std::string::npos; },
                                    patience));
             EXPECT_EQ(probe.out(), "ready 0\n") << probe.err();
@@ -490,13 +453,13 @@ TEST(OddDepthTest, ScreenShowsThePictureOrTheToySaysWhy) {
             EXPECT_EQ(last, "same");
             EXPECT_EQ(probe.err(), "");
         } else {
-            Child toy(TOY, {}, onlyx(server.name));
+            Child toy(TOY, {}, server.environment());
             auto status = toy.wait(patience);
             ASSERT_TRUE(status.has_value()) << "still running";
             EXPECT_EQ(describe(*status), "exit status 1");
             auto said = lines(toy.err());
             ASSERT_EQ(said.size(), 2u) << toy.err();
-            EXPECT_EQ(said[0], "Error: the screen of X display " + server.name +
+            EXPECT_EQ(said[0], "Error: the screen of X display " + server.display() +
                                    " is 8 bits deep and offers no 24- or 32-bit true-colour "
                                    "visual to show the picture on");
             EXPECT_EQ(said[1],
@@ -507,7 +470,7 @@ TEST(OddDepthTest, ScreenShowsThePictureOrTheToySaysWhy) {
 
 // Under a real window manager the frame, not the drawing area, has its corner at (0, 0).
 TEST_F(WindowTest, FrameCornerAtTheOriginUnderAWindowManager) {
-    Child wm("openbox", {"--sm-disable"}, onlyx(server.display()));
+    Child wm("openbox", {"--sm-disable"}, server.environment());
     Display* d = XOpenDisplay(server.display().c_str());
     ASSERT_NE(d, nullptr);
     Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);

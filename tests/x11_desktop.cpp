@@ -114,16 +114,7 @@ bool Desktop::ping(Window w, std::chrono::milliseconds limit) {
     Atom protocols = XInternAtom(dpy, "WM_PROTOCOLS", False);
     Atom netping = XInternAtom(dpy, "_NET_WM_PING", False);
     long token = ++pings;
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = w;
-    e.xclient.message_type = protocols;
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = static_cast<long>(netping);
-    e.xclient.data.l[1] = token;
-    e.xclient.data.l[2] = static_cast<long>(w);
-    XSendEvent(dpy, w, False, NoEventMask, &e);
-    XSync(dpy, False);
+    sendprotocol(w, netping, token, static_cast<long>(w));
     auto end = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < end) {
         while (XPending(dpy)) {
@@ -140,7 +131,6 @@ bool Desktop::ping(Window w, std::chrono::milliseconds limit) {
 }
 
 bool Desktop::close(Window w) {
-    Atom protocols = XInternAtom(dpy, "WM_PROTOCOLS", False);
     Atom deletewindow = XInternAtom(dpy, "WM_DELETE_WINDOW", False);
     Atom* list = nullptr;
     int n = 0;
@@ -150,14 +140,19 @@ bool Desktop::close(Window w) {
         XFree(list);
     }
     if (!offered) return false;
+    sendprotocol(w, deletewindow, CurrentTime, 0);
+    return true;
+}
+
+void Desktop::sendprotocol(Window w, Atom protocol, long first, long second) {
     XEvent e{};
     e.xclient.type = ClientMessage;
     e.xclient.window = w;
-    e.xclient.message_type = protocols;
+    e.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
     e.xclient.format = 32;
-    e.xclient.data.l[0] = static_cast<long>(deletewindow);
-    e.xclient.data.l[1] = CurrentTime;
+    e.xclient.data.l[0] = static_cast<long>(protocol);
+    e.xclient.data.l[1] = first;
+    e.xclient.data.l[2] = second;
     XSendEvent(dpy, w, False, NoEventMask, &e);
     XSync(dpy, False);
-    return true;
 }

@@ -47,6 +47,8 @@ public:
 
 private:
     Window findbelow(Window parent, const std::string& title, Atom netname);
+    // A WM_PROTOCOLS message, as a window manager sends it: the protocol and its two values.
+    void sendprotocol(Window w, Atom protocol, long first, long second);
 
     Display* dpy = nullptr;
     long pings = 0;

@@ -29,12 +29,13 @@ std::string number(const std::string& out) {
 
 // Xvfb picks a free number itself and writes it on its standard output (-displayfd 1), as
 // scripts/xvfb.sh has it do for the scripts, so tests side by side never race for one.
-XServer::XServer() {
-    auto xvfb = std::make_unique<Child>(
-        "Xvfb",
-        std::vector<std::string>{"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten",
-                                 "tcp", "-noreset"},
-        std::vector<std::string>{});
+XServer::XServer(int depth) {
+    auto xvfb =
+        std::make_unique<Child>("Xvfb",
+                                std::vector<std::string>{"-displayfd", "1", "-screen", "0",
+                                                         "1024x768x" + std::to_string(depth),
+                                                         "-nolisten", "tcp", "-noreset"},
+                                std::vector<std::string>{});
     if (!xvfb->started()) return;
     std::string n;
     bool up = eventually([&] {

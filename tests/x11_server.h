@@ -2,17 +2,28 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tests/child.h"
 
-// A private Xvfb, 1024x768 at 24 bits, on a display number no one else uses, listening on its
-// local socket only. It is stopped when this goes, and its number is then free again.
+// A private Xvfb, 1024x768 at 24 bits or the depth asked for, on a display number no one else
+// uses, listening on its local socket only. It is stopped when this goes, and its number is then
+// free again.
 class XServer {
 public:
-    XServer();
+    explicit XServer(int depth = 24);
     bool ok() const { return server != nullptr; }
     // ":N", for DISPLAY.
     const std::string& display() const { return name; }
+    // The environment changes that put a program on this display and no other: no Wayland, no
+    // video driver chosen by hand.
+    std::vector<std::string> environment() const {
+        return {"DISPLAY=" + name, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    }
+    // For a test that takes the display away under a program: SIGTERM, or SIGKILL for a crash.
+    void signal(int number) {
+        if (server) server->signal(number);
+    }
 
 private:
     std::unique_ptr<Child> server;

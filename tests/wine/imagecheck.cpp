@@ -20,6 +20,7 @@
 #include <png.h>
 
 #include "physics/toint.h"
+#include "tests/gif_frames.h"
 
 namespace {
 
@@ -86,18 +87,6 @@ std::vector<std::uint8_t> readpng(const std::string& path) {
     return picture;
 }
 
-bool loops(const SavedImage& first) {
-    for (int i = 0; i + 1 < first.ExtensionBlockCount; ++i) {
-        const ExtensionBlock& a = first.ExtensionBlocks[i];
-        const ExtensionBlock& b = first.ExtensionBlocks[i + 1];
-        if (a.Function == APPLICATION_EXT_FUNC_CODE && a.ByteCount == 11 &&
-            std::memcmp(a.Bytes, "NETSCAPE2.0", 11) == 0 && b.Function == CONTINUE_EXT_FUNC_CODE &&
-            b.ByteCount == 3 && b.Bytes[0] == 1 && b.Bytes[1] == 0 && b.Bytes[2] == 0)
-            return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -127,7 +116,7 @@ int main(int argc, char** argv) {
         fail("GIF has " + std::to_string(gif->ImageCount) + " frames, want " +
              std::to_string(want) + " (every other of " + argv[1] + ")");
     ok("GIF decodes with giflib: 800x600, black and white, " + std::to_string(want) + " frames");
-    if (!loops(gif->SavedImages[0])) fail("GIF loop: no NETSCAPE2.0 extension with count 0");
+    if (!loopsforever(gif->SavedImages[0])) fail("GIF loop: no NETSCAPE2.0 extension with count 0");
     ok("GIF loops forever");
 
     std::vector<std::uint8_t> canvas(static_cast<std::size_t>(width) * height, 0);
@@ -148,10 +137,7 @@ int main(int argc, char** argv) {
             fail(name + ": rectangle outside the picture");
         if (i == 0 && (d.Left || d.Top || d.Width != width || d.Height != height))
             fail(name + ": the first frame must be whole");
-        for (int y = 0; y < d.Height; ++y)
-            for (int x = 0; x < d.Width; ++x)
-                canvas[static_cast<std::size_t>(d.Top + y) * width + d.Left + x] =
-                    image.RasterBits[static_cast<std::size_t>(y) * d.Width + x] ? 1 : 0;
+        paste(image, canvas, width);
         // Lines are drawn with both ends, so the rod's ends are lit in every frame shown.
         const Ends& ends = rod[2 * i];
         for (const auto& end : {ends.first, ends.second}) {

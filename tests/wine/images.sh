@@ -10,11 +10,6 @@ trap 'finish; rm -rf "$work"' EXIT
 work=$(mktemp -d)
 unset DISPLAY
 
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-
 # giflib, libpng and zlib are inside the program: every DLL it loads is one Windows ships.
 system32="$WINEPREFIX/drive_c/windows/system32"
 dlls=$(x86_64-w64-mingw32-objdump -p "$recorder" | awk '/DLL Name:/ { print $3 }')

@@ -8,6 +8,12 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 # The private Xvfb: start_xvfb and stop_xvfb.
 . "$(dirname "${BASH_SOURCE[0]}")/../../scripts/xvfb.sh"
 
+# Names the check that failed and ends the test.
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
 # Ends every Wine process of the prefix (they hold our display), then the display.
 finish() {
     timeout 60 wineserver -k 2>/dev/null || true

@@ -9,11 +9,6 @@ trap 'finish; rm -rf "$work"' EXIT
 work=$(mktemp -d)
 unset DISPLAY
 
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-
 status=0
 timeout 300 wine "$recorder" --frames 20 --trace "$work/run.txt" || status=$?
 [[ "$status" == 0 ]] || fail "--trace: exit status $status"

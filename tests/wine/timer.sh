@@ -10,11 +10,6 @@ toy=$2
 trap finish EXIT
 start_xvfb
 
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-
 imports=$(x86_64-w64-mingw32-objdump -p "$toy")
 grep -q 'timeBeginPeriod' <<<"$imports" || fail "timeBeginPeriod is not among the imports"
 echo "ok: imports winmm's timeBeginPeriod"

@@ -11,10 +11,6 @@ shot=$4
 trap finish EXIT
 start_xvfb
 
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
 expect() {  # expect WHAT ACTUAL WANTED
     [[ "$2" == "$3" ]] || fail "$1: got '$2', want '$3'"
     echo "ok: $1: $2"

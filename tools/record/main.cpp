@@ -50,21 +50,11 @@ std::string listed(const std::vector<std::string>& names) {
 int record(const Options& options) {
     std::string error;
 
-    // One stream cannot carry two files.
     std::vector<std::pair<const char*, const std::string*>> files = {
         {"--pointer", &options.pointer},
         {"--gif", &options.gif},
         {"--png", &options.png},
         {"--trace", &options.trace}};
-    const char* onstdout = nullptr;
-    for (std::size_t i = 1; i < files.size(); ++i) {
-        if (*files[i].second != "-") continue;
-        if (onstdout)
-            return complain(std::string(onstdout) + " and " + files[i].first +
-                                " cannot both go to standard output ('-')",
-                            badinput);
-        onstdout = files[i].first;
-    }
     // Two outputs on one file would overwrite each other, and an output on the pointer file
     // would replace what the run was read from.
     for (std::size_t i = 0; i < files.size(); ++i)

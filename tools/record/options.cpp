@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include <CLI/CLI.hpp>
 
@@ -123,6 +124,19 @@ bool parseoptions(const std::vector<std::string>& args, Options& out, std::strin
     o.gif = d->gif;
     o.png = d->png;
     o.trace = d->trace;
+    // One stream cannot carry two files.
+    const char* onstdout = nullptr;
+    for (auto [flag, path] : {std::pair<const char*, const std::string*>{"--gif", &o.gif},
+                              {"--png", &o.png},
+                              {"--trace", &o.trace}}) {
+        if (*path != "-") continue;
+        if (onstdout) {
+            error =
+                std::string(onstdout) + " and " + flag + " cannot both go to standard output ('-')";
+            return false;
+        }
+        onstdout = flag;
+    }
     out = o;
     return true;
 }

@@ -14,8 +14,9 @@ struct Options {
     bool version = false;
 };
 
-// Reads the arguments after the program name. On a mistake returns false with one line of
-// error text; touches no file, so it can be tested as it is.
+// Reads the arguments after the program name, and refuses two outputs on standard output. On a
+// mistake returns false with one line of error text; touches no file, so it can be tested as it
+// is.
 bool parseoptions(const std::vector<std::string>& args, Options& out, std::string& error);
 
 // The --help text, made from the options' declarations.

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "kit/systemtext.h"
 #include "tools/record/message.h"
 #include "tools/record/temporaries.h"
 
@@ -30,24 +31,11 @@ namespace {
 // Windows paths take either slash.
 const char* const separators = "/\\";
 
-std::string systemtext(DWORD code) {
-    char* text = nullptr;
-    DWORD n = FormatMessageA(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-    std::string s = n ? std::string(text, n) : "Windows error " + std::to_string(code);
-    LocalFree(text);
-    while (!s.empty() &&
-           (s.back() == '\n' || s.back() == '\r' || s.back() == ' ' || s.back() == '.'))
-        s.pop_back();
-    return s;
-}
-
 // rename() on Windows refuses to replace an existing file; MoveFileEx is told to.
 bool replace(const std::string& from, const std::string& to, std::string& reason) {
     if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return true;
-    reason = systemtext(GetLastError());
+    reason = systemclause(GetLastError());
     return false;
 }
 
