@@ -86,5 +86,21 @@ web-test-deps:
 tests/web/node_modules/.package-lock.json: tests/web/package-lock.json
 	@cd tests/web && npm ci --no-audit --no-fund --loglevel=error
 
+# make install: the programs, the desktop entry, the icon and the manual pages under $(PREFIX);
+# DESTDIR=/some/folder stages the same tree under that folder. make package: a Debian package in
+# $(BUILD), its dependencies read from the programs by dpkg-shlibdeps (dpkg-dev, file).
+PREFIX ?= /usr/local
+PACKAGE_PACKAGES := dpkg-dev file
+TEST_PACKAGES += desktop-file-utils mandoc $(PACKAGE_PACKAGES)
+
+.PHONY: install package
+
+install: build
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+package: build
+	@scripts/need $(PACKAGE_PACKAGES)
+	@cd $(BUILD) && cpack -G DEB
+
 clean:
 	rm -rf $(BUILD) $(WINBUILD) $(WEBBUILD) build-asan build-tsan build-fuzz tests/web/node_modules
