@@ -95,8 +95,11 @@ TEST_PACKAGES += desktop-file-utils mandoc $(PACKAGE_PACKAGES)
 
 .PHONY: install package
 
+# CMake's own list of installed files is rewritten by every install, the tests' and the
+# package's too, so the list of what make install put in is kept apart.
 install: build
 	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+	@cp $(BUILD)/install_manifest.txt $(BUILD)/installed-files.txt
 
 package: build
 	@scripts/need $(PACKAGE_PACKAGES)
