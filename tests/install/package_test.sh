@@ -83,6 +83,14 @@ for program in verlet-toy verlet-toy-record; do
         fail "package $program" "not stripped: $(file -b "$root/usr/bin/$program")"
 done
 
+# A recorder that answers --version gives the package's version.
+recorder=$root/usr/bin/verlet-toy-record
+if "$recorder" --help | grep -q -e '--version'; then
+    said=$("$recorder" --version)
+    [[ $said == "verlet-toy-record $(field Version)" ]] ||
+        fail "recorder --version" "'$said', but the package is $(field Version)"
+fi
+
 # Installed and removed with dpkg in a scratch root that has a database of its own (never this
 # machine's): it unpacks, configures, and removal leaves no file behind. The root's database
 # knows no other package, so dependencies are not checked there.
