@@ -97,5 +97,24 @@ web-test-deps:
 tests/web/node_modules/.package-lock.json: tests/web/package-lock.json
 	@cd tests/web && npm ci --no-audit --no-fund --loglevel=error
 
+# make install: the programs, the desktop entry, the icon and the manual pages under $(PREFIX);
+# DESTDIR=/some/folder stages the same tree under that folder. make package: a Debian package in
+# $(BUILD), its dependencies read from the programs by dpkg-shlibdeps (dpkg-dev, file).
+PREFIX ?= /usr/local
+PACKAGE_PACKAGES := dpkg-dev file
+TEST_PACKAGES += desktop-file-utils mandoc $(PACKAGE_PACKAGES)
+
+.PHONY: install package
+
+# CMake's own list of installed files is rewritten by every install, the tests' and the
+# package's too, so the list of what make install put in is kept apart.
+install: build
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+	@cp $(BUILD)/install_manifest.txt $(BUILD)/installed-files.txt
+
+package: build
+	@scripts/need $(PACKAGE_PACKAGES)
+	@cd $(BUILD) && cpack -G DEB
+
 clean:
 	rm -rf $(BUILD) $(WINBUILD) $(WEBBUILD) build-asan build-tsan build-fuzz tests/web/node_modules
