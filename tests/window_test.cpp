@@ -326,12 +326,12 @@ TEST_F(WindowTest, ToyFollowsThePointerAndClosesWithStatusZero) {
 // With no display to open, initwindow reports why and the first drawing call reports that
 // there is no window; the toy then ends with status 1 having printed nothing else.
 TEST(NoDisplayTest, ToyReportsBothErrorsAndExitsWithStatusOne) {
-    // A display whose server has gone: one this test started and stopped.
-    std::string dead;
-    {
-        XServer gone;
-        ASSERT_TRUE(gone.ok()) << "Xvfb did not start";
-        dead = gone.display();
+    // A display number far above the lowest free ones that every Xvfb here takes, so no server
+    // started by a test running beside this one can answer on it.
+    const std::string dead = ":59000";
+    if (Display* d = XOpenDisplay(dead.c_str())) {
+        XCloseDisplay(d);
+        FAIL() << "a server answers on " << dead;
     }
     struct Case {
         const char* name;
