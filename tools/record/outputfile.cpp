@@ -175,6 +175,14 @@ bool OutputFile::open(const std::string& path, std::string& error) {
         error = "cannot write " + name() + ": " + reason;
         return false;
     };
+    // The descriptor becomes the stream, or is closed again.
+    auto stream = [&](int fd) {
+        file = fdopen(fd, "wb");
+        if (file) return true;
+        int saved = errno;
+        close(fd);
+        return fail(std::strerror(saved));
+    };
 #ifdef _WIN32
     target = path;
     if (devicename(path)) {
@@ -192,13 +200,7 @@ bool OutputFile::open(const std::string& path, std::string& error) {
     if (exists && !S_ISREG(st.st_mode)) {
         int fd = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
         if (fd < 0) return fail(std::strerror(errno));
-        file = fdopen(fd, "wb");
-        if (!file) {
-            int saved = errno;
-            close(fd);
-            return fail(std::strerror(saved));
-        }
-        return true;
+        return stream(fd);
     }
 #endif
 
@@ -222,13 +224,7 @@ bool OutputFile::open(const std::string& path, std::string& error) {
 #ifndef _WIN32
     keepmode(fd, exists, st);
 #endif
-    file = fdopen(fd, "wb");
-    if (!file) {
-        int saved = errno;
-        close(fd);
-        return fail(std::strerror(saved));
-    }
-    return true;
+    return stream(fd);
 }
 
 bool OutputFile::finish(std::string& error) {
