@@ -243,6 +243,18 @@ std::string open(const char* title, int left, int top, int width, int height) {
     return {};
 }
 
+// The window's surface, when its pixels are laid out as the picture's: under X that is shared
+// memory the server reads from, so the core's frames go there directly.
+std::uint32_t* canvas(int width, int height) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (!surface || surface->w != width || surface->h != height || surface->pitch != width * 4 ||
+        SDL_MUSTLOCK(surface))
+        return nullptr;
+    Uint32 format = surface->format->format;
+    if (format != SDL_PIXELFORMAT_RGB888 && format != SDL_PIXELFORMAT_ARGB8888) return nullptr;
+    return static_cast<std::uint32_t*>(surface->pixels);
+}
+
 void present(const std::uint32_t* pixels, int width, int height, const Rect* rects, int count) {
     SDL_Surface* surface = SDL_GetWindowSurface(window);
     if (!surface || surface->w < width || surface->h < height) return;
@@ -250,7 +262,16 @@ void present(const std::uint32_t* pixels, int width, int height, const Rect* rec
     for (int i = 0; i < count; ++i)
         shown[i] = {rects[i].x, rects[i].y, rects[i].width, rects[i].height};
     Uint32 format = surface->format->format;
-    if (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) {
+    if (pixels == surface->pixels) {
+        // Already in place; only a compositor's opacity byte is missing.
+        if (opaquebyte)
+            for (const SDL_Rect& r : shown)
+                for (int y = r.y; y < r.y + r.h; ++y) {
+                    auto* row = static_cast<std::uint32_t*>(surface->pixels) +
+                                static_cast<std::size_t>(y) * width + r.x;
+                    for (int x = 0; x < r.w; ++x) row[x] |= 0xFF000000u;
+                }
+    } else if (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) {
         if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
         auto* out = static_cast<unsigned char*>(surface->pixels);
         std::uint32_t opaque = opaquebyte ? 0xFF000000u : 0;
