@@ -42,7 +42,7 @@ Opening opening;
 
 // The frame slot and the window thread's timing; guarded by kit::picturelock().
 struct Slot {
-    std::vector<std::uint32_t> pixels;
+    BigBuffer<std::uint32_t> pixels;
     // Tiles of pixels published since the window thread last took the slot.
     std::vector<unsigned char> tiles;
     bool full = false;
@@ -132,7 +132,7 @@ void serve(int width, int height) {
     const auto stale = std::chrono::milliseconds(kit::stalems);
     const auto live = std::chrono::milliseconds(kit::livems);
     // What the window shows: the back end's own buffer when it offers one, else this.
-    std::vector<std::uint32_t> own;
+    BigBuffer<std::uint32_t> own;
     std::uint32_t* shown = nullptr;
     std::vector<unsigned char> showtiles;
     std::vector<kit::Rect> rects;
