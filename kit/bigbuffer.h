@@ -11,9 +11,9 @@
 
 // An allocator for the picture and the buffers of its size. Each frame touches a few hundred
 // scattered rows of them, and with 4 KiB pages nearly every row needs its own page-table walk,
-// which in a virtual machine costs more than the copy itself. On Linux these buffers are therefore
-// aligned to 2 MiB and offered to the kernel for transparent huge pages; elsewhere they are
-// plain allocations.
+// which in a virtual machine cost about a third of a frame's copying. On Linux these buffers are
+// therefore aligned to 2 MiB and offered to the kernel for transparent huge pages; elsewhere
+// they are plain allocations.
 template <typename T>
 struct BigBufferAllocator {
     using value_type = T;
