@@ -64,9 +64,10 @@ void BM_RasterFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_RasterFrame);
 
-// The yardstick: one bare memset over a buffer of the picture's size.
+// The yardstick: one bare memset over a buffer of the picture's size, allocated as the
+// picture's own pixels are (on huge pages where the system offers them).
 void BM_Memset(benchmark::State& state) {
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
+    BigBuffer<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
     for (auto _ : state) {
         std::memset(pixels.data(), 0, pixels.size() * sizeof(pixels[0]));
         benchmark::DoNotOptimize(pixels.data());

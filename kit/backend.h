@@ -28,6 +28,12 @@ bool threaded();
 // once it is up, else the reason it could not be opened (naming every display it tried).
 std::string open(const char* title, int left, int top, int width, int height);
 
+// The window's own picture-sized buffer (width x height pixels of 0x00RRGGBB, rows of width
+// pixels), for the core to copy new frames straight into and then present from, which spares a
+// copy; nullptr when the back end has none, and the core keeps one itself. Called on the window
+// thread before each present; a buffer other than the last one holds nothing known yet.
+std::uint32_t* canvas(int width, int height);
+
 // Shows the given rectangles of pixels (width x height, 0x00RRGGBB, row by row); the rest of
 // the window already shows what pixels holds. pixels stays valid and unchanged until the next
 // present or close, so the back end may repaint from it meanwhile.

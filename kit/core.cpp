@@ -42,7 +42,7 @@ Opening opening;
 
 // The frame slot and the window thread's timing; guarded by kit::picturelock().
 struct Slot {
-    std::vector<std::uint32_t> pixels;
+    BigBuffer<std::uint32_t> pixels;
     // Tiles of pixels published since the window thread last took the slot.
     std::vector<unsigned char> tiles;
     bool full = false;
@@ -131,34 +131,58 @@ int millisecondsuntil(Clock::time_point when, Clock::time_point now) {
 void serve(int width, int height) {
     const auto stale = std::chrono::milliseconds(kit::stalems);
     const auto live = std::chrono::milliseconds(kit::livems);
-    std::vector<std::uint32_t> shown(static_cast<std::size_t>(width) * height, Framebuffer::black);
+    // What the window shows: the back end's own buffer when it offers one, else this.
+    BigBuffer<std::uint32_t> own;
+    std::uint32_t* shown = nullptr;
     std::vector<unsigned char> showtiles;
     std::vector<kit::Rect> rects;
     Clock::time_point lastlive{};
+    bool showinglive = false;
     for (;;) {
         int timeout = -1;
         rects.clear();
+        std::uint32_t* target = kit::backend::canvas(width, height);
+        if (!target) {
+            if (own.empty()) own.assign(static_cast<std::size_t>(width) * height, 0);
+            target = own.data();
+        }
+        bool unknown = target != shown;
+        shown = target;
         {
             std::lock_guard<std::mutex> hold(kit::picturelock());
             if (slot.stopping) return;
             Framebuffer* picture = kit::picture();
             int cols = picture ? picture->tilecols() : 0;
             showtiles.assign(slot.tiles.size(), 0);
-            if (slot.full) {
-                copytiles(slot.pixels.data(), shown.data(), width, height, slot.tiles, cols);
+            if (unknown) {
+                // A buffer new to this thread gets the whole of what the window should show.
+                showinglive = showinglive && !slot.full && picture;
+                const std::uint32_t* from = showinglive ? picture->pixels() : slot.pixels.data();
+                if (!slot.pixels.empty())
+                    std::memcpy(shown, from, slot.pixels.size() * sizeof(std::uint32_t));
+                else
+                    std::fill(shown, shown + static_cast<std::size_t>(width) * height,
+                              Framebuffer::black);
+                slot.full = false;
+                slot.tiles.assign(slot.tiles.size(), 0);
+                rects.push_back({0, 0, width, height});
+            } else if (slot.full) {
+                copytiles(slot.pixels.data(), shown, width, height, slot.tiles, cols);
                 showtiles.swap(slot.tiles);
                 slot.tiles.assign(showtiles.size(), 0);
                 slot.full = false;
+                showinglive = false;
             }
             auto now = Clock::now();
             bool stalled = now - slot.lastdelay > stale;
             if (picture && stalled && picture->hasnews() && now - lastlive >= live) {
                 picture->takechanges(slot.fresh);
-                copytiles(picture->pixels(), shown.data(), width, height, slot.fresh, cols);
+                copytiles(picture->pixels(), shown, width, height, slot.fresh, cols);
                 for (std::size_t i = 0; i < slot.fresh.size(); ++i) showtiles[i] |= slot.fresh[i];
                 lastlive = now;
+                showinglive = true;
             }
-            torects(showtiles, cols, width, height, rects);
+            if (!unknown) torects(showtiles, cols, width, height, rects);
             if (!stalled)
                 // The next delay wakes this thread sooner, unless the program stops calling it.
                 timeout =
@@ -169,7 +193,7 @@ void serve(int width, int height) {
                 sleeping.store(true);
         }
         if (!rects.empty())
-            kit::backend::present(shown.data(), width, height, rects.data(),
+            kit::backend::present(shown, width, height, rects.data(),
                                   static_cast<int>(rects.size()));
         kit::backend::Event e = kit::backend::wait(timeout);
         sleeping.store(false);

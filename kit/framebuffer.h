@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "kit/bigbuffer.h"
+
 // The picture: width x height pixels of 0x00RRGGBB, row by row from the top-left corner.
 // Black is all zero bits. Clearing blacks out only the pixels drawn since the last clear, since a
 // frame draws a few thousand pixels and a memset of the whole picture costs more than all of them.
@@ -61,7 +63,7 @@ private:
     int h;
     int tw;
     int th;
-    std::vector<std::uint32_t> data;
+    BigBuffer<std::uint32_t> data;
     // Tiles drawn on since the last clear, and tiles a clear blacked out since the last
     // takechanges: together every tile that can have changed.
     std::vector<unsigned char> inked;

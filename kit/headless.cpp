@@ -48,6 +48,10 @@ bool threaded() {
 std::string open(const char*, int, int, int, int) {
     return {};
 }
+std::uint32_t* canvas(int, int) {
+    return nullptr;
+}
+
 void present(const std::uint32_t*, int, int, const Rect*, int) {}
 Event wait(int) {
     return Event::none;

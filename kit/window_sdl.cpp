@@ -3,8 +3,12 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <dlfcn.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/prctl.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdarg>
 #include <cstdint>
@@ -17,9 +21,10 @@
 #include "kit/backend.h"
 
 // The desktop window on SDL, on an X or a Wayland display. The core's window thread makes
-// every SDL call here but wake's; it sleeps in SDL_WaitEvent until an event, a frame (wake
-// pushes an event) or the core's deadline. Xlib is called directly only to choose a visual
-// SDL can draw on and to catch a lost display.
+// every SDL call here but wake's. On X it sleeps in poll on the display's connection and an
+// eventfd that wake writes, until an event, a frame or the core's deadline; elsewhere it sleeps
+// in SDL_WaitEvent, and wake pushes an event. Xlib is called directly only to choose a visual
+// SDL can draw on, to catch a lost display and to find the connection to poll.
 namespace {
 
 SDL_Window* window = nullptr;
@@ -31,6 +36,12 @@ unsigned long xwindow = 0;
 // A 32-bit visual may be shown through a compositor, which reads the top byte as opacity.
 bool opaquebyte = false;
 std::string displayname;
+// The X connection the window's events come on, when the window thread polls it itself, and the
+// eventfd that wakes that poll. SDL's own wake is a message through the X server, which costs
+// the program's thread some 40 us a frame; the eventfd is one write. It stays open until the
+// process ends, since wake may come from any thread at any time.
+int xfd = -1;
+std::atomic<int> wakefd{-1};
 
 // Only real displays count: SDL falls back to drivers that draw nowhere when none opens.
 bool realdisplay(const char* driver) {
@@ -162,6 +173,8 @@ void catchxerrors() {
     xwindow = info.info.x11.window;
     XSetErrorHandler(xerror);
     XSetIOErrorHandler(ioerror);
+    if (wakefd.load() < 0) wakefd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (wakefd.load() >= 0) xfd = ConnectionNumber(info.info.x11.display);
 }
 
 // One motion on the border of the drawing area followed at once by the pointer leaving is the
@@ -243,6 +256,18 @@ std::string open(const char* title, int left, int top, int width, int height) {
     return {};
 }
 
+// The window's surface, when its pixels are laid out as the picture's: under X that is shared
+// memory the server reads from, so the core's frames go there directly.
+std::uint32_t* canvas(int width, int height) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (!surface || surface->w != width || surface->h != height || surface->pitch != width * 4 ||
+        SDL_MUSTLOCK(surface))
+        return nullptr;
+    Uint32 format = surface->format->format;
+    if (format != SDL_PIXELFORMAT_RGB888 && format != SDL_PIXELFORMAT_ARGB8888) return nullptr;
+    return static_cast<std::uint32_t*>(surface->pixels);
+}
+
 void present(const std::uint32_t* pixels, int width, int height, const Rect* rects, int count) {
     SDL_Surface* surface = SDL_GetWindowSurface(window);
     if (!surface || surface->w < width || surface->h < height) return;
@@ -250,7 +275,16 @@ void present(const std::uint32_t* pixels, int width, int height, const Rect* rec
     for (int i = 0; i < count; ++i)
         shown[i] = {rects[i].x, rects[i].y, rects[i].width, rects[i].height};
     Uint32 format = surface->format->format;
-    if (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) {
+    if (pixels == surface->pixels) {
+        // Already in place; only a compositor's opacity byte is missing.
+        if (opaquebyte)
+            for (const SDL_Rect& r : shown)
+                for (int y = r.y; y < r.y + r.h; ++y) {
+                    auto* row = static_cast<std::uint32_t*>(surface->pixels) +
+                                static_cast<std::size_t>(y) * width + r.x;
+                    for (int x = 0; x < r.w; ++x) row[x] |= 0xFF000000u;
+                }
+    } else if (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) {
         if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
         auto* out = static_cast<unsigned char*>(surface->pixels);
         std::uint32_t opaque = opaquebyte ? 0xFF000000u : 0;
@@ -278,10 +312,35 @@ void present(const std::uint32_t* pixels, int width, int height, const Rect* rec
     SDL_UpdateWindowSurfaceRects(window, shown.data(), count);
 }
 
+// Handles every event SDL can get now; false when there was none.
+bool handlequeued(bool& close) {
+    SDL_PumpEvents();
+    SDL_Event e;
+    bool any = false;
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
+        any = true;
+        if (e.type != wakeevent && handle(e)) close = true;
+    }
+    return any;
+}
+
 Event wait(int timeoutms) {
+    bool close = false;
+    if (xfd >= 0) {
+        // Pumping has sent every request and read every event the connection held, so poll
+        // sees whatever comes next.
+        if (!handlequeued(close)) {
+            pollfd fds[2] = {{xfd, POLLIN, 0}, {wakefd.load(), POLLIN, 0}};
+            if (poll(fds, 2, timeoutms) > 0 && fds[1].revents) {
+                std::uint64_t count;
+                static_cast<void>(read(fds[1].fd, &count, sizeof count));
+            }
+            handlequeued(close);
+        }
+        return close ? Event::close : Event::none;
+    }
     SDL_Event e;
     int got = timeoutms < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, timeoutms);
-    bool close = false;
     // Everything the wait queued is handled now, so a burst of motion ends on its latest
     // position. Peeking does not ask the X server again, as SDL_PollEvent would each time.
     while (got == 1) {
@@ -292,6 +351,11 @@ Event wait(int timeoutms) {
 }
 
 void wake() {
+    if (int fd = wakefd.load(); fd >= 0) {
+        std::uint64_t one = 1;
+        static_cast<void>(write(fd, &one, sizeof one));
+        return;
+    }
     if (wakeevent == static_cast<Uint32>(-1)) return;
     SDL_Event e{};
     e.type = wakeevent;

@@ -219,6 +219,11 @@ std::string open(const char* title, int, int, int width, int height) {
     return {};
 }
 
+// The page keeps its own copy in its own byte order.
+std::uint32_t* canvas(int, int) {
+    return nullptr;
+}
+
 void present(const std::uint32_t* pixels, int width, int height, const Rect* rects, int count) {
     // Takes the handoff from the page. A frame the page has not put yet is extended: its
     // rectangles stay, since outside the new ones the copy already shows the new frame.

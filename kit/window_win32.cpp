@@ -113,6 +113,11 @@ std::string open(const char* title, int left, int top, int width, int height) {
     return {};
 }
 
+// WM_PAINT repaints from what was presented, so the core keeps that picture.
+std::uint32_t* canvas(int, int) {
+    return nullptr;
+}
+
 void present(const std::uint32_t* pixels, int, int, const Rect* rects, int count) {
     HWND hwnd = window.load();
     shown = pixels;

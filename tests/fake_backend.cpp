@@ -72,6 +72,10 @@ std::string open(const char* title, int left, int top, int width, int height) {
     return {};
 }
 
+std::uint32_t* canvas(int, int) {
+    return nullptr;
+}
+
 void present(const std::uint32_t* pixels, int width, int, const Rect* r, int n) {
     std::lock_guard<std::mutex> hold(lock);
     rects.assign(r, r + n);
