@@ -42,14 +42,15 @@ Opening opening;
 
 // The frame slot and the window thread's timing; guarded by kit::picturelock().
 struct Slot {
+    // What the window should show: the frame of the last delay, or the live picture.
     BigBuffer<std::uint32_t> pixels;
-    // Tiles of pixels published since the window thread last took the slot.
-    std::vector<unsigned char> tiles;
-    bool full = false;
+    // Tiles of pixels that differ from what the window shows now, each listed once.
+    std::vector<int> pending;
+    std::vector<unsigned char> listed;
     Clock::time_point lastdelay;
     bool stopping = false;
-    // The tiles one delay found changed; kept to spare an allocation per frame.
-    std::vector<unsigned char> fresh;
+    // The tiles the picture may have changed; kept to spare an allocation per frame.
+    std::vector<int> fresh;
 };
 Slot slot;
 
@@ -73,45 +74,58 @@ void note(const char* name, Args... args) {
     calls->push_back(text + ")");
 }
 
-// Copies the marked tiles from one picture-sized buffer to another. A tile row is a few words,
-// so a plain loop beats a call to memcpy.
-void copytiles(const std::uint32_t* from, std::uint32_t* to, int width, int height,
-               const std::vector<unsigned char>& tiles, int cols) {
-    constexpr int t = Framebuffer::tile;
-    for (std::size_t i = 0; i < tiles.size(); ++i) {
-        if (!tiles[i]) continue;
-        int x = static_cast<int>(i % cols) * t, y = static_cast<int>(i / cols) * t;
-        int h = std::min(t, height - y);
-        if (x + t <= width) {
-            for (int row = y; row < y + h; ++row) {
-                std::size_t at = static_cast<std::size_t>(row) * width + x;
-                for (int k = 0; k < t; ++k) to[at + k] = from[at + k];
-            }
-        } else {
-            for (int row = y; row < y + h; ++row) {
-                std::size_t at = static_cast<std::size_t>(row) * width + x;
-                for (int k = 0; k < width - x; ++k) to[at + k] = from[at + k];
-            }
-        }
+// Copies tile t of one picture-sized buffer into another where the two differ; true when any
+// pixel did. Most tiles a frame draws on hold what they held the frame before (a circle at rest),
+// and a comparison spares the window the copy and the showing. A tile row is a few words, so
+// plain loops beat calls to memcmp and memcpy.
+bool updatetile(const std::uint32_t* from, std::uint32_t* to, int width, int height, int cols,
+                int t) {
+    constexpr int side = Framebuffer::tile;
+    int x = t % cols * side, y = t / cols * side;
+    int w = std::min(side, width - x), h = std::min(side, height - y);
+    bool differs = false;
+    for (int row = y; row < y + h; ++row) {
+        std::size_t at = static_cast<std::size_t>(row) * width + x;
+        bool same = true;
+        for (int k = 0; k < w; ++k) same &= from[at + k] == to[at + k];
+        if (same) continue;
+        for (int k = 0; k < w; ++k) to[at + k] = from[at + k];
+        differs = true;
     }
+    return differs;
 }
 
-// Runs of marked tiles along each row of tiles, as rectangles of pixels.
-void torects(const std::vector<unsigned char>& tiles, int cols, int width, int height,
+// Brings the slot up to the picture in the tiles the picture changed, and lists for the window
+// the tiles that now differ from what it shows. True when there are any.
+bool publish(Framebuffer& picture) {
+    if (!picture.hasnews()) return false;
+    picture.takechanges(slot.fresh);
+    bool any = false;
+    for (int t : slot.fresh) {
+        if (!updatetile(picture.pixels(), slot.pixels.data(), picture.width(), picture.height(),
+                        picture.tilecols(), t))
+            continue;
+        any = true;
+        if (slot.listed[static_cast<std::size_t>(t)]) continue;
+        slot.listed[static_cast<std::size_t>(t)] = 1;
+        slot.pending.push_back(t);
+    }
+    return any;
+}
+
+// Runs of tiles along each row of tiles, as rectangles of pixels; sorts the tiles.
+void torects(std::vector<int>& tiles, int cols, int width, int height,
              std::vector<kit::Rect>& rects) {
-    constexpr int t = Framebuffer::tile;
-    int rows = cols ? static_cast<int>(tiles.size()) / cols : 0;
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < cols;) {
-            if (!tiles[static_cast<std::size_t>(r) * cols + c]) {
-                ++c;
-                continue;
-            }
-            int start = c;
-            while (c < cols && tiles[static_cast<std::size_t>(r) * cols + c]) ++c;
-            int x = start * t, y = r * t;
-            rects.push_back({x, y, std::min(c * t, width) - x, std::min(y + t, height) - y});
-        }
+    constexpr int side = Framebuffer::tile;
+    std::sort(tiles.begin(), tiles.end());
+    for (std::size_t i = 0; i < tiles.size();) {
+        std::size_t j = i + 1;
+        while (j < tiles.size() && tiles[j] == tiles[j - 1] + 1 && tiles[j] % cols != 0) ++j;
+        int x = tiles[i] % cols * side, y = tiles[i] / cols * side;
+        int end = (tiles[j - 1] % cols + 1) * side;
+        rects.push_back({x, y, std::min(end, width) - x, std::min(y + side, height) - y});
+        i = j;
+    }
 }
 
 void announce(Phase phase, const std::string& error = {}) {
@@ -131,16 +145,17 @@ int millisecondsuntil(Clock::time_point when, Clock::time_point now) {
 void serve(int width, int height) {
     const auto stale = std::chrono::milliseconds(kit::stalems);
     const auto live = std::chrono::milliseconds(kit::livems);
+    const int cols = (width + Framebuffer::tile - 1) / Framebuffer::tile;
     // What the window shows: the back end's own buffer when it offers one, else this.
     BigBuffer<std::uint32_t> own;
     std::uint32_t* shown = nullptr;
-    std::vector<unsigned char> showtiles;
+    std::vector<int> showtiles;
     std::vector<kit::Rect> rects;
     Clock::time_point lastlive{};
-    bool showinglive = false;
     for (;;) {
         int timeout = -1;
         rects.clear();
+        showtiles.clear();
         std::uint32_t* target = kit::backend::canvas(width, height);
         if (!target) {
             if (own.empty()) own.assign(static_cast<std::size_t>(width) * height, 0);
@@ -152,37 +167,29 @@ void serve(int width, int height) {
             std::lock_guard<std::mutex> hold(kit::picturelock());
             if (slot.stopping) return;
             Framebuffer* picture = kit::picture();
-            int cols = picture ? picture->tilecols() : 0;
-            showtiles.assign(slot.tiles.size(), 0);
-            if (unknown) {
-                // A buffer new to this thread gets the whole of what the window should show.
-                showinglive = showinglive && !slot.full && picture;
-                const std::uint32_t* from = showinglive ? picture->pixels() : slot.pixels.data();
-                if (!slot.pixels.empty())
-                    std::memcpy(shown, from, slot.pixels.size() * sizeof(std::uint32_t));
-                else
-                    std::fill(shown, shown + static_cast<std::size_t>(width) * height,
-                              Framebuffer::black);
-                slot.full = false;
-                slot.tiles.assign(slot.tiles.size(), 0);
-                rects.push_back({0, 0, width, height});
-            } else if (slot.full) {
-                copytiles(slot.pixels.data(), shown, width, height, slot.tiles, cols);
-                showtiles.swap(slot.tiles);
-                slot.tiles.assign(showtiles.size(), 0);
-                slot.full = false;
-                showinglive = false;
-            }
             auto now = Clock::now();
             bool stalled = now - slot.lastdelay > stale;
             if (picture && stalled && picture->hasnews() && now - lastlive >= live) {
-                picture->takechanges(slot.fresh);
-                copytiles(picture->pixels(), shown, width, height, slot.fresh, cols);
-                for (std::size_t i = 0; i < slot.fresh.size(); ++i) showtiles[i] |= slot.fresh[i];
+                publish(*picture);
                 lastlive = now;
-                showinglive = true;
             }
-            if (!unknown) torects(showtiles, cols, width, height, rects);
+            if (unknown) {
+                // A buffer new to this thread gets the whole of what the window should show.
+                if (!slot.pixels.empty())
+                    std::memcpy(shown, slot.pixels.data(),
+                                slot.pixels.size() * sizeof(std::uint32_t));
+                else
+                    std::fill(shown, shown + static_cast<std::size_t>(width) * height,
+                              Framebuffer::black);
+                rects.push_back({0, 0, width, height});
+            } else {
+                for (int t : slot.pending)
+                    updatetile(slot.pixels.data(), shown, width, height, cols, t);
+                showtiles.swap(slot.pending);
+            }
+            for (int t : slot.pending) slot.listed[static_cast<std::size_t>(t)] = 0;
+            for (int t : showtiles) slot.listed[static_cast<std::size_t>(t)] = 0;
+            slot.pending.clear();
             if (!stalled)
                 // The next delay wakes this thread sooner, unless the program stops calling it.
                 timeout =
@@ -192,6 +199,7 @@ void serve(int width, int height) {
             else
                 sleeping.store(true);
         }
+        if (!showtiles.empty()) torects(showtiles, cols, width, height, rects);
         if (!rects.empty())
             kit::backend::present(shown, width, height, rects.data(),
                                   static_cast<int>(rects.size()));
@@ -304,8 +312,8 @@ int initwindow(int width, int height, const char* title, int left, int top, bool
         kit::picture()->tracktiles();
         int cols = kit::picture()->tilecols(), rows = kit::picture()->tilerows();
         slot.pixels.assign(static_cast<std::size_t>(width) * height, Framebuffer::black);
-        slot.tiles.assign(static_cast<std::size_t>(cols) * rows, 0);
-        slot.full = false;
+        slot.listed.assign(static_cast<std::size_t>(cols) * rows, 0);
+        slot.pending.clear();
         slot.lastdelay = Clock::now();
     }
     windowup = true;
@@ -332,20 +340,14 @@ void circle(int x, int y, int radius) {
 }
 
 // Publishes the picture as it stands into the frame slot, tile by changed tile, then pauses.
+// A frame that changed nothing on screen does not wake the window.
 void delay(int ms) {
     note("delay", ms);
     if (windowup) {
         bool published = false;
         {
             std::lock_guard<std::mutex> hold(kit::picturelock());
-            Framebuffer* picture = kit::picture();
-            if (picture->hasnews()) {
-                picture->takechanges(slot.fresh);
-                copytiles(picture->pixels(), slot.pixels.data(), picture->width(),
-                          picture->height(), slot.fresh, picture->tilecols());
-                for (std::size_t i = 0; i < slot.fresh.size(); ++i) slot.tiles[i] |= slot.fresh[i];
-                slot.full = published = true;
-            }
+            published = publish(*kit::picture());
             slot.lastdelay = Clock::now();
         }
         if (published) kit::backend::wake();

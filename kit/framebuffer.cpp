@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numeric>
 #include <utility>
 
 Framebuffer::Framebuffer(int width, int height)
@@ -17,31 +18,40 @@ Framebuffer::Framebuffer(int width, int height)
 void Framebuffer::tracktiles() {
     tracking = true;
     // Tiles holding what is drawn now may change at the next clear.
-    for (std::size_t i : drawn) inked[(i / w) / tile * tw + (i % w) / tile] = 1;
-    if (spilled) std::fill(inked.begin(), inked.end(), 1);
+    auto ink = [&](std::size_t t) {
+        if (inked[t]) return;
+        inked[t] = 1;
+        inkedlist.push_back(static_cast<int>(t));
+    };
+    if (spilled)
+        for (std::size_t t = 0; t < inked.size(); ++t) ink(t);
+    else
+        for (std::size_t i : drawn) ink((i / w) / tile * tw + (i % w) / tile);
 }
 
-void Framebuffer::takechanges(std::vector<unsigned char>& changed) {
+void Framebuffer::takechanges(std::vector<int>& changed) {
     news = false;
     if (!tracking) {
-        changed.assign(inked.size(), 1);
+        changed.resize(inked.size());
+        std::iota(changed.begin(), changed.end(), 0);
         return;
     }
-    changed.resize(inked.size());
-    for (std::size_t i = 0; i < inked.size(); ++i) {
-        changed[i] = inked[i] | erased[i];
-        erased[i] = 0;
-    }
-    news = false;
+    changed.assign(erasedlist.begin(), erasedlist.end());
+    for (int t : inkedlist)
+        if (!erased[static_cast<std::size_t>(t)]) changed.push_back(t);
+    for (int t : erasedlist) erased[static_cast<std::size_t>(t)] = 0;
+    erasedlist.clear();
 }
 
 void Framebuffer::clear() {
     news = true;
-    if (tracking)
-        for (std::size_t i = 0; i < inked.size(); ++i) {
-            erased[i] |= inked[i];
-            inked[i] = 0;
-        }
+    for (int t : inkedlist) {
+        inked[static_cast<std::size_t>(t)] = 0;
+        if (erased[static_cast<std::size_t>(t)]) continue;
+        erased[static_cast<std::size_t>(t)] = 1;
+        erasedlist.push_back(t);
+    }
+    inkedlist.clear();
     if (spilled) {
         std::memset(data.data(), 0, data.size() * sizeof(data[0]));
     } else {

@@ -30,10 +30,10 @@ public:
     // Keeping track of the changed tiles costs a little on every pixel, so only a picture a
     // window shows does it; it starts at the picture as it stands.
     void tracktiles();
-    // Sets changed[i] to 1 for every tile that may differ from the picture as it stood at the
-    // previous call (or when tracking began; every tile when it did not); changed is resized to
-    // tilecols() * tilerows().
-    void takechanges(std::vector<unsigned char>& changed);
+    // Lists in changed, each once, every tile that may differ from the picture as it stood at the
+    // previous call (or when tracking began; every tile when it did not). A frame touches a few
+    // hundred of the thousands of tiles, so lists spare every reader a scan of them all.
+    void takechanges(std::vector<int>& changed);
     // Whether anything was drawn or cleared since the last takechanges.
     bool hasnews() const { return news; }
 
@@ -49,8 +49,13 @@ private:
         std::size_t i = static_cast<std::size_t>(y) * w + static_cast<std::size_t>(x);
         if (data[i] != black) return;
         data[i] = white;
-        if (tracking)
-            inked[static_cast<std::size_t>(y / tile) * tw + static_cast<std::size_t>(x / tile)] = 1;
+        if (tracking) {
+            int t = static_cast<int>(y / tile) * tw + static_cast<int>(x / tile);
+            if (!inked[static_cast<std::size_t>(t)]) {
+                inked[static_cast<std::size_t>(t)] = 1;
+                inkedlist.push_back(t);
+            }
+        }
         if (drawn.size() < drawnlimit())
             drawn.push_back(i);
         else
@@ -65,9 +70,12 @@ private:
     int th;
     BigBuffer<std::uint32_t> data;
     // Tiles drawn on since the last clear, and tiles a clear blacked out since the last
-    // takechanges: together every tile that can have changed.
+    // takechanges: together every tile that can have changed. Each is kept as flags, to list a
+    // tile once, and as the list.
     std::vector<unsigned char> inked;
+    std::vector<int> inkedlist;
     std::vector<unsigned char> erased;
+    std::vector<int> erasedlist;
     bool news = false;
     bool tracking = false;
     // Every pixel that is not black is listed here, unless spilled is set.

@@ -74,7 +74,7 @@ TEST(ChangedTilesTest, CoverEveryChangedPixel) {
         f.line(0, 0, c.width - 1, c.height - 1);  // drawn before tracking begins
         f.tracktiles();
         std::vector<std::uint32_t> before(f.pixels(), f.pixels() + std::size_t(c.width) * c.height);
-        std::vector<unsigned char> tiles;
+        std::vector<int> tiles;
         for (int look = 0; look < 300; ++look) {
             int steps = std::uniform_int_distribution<int>(0, 6)(rng);
             for (int s = 0; s < steps; ++s) {
@@ -88,15 +88,22 @@ TEST(ChangedTilesTest, CoverEveryChangedPixel) {
                              std::uniform_int_distribution<int>(0, c.width / 3)(rng));
             }
             f.takechanges(tiles);
-            ASSERT_EQ(tiles.size(), std::size_t(f.tilecols()) * f.tilerows());
+            std::vector<unsigned char> marked(std::size_t(f.tilecols()) * f.tilerows(), 0);
+            for (int t : tiles) {
+                ASSERT_TRUE(t >= 0 && std::size_t(t) < marked.size())
+                    << "look " << look << ": tile " << t;
+                ASSERT_FALSE(marked[std::size_t(t)])
+                    << "look " << look << ": tile " << t << " listed twice";
+                marked[std::size_t(t)] = 1;
+            }
             for (int y = 0; y < c.height; ++y)
                 for (int x = 0; x < c.width; ++x) {
                     std::size_t i = std::size_t(y) * c.width + x;
                     if (before[i] == f.pixels()[i]) continue;
                     std::size_t tile =
                         std::size_t(y / Framebuffer::tile) * f.tilecols() + x / Framebuffer::tile;
-                    ASSERT_TRUE(tiles[tile]) << "look " << look << ": pixel (" << x << ", " << y
-                                             << ") changed in an unmarked tile";
+                    ASSERT_TRUE(marked[tile]) << "look " << look << ": pixel (" << x << ", " << y
+                                              << ") changed in an unmarked tile";
                     before[i] = f.pixels()[i];
                 }
         }
