@@ -4,7 +4,6 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -42,8 +41,9 @@ Opening opening;
 
 // The frame slot and the window thread's timing; guarded by kit::picturelock().
 struct Slot {
-    // What the window should show: the frame of the last delay, or the live picture.
-    BigBuffer<std::uint32_t> pixels;
+    // What the window should show, the frame of the last delay or the live picture, as the
+    // picture's tile masks.
+    std::vector<std::uint64_t> masks;
     // Tiles of pixels that differ from what the window shows now, each listed once.
     std::vector<int> pending;
     std::vector<unsigned char> listed;
@@ -74,40 +74,34 @@ void note(const char* name, Args... args) {
     calls->push_back(text + ")");
 }
 
-// Copies tile t of one picture-sized buffer into another where the two differ; true when any
-// pixel did. Most tiles a frame draws on hold what they held the frame before (a circle at rest),
-// and a comparison spares the window the copy and the showing. A tile row is a few words, so
-// plain loops beat calls to memcmp and memcpy.
-bool updatetile(const std::uint32_t* from, std::uint32_t* to, int width, int height, int cols,
-                int t) {
+// Writes tile t of a picture-sized buffer from its mask.
+void painttile(std::uint64_t mask, std::uint32_t* to, int width, int height, int cols, int t) {
     constexpr int side = Framebuffer::tile;
     int x = t % cols * side, y = t / cols * side;
     int w = std::min(side, width - x), h = std::min(side, height - y);
-    bool differs = false;
-    for (int row = y; row < y + h; ++row) {
-        std::size_t at = static_cast<std::size_t>(row) * width + x;
-        bool same = true;
-        for (int k = 0; k < w; ++k) same &= from[at + k] == to[at + k];
-        if (same) continue;
-        for (int k = 0; k < w; ++k) to[at + k] = from[at + k];
-        differs = true;
+    for (int row = 0; row < h; ++row) {
+        std::uint32_t* at = to + static_cast<std::size_t>(y + row) * width + x;
+        for (int k = 0; k < w; ++k)
+            at[k] = (mask >> (row * side + k) & 1) ? Framebuffer::white : Framebuffer::black;
     }
-    return differs;
 }
 
 // Brings the slot up to the picture in the tiles the picture changed, and lists for the window
-// the tiles that now differ from what it shows. True when there are any.
+// the tiles that now differ from what it shows. True when there are any. Most tiles a frame
+// draws on hold what they held the frame before (a circle at rest), and comparing masks spares
+// the window copying and showing them.
 bool publish(Framebuffer& picture) {
     if (!picture.hasnews()) return false;
     picture.takechanges(slot.fresh);
     bool any = false;
     for (int t : slot.fresh) {
-        if (!updatetile(picture.pixels(), slot.pixels.data(), picture.width(), picture.height(),
-                        picture.tilecols(), t))
-            continue;
+        auto i = static_cast<std::size_t>(t);
+        std::uint64_t mask = picture.inkmask(t);
+        if (mask == slot.masks[i]) continue;
+        slot.masks[i] = mask;
         any = true;
-        if (slot.listed[static_cast<std::size_t>(t)]) continue;
-        slot.listed[static_cast<std::size_t>(t)] = 1;
+        if (slot.listed[i]) continue;
+        slot.listed[i] = 1;
         slot.pending.push_back(t);
     }
     return any;
@@ -175,16 +169,16 @@ void serve(int width, int height) {
             }
             if (unknown) {
                 // A buffer new to this thread gets the whole of what the window should show.
-                if (!slot.pixels.empty())
-                    std::memcpy(shown, slot.pixels.data(),
-                                slot.pixels.size() * sizeof(std::uint32_t));
-                else
-                    std::fill(shown, shown + static_cast<std::size_t>(width) * height,
-                              Framebuffer::black);
+                std::fill(shown, shown + static_cast<std::size_t>(width) * height,
+                          Framebuffer::black);
+                for (std::size_t t = 0; t < slot.masks.size(); ++t)
+                    if (slot.masks[t])
+                        painttile(slot.masks[t], shown, width, height, cols, static_cast<int>(t));
                 rects.push_back({0, 0, width, height});
             } else {
                 for (int t : slot.pending)
-                    updatetile(slot.pixels.data(), shown, width, height, cols, t);
+                    painttile(slot.masks[static_cast<std::size_t>(t)], shown, width, height, cols,
+                              t);
                 showtiles.swap(slot.pending);
             }
             for (int t : slot.pending) slot.listed[static_cast<std::size_t>(t)] = 0;
@@ -311,7 +305,7 @@ int initwindow(int width, int height, const char* title, int left, int top, bool
         std::lock_guard<std::mutex> hold(kit::picturelock());
         kit::picture()->tracktiles();
         int cols = kit::picture()->tilecols(), rows = kit::picture()->tilerows();
-        slot.pixels.assign(static_cast<std::size_t>(width) * height, Framebuffer::black);
+        slot.masks.assign(static_cast<std::size_t>(cols) * rows, 0);
         slot.listed.assign(static_cast<std::size_t>(cols) * rows, 0);
         slot.pending.clear();
         slot.lastdelay = Clock::now();

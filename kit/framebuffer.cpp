@@ -12,27 +12,25 @@ Framebuffer::Framebuffer(int width, int height)
       tw((w + tile - 1) / tile),
       th((h + tile - 1) / tile),
       data(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), black),
-      inked(static_cast<std::size_t>(tw) * th, 0),
+      ink(static_cast<std::size_t>(tw) * th, 0),
       erased(static_cast<std::size_t>(tw) * th, 0) {}
 
 void Framebuffer::tracktiles() {
     tracking = true;
-    // Tiles holding what is drawn now may change at the next clear.
-    auto ink = [&](std::size_t t) {
-        if (inked[t]) return;
-        inked[t] = 1;
-        inkedlist.push_back(static_cast<int>(t));
-    };
-    if (spilled)
-        for (std::size_t t = 0; t < inked.size(); ++t) ink(t);
-    else
-        for (std::size_t i : drawn) ink((i / w) / tile * tw + (i % w) / tile);
+    if (spilled) {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (at(x, y) != black) inktile(x, y);
+    } else {
+        for (std::size_t i : drawn)
+            inktile(static_cast<long long>(i % w), static_cast<long long>(i / w));
+    }
 }
 
 void Framebuffer::takechanges(std::vector<int>& changed) {
     news = false;
     if (!tracking) {
-        changed.resize(inked.size());
+        changed.resize(ink.size());
         std::iota(changed.begin(), changed.end(), 0);
         return;
     }
@@ -46,7 +44,7 @@ void Framebuffer::takechanges(std::vector<int>& changed) {
 void Framebuffer::clear() {
     news = true;
     for (int t : inkedlist) {
-        inked[static_cast<std::size_t>(t)] = 0;
+        ink[static_cast<std::size_t>(t)] = 0;
         if (erased[static_cast<std::size_t>(t)]) continue;
         erased[static_cast<std::size_t>(t)] = 1;
         erasedlist.push_back(t);

@@ -9,7 +9,9 @@
 // Black is all zero bits. Clearing blacks out only the pixels drawn since the last clear, since a
 // frame draws a few thousand pixels and a memset of the whole picture costs more than all of them.
 // The picture also knows which tiles of tile x tile pixels may have changed, so a window copies
-// and shows only those.
+// and shows only those. Drawing only ever turns black pixels white, so while it keeps track, the
+// picture holds each 8x8 tile also as a 64-bit mask of its white pixels: two masks compare two
+// tiles exactly, without touching their pixels.
 class Framebuffer {
 public:
     static constexpr std::uint32_t black = 0x000000;
@@ -34,6 +36,9 @@ public:
     // previous call (or when tracking began; every tile when it did not). A frame touches a few
     // hundred of the thousands of tiles, so lists spare every reader a scan of them all.
     void takechanges(std::vector<int>& changed);
+    // Tile t as a mask while tracking: bit (y % tile) * tile + x % tile is set when pixel (x, y)
+    // is white.
+    std::uint64_t inkmask(int t) const { return ink[static_cast<std::size_t>(t)]; }
     // Whether anything was drawn or cleared since the last takechanges.
     bool hasnews() const { return news; }
 
@@ -49,17 +54,17 @@ private:
         std::size_t i = static_cast<std::size_t>(y) * w + static_cast<std::size_t>(x);
         if (data[i] != black) return;
         data[i] = white;
-        if (tracking) {
-            int t = static_cast<int>(y / tile) * tw + static_cast<int>(x / tile);
-            if (!inked[static_cast<std::size_t>(t)]) {
-                inked[static_cast<std::size_t>(t)] = 1;
-                inkedlist.push_back(t);
-            }
-        }
+        if (tracking) inktile(x, y);
         if (drawn.size() < drawnlimit())
             drawn.push_back(i);
         else
             spilled = true;
+    }
+    void inktile(long long x, long long y) {
+        std::size_t t =
+            static_cast<std::size_t>(y / tile) * tw + static_cast<std::size_t>(x / tile);
+        if (!ink[t]) inkedlist.push_back(static_cast<int>(t));
+        ink[t] |= std::uint64_t(1) << (y % tile * tile + x % tile);
     }
     // Past this many pixels one memset is cheaper than blacking them out one by one.
     std::size_t drawnlimit() const { return data.size() / 8; }
@@ -69,10 +74,11 @@ private:
     int tw;
     int th;
     BigBuffer<std::uint32_t> data;
-    // Tiles drawn on since the last clear, and tiles a clear blacked out since the last
-    // takechanges: together every tile that can have changed. Each is kept as flags, to list a
-    // tile once, and as the list.
-    std::vector<unsigned char> inked;
+    static_assert(tile * tile == 64, "a tile's mask is 64 bits");
+    // Tiles drawn on since the last clear (those whose mask is not 0), and tiles a clear blacked
+    // out since the last takechanges: together every tile that can have changed. Erased tiles
+    // are kept as flags, to list a tile once, and as the list.
+    std::vector<std::uint64_t> ink;
     std::vector<int> inkedlist;
     std::vector<unsigned char> erased;
     std::vector<int> erasedlist;

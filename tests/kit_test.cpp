@@ -53,17 +53,20 @@ void secondframe(Framebuffer& f) {
     f.line(0, 599, 799, 0);
 }
 
-// The window copies and shows only the tiles the picture reports changed, so every pixel that
-// changed must lie in one, whatever mix of drawing and clearing came between two looks.
-TEST(ChangedTilesTest, CoverEveryChangedPixel) {
+// The window copies and shows only the tiles the picture reports changed, from their masks, so
+// every pixel that changed must lie in a listed tile and every tile's mask must match its pixels,
+// whatever mix of drawing and clearing came between two looks.
+TEST(ChangedTilesTest, CoverEveryChangedPixelAndMaskTheInk) {
     struct Case {
         const char* name;
         int width, height;
         int clears;  // one clear in this many steps
+        int early;   // circles drawn before tracking begins
     };
-    const Case cases[] = {{"the toy's size, frames cleared often", 800, 600, 3},
-                          {"edges that cut tiles, rarely cleared", 803, 597, 40},
-                          {"drawing past the point where clearing uses memset", 64, 48, 200}};
+    const Case cases[] = {{"the toy's size, frames cleared often", 800, 600, 3, 0},
+                          {"edges that cut tiles, rarely cleared", 803, 597, 40, 0},
+                          {"drawing past the point where clearing uses memset", 64, 48, 200, 0},
+                          {"tracking begins on a picture cleared by memset", 64, 48, 10, 30}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::mt19937 rng(7);
@@ -72,6 +75,7 @@ TEST(ChangedTilesTest, CoverEveryChangedPixel) {
         };
         Framebuffer f(c.width, c.height);
         f.line(0, 0, c.width - 1, c.height - 1);  // drawn before tracking begins
+        for (int k = 0; k < c.early; ++k) f.circle(c.width / 2, c.height / 2, k);
         f.tracktiles();
         std::vector<std::uint32_t> before(f.pixels(), f.pixels() + std::size_t(c.width) * c.height);
         std::vector<int> tiles;
@@ -99,9 +103,13 @@ TEST(ChangedTilesTest, CoverEveryChangedPixel) {
             for (int y = 0; y < c.height; ++y)
                 for (int x = 0; x < c.width; ++x) {
                     std::size_t i = std::size_t(y) * c.width + x;
-                    if (before[i] == f.pixels()[i]) continue;
                     std::size_t tile =
                         std::size_t(y / Framebuffer::tile) * f.tilecols() + x / Framebuffer::tile;
+                    int bit = y % Framebuffer::tile * Framebuffer::tile + x % Framebuffer::tile;
+                    ASSERT_EQ(f.inkmask(int(tile)) >> bit & 1, f.pixels()[i] != Framebuffer::black)
+                        << "look " << look << ": pixel (" << x << ", " << y
+                        << ") disagrees with its tile's mask";
+                    if (before[i] == f.pixels()[i]) continue;
                     ASSERT_TRUE(marked[tile]) << "look " << look << ": pixel (" << x << ", " << y
                                               << ") changed in an unmarked tile";
                     before[i] = f.pixels()[i];
@@ -182,6 +190,42 @@ TEST(KitRulesTest, ShowsWholeFramesOnly) {
     long area = 0;
     for (const kit::Rect& r : fake::lastrects()) area += static_cast<long>(r.width) * r.height;
     EXPECT_LT(area, 800L * 600 / 4) << "shown again: " << area << " pixels";
+}
+
+// Redrawing what the window already shows shows nothing again, and moving one circle shows
+// only the tiles where the old and the new outline differ.
+TEST(KitRulesTest, ShowsOnlyTilesThatDiffer) {
+    OPEN_WINDOW_OR_SKIP(800, 600);
+    line(10, 10, 790, 590);
+    circle(400, 300, 50);
+    delay(0);
+    ASSERT_TRUE(eventually([] { return shows(picture(firstframe)); }, 5s));
+    long before = fake::presents();
+    cleardevice();
+    line(10, 10, 790, 590);
+    circle(400, 300, 50);
+    delay(0);
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(fake::presents(), before) << "the same frame was shown again";
+
+    cleardevice();
+    line(10, 10, 790, 590);
+    circle(401, 300, 50);
+    delay(0);
+    ASSERT_TRUE(eventually([&] { return fake::presents() > before; }, 5s));
+    Framebuffer moved(800, 600);
+    moved.line(10, 10, 790, 590);
+    moved.circle(401, 300, 50);
+    EXPECT_TRUE(shows(moved));
+    Framebuffer old = picture(firstframe);
+    std::vector<char> differs(100 * 75, 0);
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 800; ++x)
+            if (old.at(x, y) != moved.at(x, y)) differs[std::size_t(y / 8 * 100 + x / 8)] = 1;
+    long want = 0, got = 0;
+    for (char d : differs) want += d * 64;
+    for (const kit::Rect& r : fake::lastrects()) got += long(r.width) * r.height;
+    EXPECT_EQ(got, want) << "pixels shown again, against the pixels of the tiles that differ";
 }
 
 TEST(KitRulesTest, ShowsTheLivePictureWhenNoDelayComes) {
