@@ -40,6 +40,7 @@ std::string displayname;
 // eventfd that wakes that poll. SDL's own wake is a message through the X server, which costs
 // the program's thread some 40 us a frame; the eventfd is one write. It stays open until the
 // process ends, since wake may come from any thread at any time.
+Display* xdisplay = nullptr;
 int xfd = -1;
 std::atomic<int> wakefd{-1};
 
@@ -174,7 +175,10 @@ void catchxerrors() {
     XSetErrorHandler(xerror);
     XSetIOErrorHandler(ioerror);
     if (wakefd.load() < 0) wakefd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (wakefd.load() >= 0) xfd = ConnectionNumber(info.info.x11.display);
+    if (wakefd.load() >= 0) {
+        xdisplay = info.info.x11.display;
+        xfd = ConnectionNumber(xdisplay);
+    }
 }
 
 // One motion on the border of the drawing area followed at once by the pointer leaving is the
@@ -324,18 +328,31 @@ bool handlequeued(bool& close) {
     return any;
 }
 
+// Handles the X events that came, if any. Asking Xlib first costs one read of the connection
+// where SDL's pump costs several, and most of the window thread's wakes bring a frame, not an
+// event.
+bool handlex(bool& close) {
+    if (XEventsQueued(xdisplay, QueuedAfterReading) == 0 &&
+        !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
+        return false;
+    return handlequeued(close);
+}
+
 Event wait(int timeoutms) {
     bool close = false;
     if (xfd >= 0) {
-        // Pumping has sent every request and read every event the connection held, so poll
-        // sees whatever comes next.
-        if (!handlequeued(close)) {
+        // Every request has gone out and every event the connection held has been read, so
+        // poll sees whatever comes next.
+        XFlush(xdisplay);
+        if (!handlex(close)) {
             pollfd fds[2] = {{xfd, POLLIN, 0}, {wakefd.load(), POLLIN, 0}};
-            if (poll(fds, 2, timeoutms) > 0 && fds[1].revents) {
-                std::uint64_t count;
-                static_cast<void>(read(fds[1].fd, &count, sizeof count));
+            if (poll(fds, 2, timeoutms) > 0) {
+                if (fds[1].revents) {
+                    std::uint64_t count;
+                    static_cast<void>(read(fds[1].fd, &count, sizeof count));
+                }
+                if (fds[0].revents) handlex(close);
             }
-            handlequeued(close);
         }
         return close ? Event::close : Event::none;
     }
