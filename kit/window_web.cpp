@@ -50,9 +50,12 @@ Handoff handoff;
 // The picture in the canvas's byte order, as of the last present.
 std::vector<std::uint32_t> rgba;
 
-// Counts wakes; the window thread waits for it to move.
+// Counts wakes; the window thread waits for it to move. handedover is the count whose frames the
+// window thread has handed to the page, pausedwakes the count the program's last pause saw.
 std::atomic<std::int32_t> wakes{0};
+std::atomic<std::int32_t> handedover{0};
 std::int32_t seenwakes = 0;
+std::int32_t pausedwakes = 0;
 
 // Sizes the canvas to the picture, titles the page, listens for the pointer and starts putting
 // frames. Runs on the page's thread. Returns 0 when the page has no canvas.
@@ -254,6 +257,8 @@ void present(const std::uint32_t* pixels, int width, int height, const Rect* rec
 
 // Nothing on a page asks the window to close: the tab goes with everything in it.
 Event wait(int timeoutms) {
+    // Whatever the wakes seen so far brought is with the page now.
+    handedover.store(seenwakes);
     if (wakes.load() == seenwakes)
         futexwait(wakes, seenwakes, timeoutms < 0 ? INFINITY : static_cast<double>(timeoutms));
     seenwakes = wakes.load();
@@ -268,7 +273,13 @@ void wake() {
 // One timed wait on a word nothing changes: a worker may block, and the wait ends within a
 // fraction of a millisecond of the deadline.
 void pause(int ms) {
-    handoff.frames.fetch_add(1);
+    std::int32_t frame = handoff.frames.fetch_add(1) + 1;
+    // A frame that changed nothing on screen wakes nobody. Once the page has put everything
+    // before it, the canvas shows this frame too, and its count says so.
+    std::int32_t asked = wakes.load();
+    if (asked == pausedwakes && handedover.load() == asked && handoff.state.load() == idle)
+        handoff.shown.store(frame);
+    pausedwakes = asked;
     static std::atomic<std::int32_t> never{0};
     double until = emscripten_get_now() + std::max(ms, 0);
     for (double left = until - emscripten_get_now(); left > 0; left = until - emscripten_get_now())
