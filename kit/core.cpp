@@ -23,7 +23,7 @@
 //   screen without any call of the program's own;
 // - a close request ends the process with status 0, or is ignored when closeflag is false;
 // - a lost display ends it with one error line and status 1.
-// Only the tiles that changed are copied into the slot and shown.
+// Only the tiles whose pixels changed are published into the slot and shown.
 namespace {
 
 using Clock = std::chrono::steady_clock;
