@@ -139,9 +139,9 @@ int millisecondsuntil(Clock::time_point when, Clock::time_point now) {
 void serve(int width, int height) {
     const auto stale = std::chrono::milliseconds(kit::stalems);
     const auto live = std::chrono::milliseconds(kit::livems);
-    const int cols = (width + Framebuffer::tile - 1) / Framebuffer::tile;
+    const int cols = width / Framebuffer::tile + (width % Framebuffer::tile != 0);
     // What the window shows: the back end's own buffer when it offers one, else this.
-    BigBuffer<std::uint32_t> own;
+    std::vector<std::uint32_t> own;
     std::uint32_t* shown = nullptr;
     std::vector<int> showtiles;
     std::vector<kit::Rect> rects;
@@ -303,7 +303,6 @@ int initwindow(int width, int height, const char* title, int left, int top, bool
     kit::openpicture(width, height);
     {
         std::lock_guard<std::mutex> hold(kit::picturelock());
-        kit::picture()->tracktiles();
         int cols = kit::picture()->tilecols(), rows = kit::picture()->tilerows();
         slot.masks.assign(static_cast<std::size_t>(cols) * rows, 0);
         slot.listed.assign(static_cast<std::size_t>(cols) * rows, 0);

@@ -2,38 +2,46 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <numeric>
+#include <limits>
+#include <new>
 #include <utility>
+
+namespace {
+
+// Tiles are numbered with ints; a picture with more of them could never be read whole (its
+// pixels would take half a terabyte), so it is refused before anything is allocated.
+std::size_t tiles(int across, int down) {
+    std::size_t n = static_cast<std::size_t>(across) * static_cast<std::size_t>(down);
+    if (n > static_cast<std::size_t>(std::numeric_limits<int>::max())) throw std::bad_alloc();
+    return n;
+}
+
+}  // namespace
 
 Framebuffer::Framebuffer(int width, int height)
     : w(std::max(width, 0)),
       h(std::max(height, 0)),
-      tw((w + tile - 1) / tile),
-      th((h + tile - 1) / tile),
-      data(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), black),
-      ink(static_cast<std::size_t>(tw) * th, 0),
-      erased(static_cast<std::size_t>(tw) * th, 0) {}
+      tw(w / tile + (w % tile != 0)),
+      th(h / tile + (h % tile != 0)),
+      ink(tiles(tw, th), 0),
+      erased(tiles(tw, th), 0) {}
 
-void Framebuffer::tracktiles() {
-    tracking = true;
-    if (spilled) {
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                if (at(x, y) != black) inktile(x, y);
-    } else {
-        for (std::size_t i : drawn)
-            inktile(static_cast<long long>(i % w), static_cast<long long>(i / w));
+const std::uint32_t* Framebuffer::pixels() const {
+    if (!stale) return data.data();
+    data.assign(static_cast<std::size_t>(w) * h, black);
+    for (std::size_t t = 0; t < ink.size(); ++t) {
+        if (!ink[t]) continue;
+        int x0 = static_cast<int>(t % tw) * tile, y0 = static_cast<int>(t / tw) * tile;
+        for (int y = y0; y < std::min(y0 + tile, h); ++y)
+            for (int x = x0; x < std::min(x0 + tile, w); ++x)
+                if (at(x, y) == white) data[static_cast<std::size_t>(y) * w + x] = white;
     }
+    stale = false;
+    return data.data();
 }
 
 void Framebuffer::takechanges(std::vector<int>& changed) {
     news = false;
-    if (!tracking) {
-        changed.resize(ink.size());
-        std::iota(changed.begin(), changed.end(), 0);
-        return;
-    }
     changed.assign(erasedlist.begin(), erasedlist.end());
     for (int t : inkedlist)
         if (!erased[static_cast<std::size_t>(t)]) changed.push_back(t);
@@ -42,7 +50,7 @@ void Framebuffer::takechanges(std::vector<int>& changed) {
 }
 
 void Framebuffer::clear() {
-    news = true;
+    news = stale = true;
     for (int t : inkedlist) {
         ink[static_cast<std::size_t>(t)] = 0;
         if (erased[static_cast<std::size_t>(t)]) continue;
@@ -50,20 +58,13 @@ void Framebuffer::clear() {
         erasedlist.push_back(t);
     }
     inkedlist.clear();
-    if (spilled) {
-        std::memset(data.data(), 0, data.size() * sizeof(data[0]));
-    } else {
-        for (std::size_t i : drawn) data[i] = black;
-    }
-    drawn.clear();
-    spilled = false;
 }
 
 // The minor coordinate at step i of n is the nearest to i * m / n, ties away from the start:
 // offset(i) = floor((2 * i * m + n) / (2 * n)). Working from that closed form lets a line whose
 // ends lie far outside start at the first visible step, so only visible steps cost anything.
 void Framebuffer::line(int x1, int y1, int x2, int y2) {
-    news = true;
+    news = stale = true;
     long long ax = x1, ay = y1, bx = x2, by = y2;
     if (std::max(ax, bx) < 0 || std::min(ax, bx) >= w || std::max(ay, by) < 0 ||
         std::min(ay, by) >= h)
@@ -121,7 +122,7 @@ long long outline(long long r, long long y) {
 // One octant is walked, y from 0 while y <= x, and mirrored eight ways. Only offsets y that
 // can land inside the picture are visited, so huge circles cost no more than small ones.
 void Framebuffer::circle(int cx, int cy, int radius) {
-    news = true;
+    news = stale = true;
     if (radius < 0) return;
     long long x0 = cx, y0 = cy, r = radius;
     if (x0 + r < 0 || x0 - r >= w || y0 + r < 0 || y0 - r >= h) return;

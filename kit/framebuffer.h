@@ -3,15 +3,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "kit/bigbuffer.h"
-
 // The picture: width x height pixels of 0x00RRGGBB, row by row from the top-left corner.
-// Black is all zero bits. Clearing blacks out only the pixels drawn since the last clear, since a
-// frame draws a few thousand pixels and a memset of the whole picture costs more than all of them.
-// The picture also knows which tiles of tile x tile pixels may have changed, so a window copies
-// and shows only those. Drawing only ever turns black pixels white, so while it keeps track, the
-// picture holds each 8x8 tile also as a 64-bit mask of its white pixels: two masks compare two
-// tiles exactly, without touching their pixels.
+// Drawing only ever turns black pixels white, so the picture is kept as one 64-bit mask per tile
+// of 8x8 pixels, a bit set for each white pixel: 60 KB for 800x600 rather than 1.9 MB of
+// pixels, which stays in the cache across a frame's sleep, where the pixels would not. Clearing
+// zeroes the masks of the tiles drawn on since the last clear; two masks compare two tiles
+// exactly, so a window shows only the tiles that really changed. The pixels themselves are
+// written out from the masks when someone asks for them all.
 class Framebuffer {
 public:
     static constexpr std::uint32_t black = 0x000000;
@@ -22,22 +20,23 @@ public:
 
     int width() const { return w; }
     int height() const { return h; }
-    const std::uint32_t* pixels() const { return data.data(); }
-    std::uint32_t at(int x, int y) const { return data[static_cast<std::size_t>(y) * w + x]; }
+    // Every pixel, row by row; written out afresh when drawing changed the picture since the
+    // last call, so it is cheap to draw and dearer to read whole. Valid until the next drawing.
+    const std::uint32_t* pixels() const;
+    std::uint32_t at(int x, int y) const {
+        auto ux = static_cast<unsigned>(x), uy = static_cast<unsigned>(y);
+        return ink[tileof(ux, uy)] >> bitof(ux, uy) & 1 ? white : black;
+    }
 
     // Tiles across and down; tile i covers columns (i % tilecols) * tile on, rows
     // (i / tilecols) * tile on, cut at the picture's edges.
     int tilecols() const { return tw; }
     int tilerows() const { return th; }
-    // Keeping track of the changed tiles costs a little on every pixel, so only a picture a
-    // window shows does it; it starts at the picture as it stands.
-    void tracktiles();
     // Lists in changed, each once, every tile that may differ from the picture as it stood at the
-    // previous call (or when tracking began; every tile when it did not). A frame touches a few
-    // hundred of the thousands of tiles, so lists spare every reader a scan of them all.
+    // previous call (or when it was made, all black). A frame touches a few hundred of the
+    // thousands of tiles, so lists spare every reader a scan of them all.
     void takechanges(std::vector<int>& changed);
-    // Tile t as a mask while tracking: bit (y % tile) * tile + x % tile is set when pixel (x, y)
-    // is white.
+    // Tile t as a mask: bit (y % tile) * tile + x % tile is set when pixel (x, y) is white.
     std::uint64_t inkmask(int t) const { return ink[static_cast<std::size_t>(t)]; }
     // Whether anything was drawn or cleared since the last takechanges.
     bool hasnews() const { return news; }
@@ -49,32 +48,24 @@ public:
     void circle(int cx, int cy, int radius);
 
 private:
+    // For pixels inside the picture; unsigned, so dividing by the tile's side is a shift.
+    std::size_t tileof(unsigned x, unsigned y) const {
+        return static_cast<std::size_t>(y / tile) * static_cast<unsigned>(tw) + x / tile;
+    }
+    static unsigned bitof(unsigned x, unsigned y) { return y % tile * tile + x % tile; }
     void plot(long long x, long long y) {
         if (x < 0 || y < 0 || x >= w || y >= h) return;
-        std::size_t i = static_cast<std::size_t>(y) * w + static_cast<std::size_t>(x);
-        if (data[i] != black) return;
-        data[i] = white;
-        if (tracking) inktile(x, y);
-        if (drawn.size() < drawnlimit())
-            drawn.push_back(i);
-        else
-            spilled = true;
-    }
-    void inktile(long long x, long long y) {
-        std::size_t t =
-            static_cast<std::size_t>(y / tile) * tw + static_cast<std::size_t>(x / tile);
+        auto ux = static_cast<unsigned>(x), uy = static_cast<unsigned>(y);
+        std::size_t t = tileof(ux, uy);
         if (!ink[t]) inkedlist.push_back(static_cast<int>(t));
-        ink[t] |= std::uint64_t(1) << (y % tile * tile + x % tile);
+        ink[t] |= std::uint64_t(1) << bitof(ux, uy);
     }
-    // Past this many pixels one memset is cheaper than blacking them out one by one.
-    std::size_t drawnlimit() const { return data.size() / 8; }
 
+    static_assert(tile * tile == 64, "a tile's mask is 64 bits");
     int w;
     int h;
     int tw;
     int th;
-    BigBuffer<std::uint32_t> data;
-    static_assert(tile * tile == 64, "a tile's mask is 64 bits");
     // Tiles drawn on since the last clear (those whose mask is not 0), and tiles a clear blacked
     // out since the last takechanges: together every tile that can have changed. Erased tiles
     // are kept as flags, to list a tile once, and as the list.
@@ -83,8 +74,7 @@ private:
     std::vector<unsigned char> erased;
     std::vector<int> erasedlist;
     bool news = false;
-    bool tracking = false;
-    // Every pixel that is not black is listed here, unless spilled is set.
-    std::vector<std::size_t> drawn;
-    bool spilled = false;
+    // The pixels as pixels() last wrote them out, and whether drawing has changed them since.
+    mutable std::vector<std::uint32_t> data;
+    mutable bool stale = true;
 };

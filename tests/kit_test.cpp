@@ -53,15 +53,15 @@ void secondframe(Framebuffer& f) {
     f.line(0, 599, 799, 0);
 }
 
-// The window copies and shows only the tiles the picture reports changed, from their masks, so
-// every pixel that changed must lie in a listed tile and every tile's mask must match its pixels,
-// whatever mix of drawing and clearing came between two looks.
-TEST(ChangedTilesTest, CoverEveryChangedPixelAndMaskTheInk) {
+// The window shows only the tiles the picture reports changed, so every pixel that changed must
+// lie in a listed tile, whatever mix of drawing and clearing came between two looks; and the
+// pixels written out from the masks must agree with the picture pixel by pixel, at cut tiles too.
+TEST(ChangedTilesTest, CoverEveryChangedPixel) {
     struct Case {
         const char* name;
         int width, height;
         int clears;  // one clear in this many steps
-        int early;   // circles drawn before tracking begins
+        int early;   // circles drawn before the first look
     };
     const Case cases[] = {{"the toy's size, frames cleared often", 800, 600, 3, 0},
                           {"edges that cut tiles, rarely cleared", 803, 597, 40, 0},
@@ -74,9 +74,8 @@ TEST(ChangedTilesTest, CoverEveryChangedPixelAndMaskTheInk) {
             return std::uniform_int_distribution<int>(-limit / 4, limit + limit / 4)(rng);
         };
         Framebuffer f(c.width, c.height);
-        f.line(0, 0, c.width - 1, c.height - 1);  // drawn before tracking begins
+        f.line(0, 0, c.width - 1, c.height - 1);  // drawn before the first look
         for (int k = 0; k < c.early; ++k) f.circle(c.width / 2, c.height / 2, k);
-        f.tracktiles();
         std::vector<std::uint32_t> before(f.pixels(), f.pixels() + std::size_t(c.width) * c.height);
         std::vector<int> tiles;
         for (int look = 0; look < 300; ++look) {
@@ -105,10 +104,9 @@ TEST(ChangedTilesTest, CoverEveryChangedPixelAndMaskTheInk) {
                     std::size_t i = std::size_t(y) * c.width + x;
                     std::size_t tile =
                         std::size_t(y / Framebuffer::tile) * f.tilecols() + x / Framebuffer::tile;
-                    int bit = y % Framebuffer::tile * Framebuffer::tile + x % Framebuffer::tile;
-                    ASSERT_EQ(f.inkmask(int(tile)) >> bit & 1, f.pixels()[i] != Framebuffer::black)
+                    ASSERT_EQ(f.pixels()[i], f.at(x, y))
                         << "look " << look << ": pixel (" << x << ", " << y
-                        << ") disagrees with its tile's mask";
+                        << ") written out otherwise than the picture holds it";
                     if (before[i] == f.pixels()[i]) continue;
                     ASSERT_TRUE(marked[tile]) << "look " << look << ": pixel (" << x << ", " << y
                                               << ") changed in an unmarked tile";

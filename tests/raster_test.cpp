@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <new>
 #include <set>
 #include <string>
 #include <utility>
@@ -48,6 +49,13 @@ TEST(Framebuffer, StartsBlackAndClearsToBlack) {
     EXPECT_FALSE(lit(f).empty());
     f.clear();
     EXPECT_TRUE(lit(f).empty());
+}
+
+// A picture with more tiles than an int numbers is refused before anything is allocated, and
+// counting the tiles of the widest one overflows nothing (the sanitised run checks).
+TEST(Framebuffer, RefusesMoreTilesThanAnIntNumbers) {
+    EXPECT_THROW(Framebuffer(INT_MAX, INT_MAX), std::bad_alloc);
+    EXPECT_THROW(Framebuffer(8 * 65536, 8 * 32768), std::bad_alloc);
 }
 
 struct Segment {
