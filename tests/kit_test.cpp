@@ -99,18 +99,22 @@ TEST(ChangedTilesTest, CoverEveryChangedPixel) {
                     << "look " << look << ": tile " << t << " listed twice";
                 marked[std::size_t(t)] = 1;
             }
+            // Plain comparisons, with an assertion only on the first mismatch: this loop visits
+            // every pixel of every look.
+            const std::uint32_t* pixels = f.pixels();
             for (int y = 0; y < c.height; ++y)
                 for (int x = 0; x < c.width; ++x) {
                     std::size_t i = std::size_t(y) * c.width + x;
                     std::size_t tile =
                         std::size_t(y / Framebuffer::tile) * f.tilecols() + x / Framebuffer::tile;
-                    ASSERT_EQ(f.pixels()[i], f.at(x, y))
-                        << "look " << look << ": pixel (" << x << ", " << y
-                        << ") written out otherwise than the picture holds it";
-                    if (before[i] == f.pixels()[i]) continue;
-                    ASSERT_TRUE(marked[tile]) << "look " << look << ": pixel (" << x << ", " << y
-                                              << ") changed in an unmarked tile";
-                    before[i] = f.pixels()[i];
+                    if (pixels[i] != f.at(x, y))
+                        FAIL() << "look " << look << ": pixel (" << x << ", " << y
+                               << ") written out otherwise than the picture holds it";
+                    if (before[i] == pixels[i]) continue;
+                    if (!marked[tile])
+                        FAIL() << "look " << look << ": pixel (" << x << ", " << y
+                               << ") changed in an unmarked tile";
+                    before[i] = pixels[i];
                 }
         }
     }
@@ -198,6 +202,9 @@ TEST(KitRulesTest, ShowsOnlyTilesThatDiffer) {
     circle(400, 300, 50);
     delay(0);
     ASSERT_TRUE(eventually([] { return shows(picture(firstframe)); }, 5s));
+    // Waiting may have taken longer than the kit's 100 ms, after which drawing is shown live; a
+    // delay with nothing new starts them afresh.
+    delay(0);
     long before = fake::presents();
     cleardevice();
     line(10, 10, 790, 590);
