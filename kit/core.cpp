@@ -74,18 +74,6 @@ void note(const char* name, Args... args) {
     calls->push_back(text + ")");
 }
 
-// Writes tile t of a picture-sized buffer from its mask.
-void painttile(std::uint64_t mask, std::uint32_t* to, int width, int height, int cols, int t) {
-    constexpr int side = Framebuffer::tile;
-    int x = t % cols * side, y = t / cols * side;
-    int w = std::min(side, width - x), h = std::min(side, height - y);
-    for (int row = 0; row < h; ++row) {
-        std::uint32_t* at = to + static_cast<std::size_t>(y + row) * width + x;
-        for (int k = 0; k < w; ++k)
-            at[k] = (mask >> (row * side + k) & 1) ? Framebuffer::white : Framebuffer::black;
-    }
-}
-
 // Brings the slot up to the picture in the tiles the picture changed, and lists for the window
 // the tiles that now differ from what it shows. True when there are any. Most tiles a frame
 // draws on hold what they held the frame before (a circle at rest), and comparing masks spares
@@ -173,12 +161,13 @@ void serve(int width, int height) {
                           Framebuffer::black);
                 for (std::size_t t = 0; t < slot.masks.size(); ++t)
                     if (slot.masks[t])
-                        painttile(slot.masks[t], shown, width, height, cols, static_cast<int>(t));
+                        Framebuffer::writetile(slot.masks[t], static_cast<int>(t), width, height,
+                                               shown);
                 rects.push_back({0, 0, width, height});
             } else {
                 for (int t : slot.pending)
-                    painttile(slot.masks[static_cast<std::size_t>(t)], shown, width, height, cols,
-                              t);
+                    Framebuffer::writetile(slot.masks[static_cast<std::size_t>(t)], t, width,
+                                           height, shown);
                 showtiles.swap(slot.pending);
             }
             for (int t : slot.pending) slot.listed[static_cast<std::size_t>(t)] = 0;

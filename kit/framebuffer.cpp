@@ -29,15 +29,20 @@ Framebuffer::Framebuffer(int width, int height)
 const std::uint32_t* Framebuffer::pixels() const {
     if (!stale) return data.data();
     data.assign(static_cast<std::size_t>(w) * h, black);
-    for (std::size_t t = 0; t < ink.size(); ++t) {
-        if (!ink[t]) continue;
-        int x0 = static_cast<int>(t % tw) * tile, y0 = static_cast<int>(t / tw) * tile;
-        for (int y = y0; y < std::min(y0 + tile, h); ++y)
-            for (int x = x0; x < std::min(x0 + tile, w); ++x)
-                if (at(x, y) == white) data[static_cast<std::size_t>(y) * w + x] = white;
-    }
+    for (std::size_t t = 0; t < ink.size(); ++t)
+        if (ink[t]) writetile(ink[t], static_cast<int>(t), w, h, data.data());
     stale = false;
     return data.data();
+}
+
+void Framebuffer::writetile(std::uint64_t mask, int t, int width, int height, std::uint32_t* to) {
+    int cols = width / tile + (width % tile != 0);
+    int x = t % cols * tile, y = t / cols * tile;
+    int across = std::min(tile, width - x), down = std::min(tile, height - y);
+    for (int row = 0; row < down; ++row) {
+        std::uint32_t* at = to + static_cast<std::size_t>(y + row) * width + x;
+        for (int k = 0; k < across; ++k) at[k] = mask >> (row * tile + k) & 1 ? white : black;
+    }
 }
 
 void Framebuffer::takechanges(std::vector<int>& changed) {

@@ -38,6 +38,8 @@ public:
     void takechanges(std::vector<int>& changed);
     // Tile t as a mask: bit (y % tile) * tile + x % tile is set when pixel (x, y) is white.
     std::uint64_t inkmask(int t) const { return ink[static_cast<std::size_t>(t)]; }
+    // Writes a tile's mask out as pixels: tile t of a width x height picture whose pixels are to.
+    static void writetile(std::uint64_t mask, int t, int width, int height, std::uint32_t* to);
     // Whether anything was drawn or cleared since the last takechanges.
     bool hasnews() const { return news; }
 
