@@ -157,12 +157,7 @@ void serve(int width, int height) {
             }
             if (unknown) {
                 // A buffer new to this thread gets the whole of what the window should show.
-                std::fill(shown, shown + static_cast<std::size_t>(width) * height,
-                          Framebuffer::black);
-                for (std::size_t t = 0; t < slot.masks.size(); ++t)
-                    if (slot.masks[t])
-                        Framebuffer::writetile(slot.masks[t], static_cast<int>(t), width, height,
-                                               shown);
+                Framebuffer::writetiles(slot.masks, width, height, shown);
                 rects.push_back({0, 0, width, height});
             } else {
                 for (int t : slot.pending)

@@ -28,11 +28,17 @@ Framebuffer::Framebuffer(int width, int height)
 
 const std::uint32_t* Framebuffer::pixels() const {
     if (!stale) return data.data();
-    data.assign(static_cast<std::size_t>(w) * h, black);
-    for (std::size_t t = 0; t < ink.size(); ++t)
-        if (ink[t]) writetile(ink[t], static_cast<int>(t), w, h, data.data());
+    data.resize(static_cast<std::size_t>(w) * h);
+    writetiles(ink, w, h, data.data());
     stale = false;
     return data.data();
+}
+
+void Framebuffer::writetiles(const std::vector<std::uint64_t>& masks, int width, int height,
+                             std::uint32_t* to) {
+    std::fill(to, to + static_cast<std::size_t>(width) * height, black);
+    for (std::size_t t = 0; t < masks.size(); ++t)
+        if (masks[t]) writetile(masks[t], static_cast<int>(t), width, height, to);
 }
 
 void Framebuffer::writetile(std::uint64_t mask, int t, int width, int height, std::uint32_t* to) {

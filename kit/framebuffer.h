@@ -40,6 +40,9 @@ public:
     std::uint64_t inkmask(int t) const { return ink[static_cast<std::size_t>(t)]; }
     // Writes a tile's mask out as pixels: tile t of a width x height picture whose pixels are to.
     static void writetile(std::uint64_t mask, int t, int width, int height, std::uint32_t* to);
+    // Writes a whole width x height picture, given as its tiles' masks, into to.
+    static void writetiles(const std::vector<std::uint64_t>& masks, int width, int height,
+                           std::uint32_t* to);
     // Whether anything was drawn or cleared since the last takechanges.
     bool hasnews() const { return news; }
 
