@@ -3,9 +3,11 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
+# The toy alone: what make run installs and builds.
+TOY_PACKAGES := cmake make g++ pkg-config libsdl2-dev libx11-dev
 # The program, the recorder, the benchmarks and the tests, which talk to X for the window tests.
-BUILD_PACKAGES := cmake make g++ pkg-config libsdl2-dev libgtest-dev libbenchmark-dev \
-                  libgif-dev libpng-dev libx11-dev libxtst-dev libcli11-dev
+BUILD_PACKAGES := $(TOY_PACKAGES) libgtest-dev libbenchmark-dev libgif-dev libpng-dev \
+                  libxtst-dev libcli11-dev
 TEST_PACKAGES := xvfb openbox
 # The Windows programs: cross-built with MinGW-w64, tested under Wine on Xvfb.
 WINBUILD ?= build-win
@@ -19,14 +21,23 @@ WINE_PACKAGES := wine wine64 xvfb libx11-dev libxtst-dev
 WEBBUILD ?= build-web
 PORT ?= 8000
 WEB_PACKAGES := emscripten cmake make python3
-WEB_TEST_PACKAGES := chromium nodejs
+WEB_TEST_PACKAGES := chromium nodejs npm
+# libFuzzer comes with clang.
+FUZZ_PACKAGES := cmake make clang-14 libclang-rt-14-dev
 # A value as one shell word, whatever it holds, for recipes that pass variables to the shell.
 quote = '$(subst ','\'',$(1))'
 # Debian's emscripten finds its JavaScript helpers (acorn) only through Debian's module folder.
 EMENV := NODE_PATH=/usr/share/nodejs
+# Root installs packages; the building and testing run as the checkout's owner.
+ASOWNER := scripts/as-owner
+# Everything but the toy: the recorder, the tests and the benchmarks.
+EVERYTHING := -DVERLET_TOOLS=ON -DVERLET_TESTS=ON -DVERLET_BENCH=ON
+# make run configures a new build folder for the toy alone; a folder that exists keeps its options.
+TOY_ONLY := $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DVERLET_TOOLS=OFF -DVERLET_TESTS=OFF \
+            -DVERLET_BENCH=OFF)
 
-.PHONY: all deps build run test bench check soak windows windows-deps web web-bundle \
-        web-test-deps clean
+.PHONY: all deps build run test test-deps bench check soak windows windows-deps windows-sources \
+        windows-build web web-bundle web-test-deps clean
 
 all: build
 
@@ -34,48 +45,68 @@ deps:
 	@scripts/need $(BUILD_PACKAGES)
 
 build: deps
-	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS)
+	@$(ASOWNER) cmake -S . -B $(call quote,$(BUILD)) $(CMAKE_FLAGS) $(EVERYTHING) >/dev/null
+	@$(ASOWNER) cmake --build $(call quote,$(BUILD)) -j $(call quote,$(JOBS))
 
-run: build
-	@$(BUILD)/app/verlet-toy || { status=$$?; \
-	  echo "No window could be opened. To record the toy without a window instead:" >&2; \
-	  echo "  $(BUILD)/tools/verlet-toy-record --gif toy.gif" >&2; exit $$status; }
+# The toy alone, its build's output in a log that is shown only when the build fails.
+run:
+	@scripts/need $(TOY_PACKAGES)
+	@echo "Building the toy in $(BUILD)/"
+	@$(ASOWNER) cmake -S . -B $(call quote,$(BUILD)) $(CMAKE_FLAGS) $(TOY_ONLY) >/dev/null
+	@$(ASOWNER) scripts/quietly $(call quote,$(BUILD)/run-build.log) \
+	  cmake --build $(call quote,$(BUILD)) --target verlet-toy -j $(call quote,$(JOBS))
+	@$(ASOWNER) scripts/run-toy $(call quote,$(BUILD))
 
-# The Windows tools go in before the build is configured, so that it registers their tests.
+# Every package goes in before the build is configured, so that it registers every test; the
+# Windows image libraries' sources are unpacked where the Wine tests' cross build reads them.
 # After CTest: five seconds of each fuzzer, then the whole suite under the sanitisers.
 # The Windows tests are on in the build that make test configures, and fail if they cannot run.
 test: CMAKE_FLAGS += -DVERLET_WINDOWS_TESTS=ON
-test: windows-deps build web-bundle web-test-deps
-	@scripts/need $(TEST_PACKAGES)
-	@VERLET_WEB_BUILD=$(abspath $(WEBBUILD)) ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
-	@scripts/fuzz 5
-	@scripts/sanitized-tests
+test: WINBUILD = $(BUILD)/windows
+test: test-deps windows-sources build web-bundle web-test-deps
+	@VERLET_WEB_BUILD=$(call quote,$(abspath $(WEBBUILD))) $(ASOWNER) \
+	  ctest --test-dir $(call quote,$(BUILD)) --output-on-failure -j $(call quote,$(JOBS))
+	@scripts/need $(FUZZ_PACKAGES)
+	@$(ASOWNER) scripts/fuzz 5
+	@$(ASOWNER) scripts/sanitized-tests
+
+test-deps:
+	@scripts/need $(BUILD_PACKAGES) $(TEST_PACKAGES) $(WINDOWS_PACKAGES) $(WINE_PACKAGES) \
+	  $(WEB_PACKAGES) $(WEB_TEST_PACKAGES) $(FUZZ_PACKAGES)
 
 # Each figure beside its target, the real window's under a private Xvfb, then the page's in
 # headless Chromium beside a blank page.
 bench: build web-bundle web-test-deps
 	@scripts/need $(TEST_PACKAGES)
-	@scripts/bench $(BUILD)
-	@VERLET_WEB_BUILD=$(abspath $(WEBBUILD)) node tests/web/cpu.js
+	@$(ASOWNER) scripts/bench $(call quote,$(BUILD))
+	@VERLET_WEB_BUILD=$(call quote,$(abspath $(WEBBUILD))) $(ASOWNER) node tests/web/cpu.js
 
 # The fuzzers for a minute each.
 check:
-	@scripts/fuzz 60
+	@scripts/need $(FUZZ_PACKAGES)
+	@$(ASOWNER) scripts/fuzz 60
 
 # The full-size headless soak and ten minutes of the real window, watching its memory.
 soak: build
 	@scripts/need $(TEST_PACKAGES)
-	@VERLET_SOAK_FRAMES=$${VERLET_SOAK_FRAMES:-10000000} $(BUILD)/tests/soak_test
-	@$(BUILD)/tests/window_soak
+	@VERLET_SOAK_FRAMES=$${VERLET_SOAK_FRAMES:-10000000} $(ASOWNER) $(call quote,$(BUILD)/tests/soak_test)
+	@$(ASOWNER) $(call quote,$(BUILD)/tests/window_soak)
 
-windows:
+windows: windows-sources
+	@$(ASOWNER) $(MAKE) --no-print-directory windows-build
+
+# The packages, and the image libraries' sources from Debian's source packages.
+windows-sources:
 	@scripts/need $(WINDOWS_PACKAGES)
-	@scripts/deb-sources $(abspath $(WINBUILD))/deb-sources $(WINDOWS_SOURCES)
-	@cmake -S . -B $(WINBUILD) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64.cmake \
+	@scripts/deb-sources $(call quote,$(abspath $(WINBUILD))/deb-sources) $(WINDOWS_SOURCES)
+
+# The cross build alone, with the packages and sources in place: what the Wine tests build.
+windows-build:
+	@cmake -S . -B $(call quote,$(WINBUILD)) \
+	  -DCMAKE_TOOLCHAIN_FILE=$(call quote,$(CURDIR)/cmake/mingw-w64.cmake) \
 	  -DVERLET_DESKTOP=OFF -DVERLET_BENCH=OFF -DVERLET_TOOLS=ON -DVERLET_TESTS=ON \
-	  -DVERLET_IMAGE_SOURCES=$(abspath $(WINBUILD))/deb-sources >/dev/null
-	@cmake --build $(WINBUILD) -j $(JOBS)
+	  -DVERLET_IMAGE_SOURCES=$(call quote,$(abspath $(WINBUILD))/deb-sources) >/dev/null
+	@cmake --build $(call quote,$(WINBUILD)) -j $(call quote,$(JOBS))
 
 windows-deps:
 	@scripts/need $(WINDOWS_PACKAGES) $(WINE_PACKAGES)
@@ -85,17 +116,19 @@ web: web-bundle
 
 web-bundle:
 	@scripts/need $(WEB_PACKAGES)
-	@$(EMENV) emcmake cmake -S . -B $(WEBBUILD) -DCMAKE_BUILD_TYPE=Release -DVERLET_WEB=ON \
-	  -DVERLET_DESKTOP=OFF -DVERLET_TESTS=OFF -DVERLET_TOOLS=OFF -DVERLET_BENCH=OFF >/dev/null
-	@$(EMENV) cmake --build $(WEBBUILD) -j $(JOBS)
+	@$(EMENV) $(ASOWNER) emcmake cmake -S . -B $(call quote,$(WEBBUILD)) -DCMAKE_BUILD_TYPE=Release \
+	  -DVERLET_WEB=ON -DVERLET_DESKTOP=OFF -DVERLET_TESTS=OFF -DVERLET_TOOLS=OFF \
+	  -DVERLET_BENCH=OFF >/dev/null
+	@$(EMENV) $(ASOWNER) cmake --build $(call quote,$(WEBBUILD)) -j $(call quote,$(JOBS))
 
-# npm ci runs again only when the lock file changes.
+# npm ci runs again only when the lock file changes; its cache stays in the build folder.
 web-test-deps:
 	@scripts/need $(WEB_TEST_PACKAGES)
-	@$(MAKE) --no-print-directory tests/web/node_modules/.package-lock.json
+	@$(ASOWNER) $(MAKE) --no-print-directory tests/web/node_modules/.package-lock.json
 
 tests/web/node_modules/.package-lock.json: tests/web/package-lock.json
-	@cd tests/web && npm ci --no-audit --no-fund --loglevel=error
+	@cd tests/web && npm ci --no-audit --no-fund --loglevel=error \
+	  --cache $(call quote,$(abspath $(BUILD))/npm-cache)
 
 # make install: the programs, the desktop entry, the icon and the manual pages under $(PREFIX);
 # DESTDIR=/some/folder stages the same tree under that folder. make package: a Debian package in

@@ -9,6 +9,9 @@ source "$here/tree.sh"
 build=$1 cpack=$2 built=$(realpath "$3")
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+# dpkg-deb leaves folders of its own in the temporary folder; they go with the scratch one.
+export TMPDIR=$scratch/tmp
+mkdir "$TMPDIR"
 
 log=$scratch/cpack.log
 if ! "$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/out" >"$log" 2>&1; then
@@ -99,7 +102,13 @@ admin=$sysroot/var/lib/dpkg
 mkdir -p "$admin/info" "$admin/updates" "$admin/triggers"
 touch "$admin/status"
 if [[ $sysroot == "$scratch"/* && $sysroot != / && -f $admin/status ]]; then
-    dpkgroot() { dpkg --root="$sysroot" --log="$scratch/dpkg.log" "$@" >>"$scratch/dpkg.out" 2>&1; }
+    # Anybody may install into a root of their own: the files are theirs instead of root's.
+    notroot=()
+    [[ $(id -u) -eq 0 ]] || notroot=(--force-not-root)
+    dpkgroot() {
+        dpkg "${notroot[@]}" --root="$sysroot" --log="$scratch/dpkg.log" "$@" \
+            >>"$scratch/dpkg.out" 2>&1
+    }
     dpkgroot --force-depends --install "$deb" || fail "dpkg --install" "$(cat "$scratch/dpkg.out")"
     status=$(dpkg-query --admindir="$admin" -W -f='${Status}' verlet-toy 2>&1)
     [[ $status == "install ok installed" ]] || fail "dpkg --install" "status '$status'"
