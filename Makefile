@@ -57,6 +57,8 @@ run:
 	  cmake --build $(call quote,$(BUILD)) --target verlet-toy -j $(call quote,$(JOBS))
 	@$(ASOWNER) scripts/run-toy $(call quote,$(BUILD))
 
+# Every test carries one of these labels; ctest -L unit is the quick loop.
+LABELS := unit window page wine package soak
 # Every package goes in before the build is configured, so that it registers every test; the
 # Windows image libraries' sources are unpacked where the Wine tests' cross build reads them.
 # After CTest: five seconds of each fuzzer, then the whole suite under the sanitisers.
@@ -64,6 +66,7 @@ run:
 test: CMAKE_FLAGS += -DVERLET_WINDOWS_TESTS=ON
 test: WINBUILD = $(BUILD)/windows
 test: test-deps windows-sources build web-bundle web-test-deps
+	@$(ASOWNER) scripts/labelled $(call quote,$(BUILD)) $(LABELS)
 	@VERLET_WEB_BUILD=$(call quote,$(abspath $(WEBBUILD))) $(ASOWNER) \
 	  ctest --test-dir $(call quote,$(BUILD)) --output-on-failure -j $(call quote,$(JOBS))
 	@scripts/need $(FUZZ_PACKAGES)
