@@ -102,7 +102,7 @@ tests/web/node_modules/.package-lock.json: tests/web/package-lock.json
 # $(BUILD), its dependencies read from the programs by dpkg-shlibdeps (dpkg-dev, file).
 PREFIX ?= /usr/local
 PACKAGE_PACKAGES := dpkg-dev file
-TEST_PACKAGES += desktop-file-utils mandoc $(PACKAGE_PACKAGES)
+TEST_PACKAGES += desktop-file-utils mandoc lintian appstream $(PACKAGE_PACKAGES)
 
 .PHONY: install package
 
