@@ -25,7 +25,7 @@ quote = '$(subst ','\'',$(1))'
 # Debian's emscripten finds its JavaScript helpers (acorn) only through Debian's module folder.
 EMENV := NODE_PATH=/usr/share/nodejs
 
-.PHONY: all deps build run test bench check soak windows windows-deps web web-bundle \
+.PHONY: all deps build run test bench check soak windows windows-dist windows-deps web web-bundle \
         web-test-deps clean
 
 all: build
@@ -76,6 +76,12 @@ windows:
 	  -DVERLET_DESKTOP=OFF -DVERLET_BENCH=OFF -DVERLET_TOOLS=ON -DVERLET_TESTS=ON \
 	  -DVERLET_IMAGE_SOURCES=$(abspath $(WINBUILD))/deb-sources >/dev/null
 	@cmake --build $(WINBUILD) -j $(JOBS)
+
+# make windows-dist: the stripped programs, the licence and a README.txt in a .zip in $(WINBUILD).
+WINDOWS_DIST_PACKAGES := zip binutils-mingw-w64-x86-64
+windows-dist: windows
+	@scripts/need $(WINDOWS_DIST_PACKAGES)
+	@scripts/windows-dist $(WINBUILD)
 
 windows-deps:
 	@scripts/need $(WINDOWS_PACKAGES) $(WINE_PACKAGES)

@@ -91,7 +91,8 @@ check_tree() {
         fail "copyright ($where)" "not in the machine-readable format"
 
     # The manual pages lint clean. Cross references to each other are found only once the pages
-    # are in /usr/share/man, where mandoc looks, so those notes alone are let through.
+    # are in /usr/share/man, where mandoc looks, so those notes are let through; and so is the
+    # note on .Os naming the package, which mandoc would leave to a system's own pages.
     local page lint text
     for page in verlet-toy verlet-toy-record; do
         local path=$top/share/man/man1/$page.1.gz
@@ -100,7 +101,7 @@ check_tree() {
             continue
         fi
         lint=$(mandoc -T lint "$path" 2>&1 |
-            grep -v -E 'STYLE: referenced manual not found: Xr verlet-toy(-record)? 1')
+            grep -v -E 'STYLE: (referenced manual not found: Xr verlet-toy(-record)? 1|operating system explicitly specified: Os verlet-toy)')
         [[ -z $lint ]] || fail "manual page $page ($where)" "mandoc -T lint: $lint"
     done
 
