@@ -78,13 +78,13 @@ windows:
 	@cmake --build $(WINBUILD) -j $(JOBS)
 
 # make windows-dist: the stripped programs, the licence and a README.txt in a .zip in $(WINBUILD).
-WINDOWS_DIST_PACKAGES := zip binutils-mingw-w64-x86-64
+WINDOWS_DIST_PACKAGES := zip unzip binutils-mingw-w64-x86-64
 windows-dist: windows
 	@scripts/need $(WINDOWS_DIST_PACKAGES)
 	@scripts/windows-dist $(WINBUILD)
 
 windows-deps:
-	@scripts/need $(WINDOWS_PACKAGES) $(WINE_PACKAGES)
+	@scripts/need $(WINDOWS_PACKAGES) $(WINE_PACKAGES) $(WINDOWS_DIST_PACKAGES)
 
 web: web-bundle
 	@PORT=$(call quote,$(PORT)) python3 web/serve.py $(call quote,$(WEBBUILD)/web)
