@@ -29,11 +29,17 @@ for program in verlet-toy verlet-toy-record; do
     exe=$dist/$program.exe
     headers=$(x86_64-w64-mingw32-objdump -h "$exe")
     ! grep -q -E '\.debug_|\.stab' <<<"$headers" || fail "$program.exe is not stripped"
-    # The resource directory: one icon group (resource 1) with its images, and a version.
-    resources=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n '/Resource Directory/,$p')
-    for type in 'Type: ICON' 'Type: GROUP_ICON' 'Type: VERSION'; do
-        grep -q -F "$type" <<<"$resources" || fail "$program.exe has no $type resource"
-    done
+    # The resource directory's types, as objdump numbers them: 3 the icon's images, 14 the icon
+    # group that names them, 16 the version.
+    types=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n '/The .rsrc Resource Directory/,$p' |
+        grep -E '^[0-9a-f]+   Entry: ID:' | awk '{print $4}')
+    while IFS='|' read -r id what; do
+        grep -q -x -F "$id," <<<"$types" || fail "$program.exe has no $what resource"
+    done <<'EOF_TYPES'
+0x000003|icon image
+0x00000e|icon group
+0x000010|version
+EOF_TYPES
     # Version strings are UTF-16 in the file.
     strings -e l "$exe" | grep -q -x -F "$version" || fail "$program.exe names no version $version"
     strings -e l "$exe" | grep -q -x -F "$program.exe" || fail "$program.exe names no file name"
