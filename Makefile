@@ -37,7 +37,7 @@ TOY_ONLY := $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DVERLET_TOOLS=OFF -DVERLE
             -DVERLET_BENCH=OFF)
 
 .PHONY: all deps build run test test-deps bench check soak windows windows-deps windows-sources \
-        windows-build web web-bundle web-test-deps clean
+        windows-build windows-dist web web-bundle web-test-deps clean
 
 all: build
 
@@ -75,7 +75,7 @@ test: test-deps windows-sources build web-bundle web-test-deps
 
 test-deps:
 	@scripts/need $(BUILD_PACKAGES) $(TEST_PACKAGES) $(WINDOWS_PACKAGES) $(WINE_PACKAGES) \
-	  $(WEB_PACKAGES) $(WEB_TEST_PACKAGES) $(FUZZ_PACKAGES)
+	  $(WINDOWS_DIST_PACKAGES) $(WEB_PACKAGES) $(WEB_TEST_PACKAGES) $(FUZZ_PACKAGES)
 
 # Each figure beside its target, the real window's under a private Xvfb, then the page's in
 # headless Chromium beside a blank page.
@@ -111,8 +111,14 @@ windows-build:
 	  -DVERLET_IMAGE_SOURCES=$(call quote,$(abspath $(WINBUILD))/deb-sources) >/dev/null
 	@cmake --build $(call quote,$(WINBUILD)) -j $(call quote,$(JOBS))
 
+# make windows-dist: the stripped programs, the licence and a README.txt in a .zip in $(WINBUILD).
+WINDOWS_DIST_PACKAGES := zip unzip binutils-mingw-w64-x86-64
+windows-dist: windows
+	@scripts/need $(WINDOWS_DIST_PACKAGES)
+	@$(ASOWNER) scripts/windows-dist $(call quote,$(WINBUILD))
+
 windows-deps:
-	@scripts/need $(WINDOWS_PACKAGES) $(WINE_PACKAGES)
+	@scripts/need $(WINDOWS_PACKAGES) $(WINE_PACKAGES) $(WINDOWS_DIST_PACKAGES)
 
 web: web-bundle
 	@PORT=$(call quote,$(PORT)) python3 web/serve.py $(call quote,$(WEBBUILD)/web)
@@ -138,7 +144,7 @@ tests/web/node_modules/.package-lock.json: tests/web/package-lock.json
 # $(BUILD), its dependencies read from the programs by dpkg-shlibdeps (dpkg-dev, file).
 PREFIX ?= /usr/local
 PACKAGE_PACKAGES := dpkg-dev file
-TEST_PACKAGES += desktop-file-utils mandoc $(PACKAGE_PACKAGES)
+TEST_PACKAGES += desktop-file-utils mandoc lintian appstream $(PACKAGE_PACKAGES)
 
 .PHONY: install package
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "kit/backend.h"
+#include "kit/icon.h"
 
 // The desktop window on SDL, on an X or a Wayland display. The core's window thread makes
 // every SDL call here but wake's. On X it sleeps in poll on the display's connection and an
@@ -212,6 +213,17 @@ bool handle(const SDL_Event& e) {
     }
 }
 
+// The icon window managers show in the title bar and the task switcher; SDL keeps a copy.
+void seticon() {
+    constexpr int side = 64;
+    std::vector<std::uint32_t> pixels = kit::drawicon(side);
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), side, side, 32, side * 4,
+                                                           SDL_PIXELFORMAT_ARGB8888);
+    if (!icon) return;
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
+}
+
 }  // namespace
 
 namespace kit::backend {
@@ -237,6 +249,7 @@ std::string open(const char* title, int left, int top, int width, int height) {
         return failure;
     }
     catchxerrors();
+    seticon();
     areawidth = width;
     areaheight = height;
     SDL_Surface* surface = SDL_GetWindowSurface(window);
@@ -349,7 +362,9 @@ Event wait(int timeoutms) {
             if (poll(fds, 2, timeoutms) > 0) {
                 if (fds[1].revents) {
                     std::uint64_t count;
-                    static_cast<void>(read(fds[1].fd, &count, sizeof count));
+                    // Reading only resets the count; a failed read leaves it set, so the next
+                    // poll returns at once and nothing is lost.
+                    [[maybe_unused]] ssize_t drained = read(fds[1].fd, &count, sizeof count);
                 }
                 if (fds[0].revents) handlex(close);
             }
@@ -370,7 +385,8 @@ Event wait(int timeoutms) {
 void wake() {
     if (int fd = wakefd.load(); fd >= 0) {
         std::uint64_t one = 1;
-        static_cast<void>(write(fd, &one, sizeof one));
+        // The only failure is a full count, which is already a wake waiting to be read.
+        [[maybe_unused]] ssize_t sent = write(fd, &one, sizeof one);
         return;
     }
     if (wakeevent == static_cast<Uint32>(-1)) return;

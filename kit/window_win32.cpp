@@ -85,6 +85,11 @@ std::string open(const char* title, int left, int top, int width, int height) {
     cls.cbSize = sizeof cls;
     cls.lpfnWndProc = windowproc;
     cls.hInstance = instance;
+    // The program's icon resource, where it has one (resource 1); else Windows' default.
+    cls.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(1));
+    cls.hIconSm = static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(1), IMAGE_ICON,
+                                                GetSystemMetrics(SM_CXSMICON),
+                                                GetSystemMetrics(SM_CYSMICON), 0));
     cls.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
     cls.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
     cls.lpszClassName = classname;

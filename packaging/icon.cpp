@@ -1,75 +1,96 @@
-// Draws the desktop icon from the toy itself: the recorder's default run, stopped at one frame,
-// shrunk into a square with the window's black picture in the middle.
+// Writes the icon files kept in packaging/icons from the drawn design: the SVG, a PNG at each
+// size the desktop asks for, and a Windows .ico holding those PNGs. Run it after changing the
+// design (kit/icon.cpp): verlet-toy-icon packaging/icons
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include <png.h>
 
-#include "app/scene.h"
-#include "kit/framebuffer.h"
-#include "tools/record/run.h"
-#include "tools/record/tour.h"
+#include "kit/icon.h"
+#include "packaging/iconsizes.h"
 
 namespace {
 
-// The moment shown: the circles are falling and spreading, with the rod and the pull in view.
-constexpr int frames = 25;
-constexpr int side = 256;
-constexpr int border = 3;
+bool writefile(const std::string& path, const void* data, std::size_t size) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    bool ok = std::fwrite(data, 1, size, f) == size;
+    return std::fclose(f) == 0 && ok;
+}
 
-struct Pixel {
-    std::uint8_t r, g, b, a;
-};
+std::vector<std::uint8_t> png(int size) {
+    std::vector<std::uint32_t> argb = kit::drawicon(size);
+    std::vector<std::uint8_t> rgba;
+    for (std::uint32_t p : argb)
+        for (int shift : {16, 8, 0, 24}) rgba.push_back(static_cast<std::uint8_t>(p >> shift));
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(size);
+    image.height = static_cast<png_uint_32>(size);
+    image.format = PNG_FORMAT_RGBA;
+    png_alloc_size_t bytes = 0;
+    if (!png_image_write_to_memory(&image, nullptr, &bytes, 0, rgba.data(), 0, nullptr)) return {};
+    std::vector<std::uint8_t> out(bytes);
+    if (!png_image_write_to_memory(&image, out.data(), &bytes, 0, rgba.data(), 0, nullptr))
+        return {};
+    out.resize(bytes);
+    return out;
+}
 
-// A white pixel anywhere under an icon pixel lights it fully, so one-pixel outlines stay solid
-// lines after shrinking instead of fading to grey.
-std::vector<Pixel> shrink(const Framebuffer& picture) {
-    std::vector<Pixel> icon(static_cast<std::size_t>(side) * side, Pixel{0, 0, 0, 0});
-    const int inner = side - 2 * border;
-    const int innerh = inner * picture.height() / picture.width();
-    const int top = (side - innerh) / 2;
-    for (int y = top - border; y < top + innerh + border; ++y)
-        for (int x = 0; x < side; ++x)
-            icon[static_cast<std::size_t>(y) * side + x] = {96, 96, 96, 255};
-    for (int v = 0; v < innerh; ++v)
-        for (int u = 0; u < inner; ++u) {
-            int x0 = u * picture.width() / inner,
-                x1 = ((u + 1) * picture.width() + inner - 1) / inner;
-            int y0 = v * picture.height() / innerh,
-                y1 = ((v + 1) * picture.height() + innerh - 1) / innerh;
-            bool lit = false;
-            for (int y = y0; y < y1 && !lit; ++y)
-                for (int x = x0; x < x1 && !lit; ++x) lit = picture.at(x, y) != Framebuffer::black;
-            std::uint8_t c = lit ? 255 : 0;
-            icon[static_cast<std::size_t>(top + v) * side + border + u] = {c, c, c, 255};
-        }
-    return icon;
+void put16(std::vector<std::uint8_t>& v, unsigned n) {
+    v.push_back(static_cast<std::uint8_t>(n));
+    v.push_back(static_cast<std::uint8_t>(n >> 8));
+}
+
+void put32(std::vector<std::uint8_t>& v, unsigned long n) {
+    put16(v, static_cast<unsigned>(n & 0xffff));
+    put16(v, static_cast<unsigned>(n >> 16));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) {
-        std::fputs("usage: verlet-toy-icon OUT.png\n", stderr);
+        std::fputs("usage: verlet-toy-icon FOLDER\n", stderr);
         return 2;
     }
-    std::vector<Pixel> icon;
-    runscene(
-        tourpath(frames), frames,
-        [&](int f, const Framebuffer& picture) {
-            if (f == frames - 1) icon = shrink(picture);
-        },
-        nullptr);
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = side;
-    image.height = side;
-    image.format = PNG_FORMAT_RGBA;
-    if (!png_image_write_to_file(&image, argv[1], 0, icon.data(), 0, nullptr)) {
-        std::fprintf(stderr, "verlet-toy-icon: cannot write %s: %s\n", argv[1], image.message);
+    const std::string folder = argv[1];
+    bool ok = true;
+    std::string svg = kit::iconsvg();
+    ok &= writefile(folder + "/verlet-toy.svg", svg.data(), svg.size());
+
+    // An .ico is a directory of images; each of ours is a PNG, which Windows reads since Vista.
+    std::vector<std::uint8_t> ico, images;
+    put16(ico, 0);
+    put16(ico, 1);
+    put16(ico, iconsizes.size());
+    const std::size_t first = 6 + 16 * iconsizes.size();
+    for (int size : iconsizes) {
+        std::vector<std::uint8_t> image = png(size);
+        std::string sub = folder + "/" + std::to_string(size) + "x" + std::to_string(size);
+        std::error_code error;
+        std::filesystem::create_directories(sub, error);
+        std::string name = sub + "/verlet-toy.png";
+        ok &= !image.empty() && writefile(name, image.data(), image.size());
+        ico.push_back(static_cast<std::uint8_t>(size < 256 ? size : 0));
+        ico.push_back(static_cast<std::uint8_t>(size < 256 ? size : 0));
+        ico.push_back(0);
+        ico.push_back(0);
+        put16(ico, 1);
+        put16(ico, 32);
+        put32(ico, image.size());
+        put32(ico, first + images.size());
+        images.insert(images.end(), image.begin(), image.end());
+    }
+    ico.insert(ico.end(), images.begin(), images.end());
+    ok &= writefile(folder + "/verlet-toy.ico", ico.data(), ico.size());
+    if (!ok) {
+        std::fprintf(stderr, "verlet-toy-icon: cannot write the icons into %s\n", argv[1]);
         return 1;
     }
     return 0;

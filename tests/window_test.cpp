@@ -1,3 +1,4 @@
+#include <X11/Xatom.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 
 #include "app/scene.h"
 #include "kit/framebuffer.h"
+#include "kit/icon.h"
 #include "physics/toint.h"
 #include "tests/child.h"
 #include "tests/desktop_test.h"
@@ -142,6 +144,39 @@ TEST_F(WindowTest, OpensBlackFixedWindowWhereAsked) {
         probe->signal(SIGTERM);
         ASSERT_TRUE(probe->wait(patience).has_value());
     }
+}
+
+// The window carries the program's icon for window managers and task switchers: the drawn
+// design at 64 pixels, as _NET_WM_ICON (width, height, then ARGB pixels, each in a long).
+TEST_F(WindowTest, WindowCarriesTheIcon) {
+    auto toy = start(TOY);
+    Window w = 0;
+    ASSERT_TRUE(eventually([&] { return (w = screen->find(bgi)) != 0; }, patience)) << toy->err();
+    Display* d = XOpenDisplay(server.display().c_str());
+    ASSERT_NE(d, nullptr);
+    Atom type;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(d, w, XInternAtom(d, "_NET_WM_ICON", False), 0, 2 + 64 * 64, False,
+                       XA_CARDINAL, &type, &format, &count, &after, &data);
+    std::vector<unsigned long> icon;
+    if (data) {
+        const unsigned long* values = reinterpret_cast<const unsigned long*>(data);
+        icon.assign(values, values + count);
+        XFree(data);
+    }
+    XCloseDisplay(d);
+    ASSERT_EQ(format, 32) << "no _NET_WM_ICON on the window";
+    ASSERT_EQ(icon.size(), 2u + 64 * 64);
+    EXPECT_EQ(icon[0], 64u);
+    EXPECT_EQ(icon[1], 64u);
+    std::vector<std::uint32_t> want = kit::drawicon(64);
+    std::size_t differ = 0;
+    for (std::size_t i = 0; i < want.size(); ++i) differ += (icon[2 + i] & 0xffffffffu) != want[i];
+    EXPECT_EQ(differ, 0u) << "pixels of the window's icon differ from the drawn design";
+    toy->signal(SIGTERM);
+    ASSERT_TRUE(toy->wait(patience).has_value());
 }
 
 TEST_F(WindowTest, ShowsThePictureAndFollowsThePointer) {

@@ -65,15 +65,34 @@ check_tree() {
     [[ -n $exec && -x $top/bin/$exec ]] ||
         fail "desktop entry Exec ($where)" "'$exec' is not a program in $prefix/bin"
     icon=$(sed -n 's/^Icon=//p' "$desktop")
-    local png=$top/share/icons/hicolor/256x256/apps/$icon.png
-    [[ -n $icon && -f $png ]] || fail "desktop entry Icon ($where)" "no icon file for '$icon'"
+    [[ -n $icon && -f $top/share/icons/hicolor/scalable/apps/$icon.svg ]] ||
+        fail "desktop entry Icon ($where)" "no scalable icon for '$icon'"
 
-    # The icon is a PNG of the size its folder is named after.
-    [[ -f $png ]] && { file -b "$png" | grep -q 'PNG image data, 256 x 256' ||
-        fail "icon ($where)" "not a 256x256 PNG: $(file -b "$png")"; }
+    # The icon at every size the theme lists, each a PNG of its folder's size.
+    local size png
+    for size in 16 24 32 48 64 128 256; do
+        png=$top/share/icons/hicolor/${size}x$size/apps/$icon.png
+        file -b "$png" 2>/dev/null | grep -q "PNG image data, $size x $size" ||
+            fail "icon ${size}x$size ($where)" "not a $size x $size PNG: $png"
+    done
+
+    # The software-centre listing validates and names the desktop entry it describes.
+    local metainfo=$top/share/metainfo/io.github.verlet_toy.verlet_toy.metainfo.xml
+    remarks=$(appstreamcli validate --no-net --pedantic "$metainfo" 2>&1)
+    status=$?
+    ((status == 0)) && ! grep -q -E '^[EWIP]: ' <<<"$remarks" ||
+        fail "metainfo ($where)" "appstreamcli validate: $remarks"
+    grep -q '<launchable type="desktop-id">verlet-toy.desktop</launchable>' "$metainfo" ||
+        fail "metainfo ($where)" "no launchable naming verlet-toy.desktop"
+
+    # The licence goes with the programs, in Debian's machine-readable form.
+    grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
+        "$top/share/doc/verlet-toy/copyright" ||
+        fail "copyright ($where)" "not in the machine-readable format"
 
     # The manual pages lint clean. Cross references to each other are found only once the pages
-    # are in /usr/share/man, where mandoc looks, so those notes alone are let through.
+    # are in /usr/share/man, where mandoc looks, so those notes are let through; and so is the
+    # note on .Os naming the package, which mandoc would leave to a system's own pages.
     local page lint text
     for page in verlet-toy verlet-toy-record; do
         local path=$top/share/man/man1/$page.1.gz
@@ -82,7 +101,7 @@ check_tree() {
             continue
         fi
         lint=$(mandoc -T lint "$path" 2>&1 |
-            grep -v -E 'STYLE: referenced manual not found: Xr verlet-toy(-record)? 1')
+            grep -v -E 'STYLE: (referenced manual not found: Xr verlet-toy(-record)? 1|operating system explicitly specified: Os verlet-toy)')
         [[ -z $lint ]] || fail "manual page $page ($where)" "mandoc -T lint: $lint"
     done
 
