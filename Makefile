@@ -34,13 +34,14 @@ deps:
 	@scripts/need $(BUILD_PACKAGES)
 
 build: deps
-	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS)
+	@cmake -S . -B $(call quote,$(BUILD)) $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(call quote,$(BUILD)) -j $(call quote,$(JOBS))
 
 run: build
-	@$(BUILD)/app/verlet-toy || { status=$$?; \
+	@$(call quote,$(BUILD))/app/verlet-toy || { status=$$?; \
 	  echo "No window could be opened. To record the toy without a window instead:" >&2; \
-	  echo "  $(BUILD)/tools/verlet-toy-record --gif toy.gif" >&2; exit $$status; }
+	  printf '  %s/tools/verlet-toy-record --gif toy.gif\n' $(call quote,$(BUILD)) >&2; \
+	  exit $$status; }
 
 # The Windows tools go in before the build is configured, so that it registers their tests.
 # After CTest: five seconds of each fuzzer, then the whole suite under the sanitisers.
@@ -48,7 +49,8 @@ run: build
 test: CMAKE_FLAGS += -DVERLET_WINDOWS_TESTS=ON
 test: windows-deps build web-bundle web-test-deps
 	@scripts/need $(TEST_PACKAGES)
-	@VERLET_WEB_BUILD=$(abspath $(WEBBUILD)) ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	@VERLET_WEB_BUILD=$(call quote,$(abspath $(WEBBUILD))) ctest --test-dir $(call quote,$(BUILD)) \
+	  --output-on-failure -j $(call quote,$(JOBS))
 	@scripts/fuzz 5
 	@scripts/sanitized-tests
 
@@ -56,8 +58,8 @@ test: windows-deps build web-bundle web-test-deps
 # headless Chromium beside a blank page.
 bench: build web-bundle web-test-deps
 	@scripts/need $(TEST_PACKAGES)
-	@scripts/bench $(BUILD)
-	@VERLET_WEB_BUILD=$(abspath $(WEBBUILD)) node tests/web/cpu.js
+	@scripts/bench $(call quote,$(BUILD))
+	@VERLET_WEB_BUILD=$(call quote,$(abspath $(WEBBUILD))) node tests/web/cpu.js
 
 # The fuzzers for a minute each.
 check:
@@ -66,16 +68,17 @@ check:
 # The full-size headless soak and ten minutes of the real window, watching its memory.
 soak: build
 	@scripts/need $(TEST_PACKAGES)
-	@VERLET_SOAK_FRAMES=$${VERLET_SOAK_FRAMES:-10000000} $(BUILD)/tests/soak_test
-	@$(BUILD)/tests/window_soak
+	@VERLET_SOAK_FRAMES=$${VERLET_SOAK_FRAMES:-10000000} $(call quote,$(BUILD))/tests/soak_test
+	@$(call quote,$(BUILD))/tests/window_soak
 
 windows:
 	@scripts/need $(WINDOWS_PACKAGES)
-	@scripts/deb-sources $(abspath $(WINBUILD))/deb-sources $(WINDOWS_SOURCES)
-	@cmake -S . -B $(WINBUILD) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64.cmake \
+	@scripts/deb-sources $(call quote,$(abspath $(WINBUILD))/deb-sources) $(WINDOWS_SOURCES)
+	@cmake -S . -B $(call quote,$(WINBUILD)) \
+	  -DCMAKE_TOOLCHAIN_FILE=$(call quote,$(CURDIR)/cmake/mingw-w64.cmake) \
 	  -DVERLET_DESKTOP=OFF -DVERLET_BENCH=OFF -DVERLET_TOOLS=ON -DVERLET_TESTS=ON \
-	  -DVERLET_IMAGE_SOURCES=$(abspath $(WINBUILD))/deb-sources >/dev/null
-	@cmake --build $(WINBUILD) -j $(JOBS)
+	  -DVERLET_IMAGE_SOURCES=$(call quote,$(abspath $(WINBUILD))/deb-sources) >/dev/null
+	@cmake --build $(call quote,$(WINBUILD)) -j $(call quote,$(JOBS))
 
 windows-deps:
 	@scripts/need $(WINDOWS_PACKAGES) $(WINE_PACKAGES)
@@ -85,9 +88,10 @@ web: web-bundle
 
 web-bundle:
 	@scripts/need $(WEB_PACKAGES)
-	@$(EMENV) emcmake cmake -S . -B $(WEBBUILD) -DCMAKE_BUILD_TYPE=Release -DVERLET_WEB=ON \
-	  -DVERLET_DESKTOP=OFF -DVERLET_TESTS=OFF -DVERLET_TOOLS=OFF -DVERLET_BENCH=OFF >/dev/null
-	@$(EMENV) cmake --build $(WEBBUILD) -j $(JOBS)
+	@$(EMENV) emcmake cmake -S . -B $(call quote,$(WEBBUILD)) -DCMAKE_BUILD_TYPE=Release \
+	  -DVERLET_WEB=ON -DVERLET_DESKTOP=OFF -DVERLET_TESTS=OFF -DVERLET_TOOLS=OFF \
+	  -DVERLET_BENCH=OFF >/dev/null
+	@$(EMENV) cmake --build $(call quote,$(WEBBUILD)) -j $(call quote,$(JOBS))
 
 # npm ci runs again only when the lock file changes.
 web-test-deps:
@@ -98,23 +102,28 @@ tests/web/node_modules/.package-lock.json: tests/web/package-lock.json
 	@cd tests/web && npm ci --no-audit --no-fund --loglevel=error
 
 # make install: the programs, the desktop entry, the icon and the manual pages under $(PREFIX);
-# DESTDIR=/some/folder stages the same tree under that folder. make package: a Debian package in
-# $(BUILD), its dependencies read from the programs by dpkg-shlibdeps (dpkg-dev, file).
+# DESTDIR=/some/folder stages the same tree under that folder. make uninstall removes what the
+# last install that was not staged put in, as $(INSTALL_RECORD) lists it; a staged install
+# leaves that record alone. make package: a Debian package in $(BUILD), its dependencies read
+# from the programs by dpkg-shlibdeps (dpkg-dev, file).
 PREFIX ?= /usr/local
+INSTALL_RECORD ?= $(BUILD)/install-record.txt
 PACKAGE_PACKAGES := dpkg-dev file
 TEST_PACKAGES += desktop-file-utils mandoc $(PACKAGE_PACKAGES)
 
-.PHONY: install package
+.PHONY: install uninstall package
 
-# CMake's own list of installed files is rewritten by every install, the tests' and the
-# package's too, so the list of what make install put in is kept apart.
 install: build
-	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
-	@cp $(BUILD)/install_manifest.txt $(BUILD)/installed-files.txt
+	@scripts/install $(call quote,$(BUILD)) $(call quote,$(PREFIX)) $(call quote,$(DESTDIR)) \
+	  $(call quote,$(INSTALL_RECORD))
+
+uninstall:
+	@scripts/uninstall $(call quote,$(INSTALL_RECORD))
 
 package: build
 	@scripts/need $(PACKAGE_PACKAGES)
-	@cd $(BUILD) && cpack -G DEB
+	@cd $(call quote,$(BUILD)) && cpack -G DEB
 
 clean:
-	rm -rf $(BUILD) $(WINBUILD) $(WEBBUILD) build-asan build-tsan build-fuzz tests/web/node_modules
+	rm -rf $(call quote,$(BUILD)) $(call quote,$(WINBUILD)) $(call quote,$(WEBBUILD)) build-asan \
+	  build-tsan build-fuzz tests/web/node_modules
