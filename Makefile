@@ -140,23 +140,28 @@ tests/web/node_modules/.package-lock.json: tests/web/package-lock.json
 	  --cache $(call quote,$(abspath $(BUILD))/npm-cache)
 
 # make install: the programs, the desktop entry, the icon and the manual pages under $(PREFIX);
-# DESTDIR=/some/folder stages the same tree under that folder. make package: a Debian package in
-# $(BUILD), its dependencies read from the programs by dpkg-shlibdeps (dpkg-dev, file).
+# DESTDIR=/some/folder stages the same tree under that folder. make uninstall removes what the
+# last install that was not staged put in, as $(INSTALL_RECORD) lists it; a staged install
+# leaves that record alone. make package: a Debian package in $(BUILD), its dependencies read
+# from the programs by dpkg-shlibdeps (dpkg-dev, file).
 PREFIX ?= /usr/local
+INSTALL_RECORD ?= $(BUILD)/install-record.txt
 PACKAGE_PACKAGES := dpkg-dev file
 TEST_PACKAGES += desktop-file-utils mandoc lintian appstream $(PACKAGE_PACKAGES)
 
-.PHONY: install package
+.PHONY: install uninstall package
 
-# CMake's own list of installed files is rewritten by every install, the tests' and the
-# package's too, so the list of what make install put in is kept apart.
 install: build
-	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
-	@cp $(BUILD)/install_manifest.txt $(BUILD)/installed-files.txt
+	@scripts/install $(call quote,$(BUILD)) $(call quote,$(PREFIX)) $(call quote,$(DESTDIR)) \
+	  $(call quote,$(INSTALL_RECORD))
+
+uninstall:
+	@scripts/uninstall $(call quote,$(INSTALL_RECORD))
 
 package: build
 	@scripts/need $(PACKAGE_PACKAGES)
-	@cd $(BUILD) && cpack -G DEB
+	@cd $(call quote,$(BUILD)) && cpack -G DEB
 
 clean:
-	rm -rf $(BUILD) $(WINBUILD) $(WEBBUILD) build-asan build-tsan build-fuzz tests/web/node_modules
+	rm -rf $(call quote,$(BUILD)) $(call quote,$(WINBUILD)) $(call quote,$(WEBBUILD)) build-asan \
+	  build-tsan build-fuzz tests/web/node_modules

@@ -4,6 +4,9 @@
 #include <X11/Xutil.h>
 #include <dlfcn.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <strings.h>
 #include <sys/eventfd.h>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -78,9 +81,7 @@ bool truecolour(const XVisualInfo& v) {
 // depth, and has no pixel format for 30-bit or 8-bit screens. Such screens usually offer a
 // 24- or 32-bit true-colour visual too, which the window then uses. Returns the reason the
 // display cannot be used, or an empty string.
-std::string preparex(const char* name) {
-    Display* d = XOpenDisplay(name);
-    if (!d) return "X display " + std::string(name) + " could not be opened";
+std::string preparex(Display* d, const char* name) {
     int screen = DefaultScreen(d);
     XVisualInfo want{};
     want.screen = screen;
@@ -105,7 +106,6 @@ std::string preparex(const char* name) {
                     std::to_string(static_cast<unsigned long>(chosen->visualid)).c_str());
     }
     if (all) XFree(all);
-    XCloseDisplay(d);
     return failure;
 }
 
@@ -129,31 +129,58 @@ void quietwayland() {
     if (sethandler) sethandler(waylandlog);
 }
 
+// Xlib's own handlers end the process with exit, which aborts it while initwindow waits for
+// the window thread; ours go in before the first connection opens, preparex's or SDL's, so a
+// server that dies during start-up ends the program as one lost later does.
+void catchxfailures() {
+    XSetErrorHandler(xerror);
+    XSetIOErrorHandler(ioerror);
+}
+
+// Starts the video driver the user named; when it fails, the reason names the display.
+std::string startnamed(const char* driver) {
+    bool x11 = strcasecmp(driver, "x11") == 0, wayland = strcasecmp(driver, "wayland") == 0;
+    if (wayland) quietwayland();
+    if (SDL_Init(SDL_INIT_VIDEO) == 0) return {};
+    if (x11)
+        return displayname.empty() ? "no X display (DISPLAY is not set)"
+                                   : "X display " + displayname + ": " + SDL_GetError();
+    if (wayland) {
+        // The Wayland library's own default when WAYLAND_DISPLAY is not set.
+        const char* name = SDL_getenv("WAYLAND_DISPLAY");
+        return "Wayland display " + std::string(name && *name ? name : "wayland-0") + ": " +
+               (waylandsays.empty() ? SDL_GetError() : waylandsays);
+    }
+    return SDL_GetError();
+}
+
 // Starts SDL's video on the displays the environment names, X first; the reason names every
 // display tried. Left to itself, SDL also tries Wayland where there is none and even the
 // console's graphics; a driver the user names is taken as it is.
 std::string startvideo() {
-    if (SDL_getenv("SDL_VIDEODRIVER")) {
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) return SDL_GetError();
-        if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0)
-            displayname = SDL_getenv("DISPLAY") ? SDL_getenv("DISPLAY") : "";
-        return {};
-    }
+    const char* x = SDL_getenv("DISPLAY");
+    displayname = x ? x : "";
+    catchxfailures();
+    if (const char* driver = SDL_getenv("SDL_VIDEODRIVER")) return startnamed(driver);
     std::string reasons;
     auto failed = [&](const std::string& reason) {
         reasons += (reasons.empty() ? "" : "; ") + reason;
     };
-    const char* x = SDL_getenv("DISPLAY");
     if (x && *x) {
-        std::string failure = preparex(x);
+        Display* d = XOpenDisplay(x);
+        std::string failure =
+            d ? preparex(d, x) : "X display " + std::string(x) + " could not be opened";
         if (failure.empty()) {
             SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-            if (SDL_Init(SDL_INIT_VIDEO) == 0) {
-                displayname = x;
-                return {};
-            }
+            bool started = SDL_Init(SDL_INIT_VIDEO) == 0;
+            // SDL cannot connect once the server has gone; asking the server on this
+            // connection then ends the program as a display lost later does.
+            if (!started) XSync(d, False);
+            XCloseDisplay(d);
+            if (started) return {};
             failure = "X display " + std::string(x) + ": " + SDL_GetError();
-        }
+        } else if (d)
+            XCloseDisplay(d);
         failed(failure);
     }
     const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
@@ -173,8 +200,8 @@ void catchxerrors() {
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
     xwindow = info.info.x11.window;
-    XSetErrorHandler(xerror);
-    XSetIOErrorHandler(ioerror);
+    // Again: SDL puts an error handler of its own in while it starts.
+    catchxfailures();
     if (wakefd.load() < 0) wakefd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (wakefd.load() >= 0) {
         xdisplay = info.info.x11.display;
@@ -233,6 +260,13 @@ bool threaded() {
 }
 
 std::string open(const char* title, int left, int top, int width, int height) {
+    // A write to a server that has just gone raises SIGPIPE on the writing thread, which would
+    // kill the program before Xlib reports the lost connection. Blocked on this thread, the one
+    // that talks to the display, the write fails instead and the loss is reported.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");

@@ -15,9 +15,9 @@
 #include "tests/poll.h"
 
 // The toy closed at random moments of its life, from before its window is on screen to long
-// after, and stopped by signals (the one signal test of the real window): closing always ends it at
-// once with status 0 and nothing printed (a sanitizer report would be), and a signal still kills it
-// as a signal does.
+// after, and stopped by signals (the one signal test of the real window): closing always ends it
+// at once with status 0 and nothing printed (a sanitizer report would be), and a hang-up, an
+// interrupt or a termination still kills it as the signal does.
 
 namespace {
 
@@ -73,7 +73,7 @@ TEST_F(CloseTest, ClosingAtAnyMomentEndsWithStatusZeroAtOnce) {
 }
 
 TEST_F(CloseTest, InterruptAndTerminateKillTheToyAsSignalsDo) {
-    for (int sig : {SIGINT, SIGTERM}) {
+    for (int sig : {SIGHUP, SIGINT, SIGTERM}) {
         SCOPED_TRACE(strsignal(sig));
         Child* toy = start(TOY);
         ASSERT_NE(window(), 0u) << "no window; " << toy->err();

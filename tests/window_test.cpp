@@ -8,8 +8,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/scene.h"
@@ -371,7 +374,7 @@ TEST(NoDisplayTest, ToyReportsBothErrorsAndExitsWithStatusOne) {
     struct Case {
         const char* name;
         std::vector<std::string> env;
-        std::string reason;  // empty: any reason
+        std::string reason;  // how the first line's reason starts; empty: any reason
     };
     const Case cases[] = {
         {"no DISPLAY", {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, ""},
@@ -379,6 +382,14 @@ TEST(NoDisplayTest, ToyReportsBothErrorsAndExitsWithStatusOne) {
         {"a video driver that shows nothing",
          {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=offscreen"},
          "no display"},
+        // A driver named by hand: the reason names the display it could not use, and the
+        // Wayland library's own complaint is folded into it rather than printed apart.
+        {"the x11 driver named, DISPLAY names no server",
+         {"DISPLAY=" + dead, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=x11"},
+         "X display " + dead + ": "},
+        {"the wayland driver named, no Wayland",
+         {"DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "SDL_VIDEODRIVER=wayland"},
+         "Wayland display wayland-0: XDG_RUNTIME_DIR"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -396,7 +407,7 @@ TEST(NoDisplayTest, ToyReportsBothErrorsAndExitsWithStatusOne) {
         EXPECT_EQ(first.rfind("Error: ", 0), 0u) << err;
         EXPECT_GT(first.size(), std::string("Error: ").size()) << err;
         if (!c.reason.empty()) {
-            EXPECT_EQ(first, "Error: " + c.reason);
+            EXPECT_EQ(first.rfind("Error: " + c.reason, 0), 0u) << first;
         }
         EXPECT_EQ(err.substr(firstend + 1), second);
     }
@@ -455,6 +466,66 @@ TEST(DisplayLostTest, ToyEndsWithOneErrorLineAndStatusOne) {
         EXPECT_EQ(said[0].rfind("Error: " + c.reason, 0), 0u) << said[0];
         EXPECT_EQ(toy.out(), "");
     }
+}
+
+// The server killed at a random moment of the toy's first 300 ms on it, counted from its first
+// connection (before that it is a toy with no server, as above), in 200 runs on four servers at
+// a time: from the start-up, before the kit's handlers for a lost display were in place, to
+// after its window is up. Losing the server is one error line and status 1 wherever the toy
+// was; a server gone while the toy's first connection was still being set up is a display that
+// could not be opened, the no-window pair of lines with status 1. Never an abort.
+TEST(DisplayLostTest, ServerKilledDuringStartUpEndsWithStatusOne) {
+    constexpr int runs = 200, lanes = 4;
+    const std::string nowindow =
+        "Error: Drawing operation was attempted when there was no current window.";
+    std::mutex lock;
+    std::vector<std::string> faults;
+    int lost = 0, unopened = 0;
+    auto lane = [&](int first) {
+        std::mt19937 rng(20261215 + first);
+        for (int run = first; run < runs; run += lanes) {
+            int wait = std::uniform_int_distribution<int>(0, 299)(rng);
+            std::string name = "run " + std::to_string(run) + ", server killed " +
+                               std::to_string(wait) + " ms after the toy connected: ";
+            XServer server;
+            if (!server.ok()) {
+                std::lock_guard<std::mutex> hold(lock);
+                faults.push_back(name + "Xvfb did not start");
+                continue;
+            }
+            Child toy(TOY, {}, server.environment());
+            auto end = std::chrono::steady_clock::now() + patience;
+            while (!server.connected(toy.id()) && std::chrono::steady_clock::now() < end &&
+                   !toy.wait(0ms))
+                std::this_thread::sleep_for(1ms);
+            std::this_thread::sleep_for(std::chrono::milliseconds(wait));
+            server.signal(SIGKILL);
+            auto status = toy.wait(patience);
+            auto said = lines(toy.err());
+            const std::string& d = server.display();
+            bool lostline = said.size() == 1 &&
+                            said[0] == "Error: the connection to the display " + d + " was lost";
+            bool unopenedpair = said.size() == 2 &&
+                                said[0] == "Error: X display " + d + " could not be opened" &&
+                                said[1] == nowindow;
+            std::lock_guard<std::mutex> hold(lock);
+            if (!status)
+                faults.push_back(name + "still running");
+            else if (describe(*status) != "exit status 1" || !(lostline || unopenedpair) ||
+                     !toy.out().empty())
+                faults.push_back(name + describe(*status) + ", stderr:\n" + toy.err() +
+                                 "stdout:\n" + toy.out());
+            lost += lostline;
+            unopened += unopenedpair;
+        }
+    };
+    std::vector<std::thread> workers;
+    for (int i = 0; i < lanes; ++i) workers.emplace_back(lane, i);
+    for (std::thread& w : workers) w.join();
+    for (const std::string& fault : faults) ADD_FAILURE() << fault;
+    // The pair is for a kill within the first connection's set-up, a moment's window.
+    EXPECT_GE(lost, runs * 9 / 10)
+        << lost << " runs lost the display, " << unopened << " could not open it";
 }
 
 // SDL has no pixel format for a 30-bit or an 8-bit screen: the window takes a 24- or 32-bit

@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 
 #include <cctype>
+#include <string>
 
 #include "tests/poll.h"
 
@@ -27,15 +28,22 @@ std::string number(const std::string& out) {
 
 }  // namespace
 
+// At audit level 2 the server logs each client that connects on its standard error, with the
+// client's process id: "... client 2 connected from local host ( uid=0 gid=0 pid=1234 )".
+bool XServer::connected(pid_t client) const {
+    return server &&
+           server->err().find(" pid=" + std::to_string(client) + " )") != std::string::npos;
+}
+
 // Xvfb picks a free number itself and writes it on its standard output (-displayfd 1), as
 // scripts/xvfb.sh has it do for the scripts, so tests side by side never race for one.
 XServer::XServer(int depth) {
-    auto xvfb =
-        std::make_unique<Child>("Xvfb",
-                                std::vector<std::string>{"-displayfd", "1", "-screen", "0",
-                                                         "1024x768x" + std::to_string(depth),
-                                                         "-nolisten", "tcp", "-noreset"},
-                                std::vector<std::string>{});
+    auto xvfb = std::make_unique<Child>(
+        "Xvfb",
+        std::vector<std::string>{"-displayfd", "1", "-screen", "0",
+                                 "1024x768x" + std::to_string(depth), "-nolisten", "tcp",
+                                 "-noreset", "-audit", "2"},
+        std::vector<std::string>{});
     if (!xvfb->started()) return;
     std::string n;
     bool up = eventually([&] {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +22,8 @@ public:
     std::vector<std::string> environment() const {
         return {"DISPLAY=" + name, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
     }
+    // Whether the program of this process id has connected, as the server's log of clients says.
+    bool connected(pid_t client) const;
     // For a test that takes the display away under a program: SIGTERM, or SIGKILL for a crash.
     void signal(int number) {
         if (server) server->signal(number);

@@ -105,6 +105,20 @@ check_tree() {
         [[ -z $lint ]] || fail "manual page $page ($where)" "mandoc -T lint: $lint"
     done
 
+    # The toy's EXIT STATUS names each way it ends, as the window tests see it: 0 closed, 1 no
+    # window or a lost display, and 128+N for SIGHUP, SIGINT and SIGTERM.
+    local section code
+    section=$(mandoc -T ascii "$top/share/man/man1/verlet-toy.1.gz" | sed 's/.\x08//g' |
+        sed -n '/^EXIT STATUS/,/^[A-Z]/p')
+    for code in 0 1 129 130 143; do
+        grep -q -E "^ +([0-9]+, )*$code(,|\$| )" <<<"$section" ||
+            fail "manual page verlet-toy ($where)" "EXIT STATUS leaves out $code"
+    done
+    for word in lost SIGHUP; do
+        grep -q -w -e "$word" <<<"$section" ||
+            fail "manual page verlet-toy ($where)" "EXIT STATUS does not say '$word'"
+    done
+
     # Every option the recorder's --help names is in its manual page.
     text=$(mandoc -T ascii "$top/share/man/man1/verlet-toy-record.1.gz" | sed 's/.\x08//g')
     local option
