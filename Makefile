@@ -25,7 +25,7 @@ quote = '$(subst ','\'',$(1))'
 # Debian's emscripten finds its JavaScript helpers (acorn) only through Debian's module folder.
 EMENV := NODE_PATH=/usr/share/nodejs
 
-.PHONY: all deps build run test bench check soak windows windows-deps web web-bundle \
+.PHONY: all deps build run test bench check soak windows windows-deps web web-bundle web-dist \
         web-test-deps clean
 
 all: build
@@ -46,7 +46,7 @@ run: build
 # After CTest: five seconds of each fuzzer, then the whole suite under the sanitisers.
 # The Windows tests are on in the build that make test configures, and fail if they cannot run.
 test: CMAKE_FLAGS += -DVERLET_WINDOWS_TESTS=ON
-test: windows-deps build web-bundle web-test-deps
+test: windows-deps build web-dist web-test-deps
 	@scripts/need $(TEST_PACKAGES)
 	@VERLET_WEB_BUILD=$(abspath $(WEBBUILD)) ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	@scripts/fuzz 5
@@ -54,7 +54,7 @@ test: windows-deps build web-bundle web-test-deps
 
 # Each figure beside its target, the real window's under a private Xvfb, then the page's in
 # headless Chromium beside a blank page.
-bench: build web-bundle web-test-deps
+bench: build web-dist web-test-deps
 	@scripts/need $(TEST_PACKAGES)
 	@scripts/bench $(BUILD)
 	@VERLET_WEB_BUILD=$(abspath $(WEBBUILD)) node tests/web/cpu.js
@@ -88,6 +88,10 @@ web-bundle:
 	@$(EMENV) emcmake cmake -S . -B $(WEBBUILD) -DCMAKE_BUILD_TYPE=Release -DVERLET_WEB=ON \
 	  -DVERLET_DESKTOP=OFF -DVERLET_TESTS=OFF -DVERLET_TOOLS=OFF -DVERLET_BENCH=OFF >/dev/null
 	@$(EMENV) cmake --build $(WEBBUILD) -j $(JOBS)
+
+# What a static host needs, and nothing else: $(WEBBUILD)/dist/verlet-toy-web and a .zip of it.
+web-dist: web-bundle
+	@$(EMENV) cmake --build $(WEBBUILD) --target web-dist
 
 # npm ci runs again only when the lock file changes.
 web-test-deps:

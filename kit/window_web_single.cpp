@@ -1,6 +1,7 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -26,6 +27,8 @@ struct Shown {
     std::vector<int> fresh;
     std::vector<kit::Rect> rects;
     int frames = 0;
+    // How long the last pause ran beyond its end.
+    double overran = 0;
 };
 Shown shown;
 
@@ -143,21 +146,30 @@ Event wait(int) {
 void wake() {}
 
 // Puts the frame the program just finished on the canvas, then gives the page's thread back to
-// the browser until ms have passed since the pause began.
+// the browser until the pause is over. A browser's timer fires late, by more the busier the
+// machine, so a pause ends ms after it began less what the last one overran, up to ms: over
+// a few frames the pauses come out at ms each.
 void pause(int ms) {
     ++shown.frames;
     {
         std::lock_guard<std::mutex> hold(kit::picturelock());
         Framebuffer* picture = kit::picture();
-        if (picture) collect(*picture);
-        if (picture)
+        if (picture) {
+            collect(*picture);
             putrects(shown.rgba.data(), picture->width(), picture->height(), shown.rects.data(),
                      static_cast<int>(shown.rects.size()), shown.frames);
+        }
     }
-    double until = emscripten_get_now() + std::max(ms, 0);
-    // A timer may fire a little early; the pause is never shorter than asked.
-    for (double left = until - emscripten_get_now(); left > 0; left = until - emscripten_get_now())
-        emscripten_sleep(static_cast<unsigned>(left) + 1);
+    double length = std::max(ms, 0);
+    double until = emscripten_get_now() + length - std::min(shown.overran, length);
+    // The browser shows nothing and hears no pointer until the thread is back with it, so even
+    // a pause of no length gives it back once.
+    double left = until - emscripten_get_now();
+    do {
+        emscripten_sleep(left > 0 ? static_cast<unsigned>(std::ceil(left)) : 0);
+        left = until - emscripten_get_now();
+    } while (left > 0);
+    shown.overran = -left;
 }
 
 void close() {}
