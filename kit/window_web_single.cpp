@@ -43,7 +43,8 @@ EM_JS(int, opencanvas, (const char* title, int width, int height), {
     var context = canvas.getContext('2d', {alpha: false});
     context.fillStyle = 'black';
     context.fillRect(0, 0, width, height);
-    Module['verletPage'] = {context: context, image: null, shown: 0};
+    Module['verletPage'] = {context: context, image: null, pending: [], armed: false, frame: 0,
+                           shown: 0};
     // The count of the frame on the canvas, so the page can tell its frame rate.
     Object.defineProperty(window, 'verletFrames', {
         configurable: true,
@@ -52,21 +53,40 @@ EM_JS(int, opencanvas, (const char* title, int width, int height), {
     return 1;
 });
 
-// Puts rectangles of the picture on the canvas straight from the program's memory, which is no
-// shared memory here, so an ImageData can view it without a copy.
+// Hands the page the rectangles a frame changed. They are put on the canvas at the next animation
+// frame, since the screen shows no more than one picture an animation frame, straight from the
+// program's memory: it is no shared memory here, so an ImageData can view it without a copy.
+// Only a pause changes that memory, and only on this thread, so at an animation frame it holds
+// the whole frame of the last pause.
 EM_JS(void, putrects, (const void* rgba, int width, int height, const void* rects, int count,
                        int frame), {
     var page = Module['verletPage'];
-    // Memory that grew is a new buffer, and views of the old one are empty.
-    if (!page.image || page.image.data.buffer !== HEAPU8.buffer)
-        page.image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4),
-                                   width, height);
     for (var i = 0; i < count; ++i) {
         var r = (rects >> 2) + 4 * i;
-        page.context.putImageData(page.image, 0, 0, HEAP32[r], HEAP32[r + 1], HEAP32[r + 2],
-                                  HEAP32[r + 3]);
+        page.pending.push(HEAP32[r], HEAP32[r + 1], HEAP32[r + 2], HEAP32[r + 3]);
     }
-    page.shown = frame;
+    // A hidden page has no animation frames; past a thousand rectangles, the whole picture.
+    if (page.pending.length > 4096) page.pending = [0, 0, width, height];
+    page.frame = frame;
+    // A frame that changed nothing is on the canvas once everything before it is.
+    if (page.pending.length == 0) {
+        page.shown = frame;
+        return;
+    }
+    if (page.armed) return;
+    page.armed = true;
+    requestAnimationFrame(function() {
+        page.armed = false;
+        // Memory that grew is a new buffer, and views of the old one are empty.
+        if (!page.image || page.image.data.buffer !== HEAPU8.buffer)
+            page.image = new ImageData(
+                new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height);
+        var p = page.pending;
+        for (var i = 0; i < p.length; i += 4)
+            page.context.putImageData(page.image, 0, 0, p[i], p[i + 1], p[i + 2], p[i + 3]);
+        p.length = 0;
+        page.shown = page.frame;
+    });
 });
 // clang-format on
 
