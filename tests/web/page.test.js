@@ -324,9 +324,16 @@ test('on a narrow screen the canvas shrinks and the pointer still lands on pictu
 });
 
 test('the page runs at 90 frames a second or more, and its screenshot shows the toy', async () => {
-    await framerate(page, 'served by serve.py');
-    await screenshows(page, page, 'served by serve.py');
+    // A page of its own, whose pointer has never moved over the canvas, as the probe's frames.
+    const threaded = await context.newPage();
+    const said = watch(threaded);
+    await threaded.goto(base);
+    await framesbeyond(0, threaded);
+    await framerate(threaded, 'served by serve.py');
+    await screenshows(threaded, threaded, 'served by serve.py');
+    assert.deepEqual(said, []);
     assert.deepEqual(complaints, []);
+    await threaded.close();
 });
 
 // The console's errors and warnings and the failed requests of a page, as they come.
