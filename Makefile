@@ -37,7 +37,7 @@ TOY_ONLY := $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DVERLET_TOOLS=OFF -DVERLE
             -DVERLET_BENCH=OFF)
 
 .PHONY: all deps build run test test-deps bench check soak windows windows-deps windows-sources \
-        windows-build windows-dist web web-bundle web-test-deps clean
+        windows-build windows-dist web web-bundle web-dist web-test-deps clean
 
 all: build
 
@@ -65,7 +65,7 @@ LABELS := unit window page wine package soak
 # The Windows tests are on in the build that make test configures, and fail if they cannot run.
 test: CMAKE_FLAGS += -DVERLET_WINDOWS_TESTS=ON
 test: WINBUILD = $(BUILD)/windows
-test: test-deps windows-sources build web-bundle web-test-deps
+test: test-deps windows-sources build web-dist web-test-deps
 	@$(ASOWNER) scripts/labelled $(call quote,$(BUILD)) $(LABELS)
 	@VERLET_WEB_BUILD=$(call quote,$(abspath $(WEBBUILD))) $(ASOWNER) \
 	  ctest --test-dir $(call quote,$(BUILD)) --output-on-failure -j $(call quote,$(JOBS))
@@ -79,7 +79,7 @@ test-deps:
 
 # Each figure beside its target, the real window's under a private Xvfb, then the page's in
 # headless Chromium beside a blank page.
-bench: build web-bundle web-test-deps
+bench: build web-dist web-test-deps
 	@scripts/need $(TEST_PACKAGES)
 	@$(ASOWNER) scripts/bench $(call quote,$(BUILD))
 	@VERLET_WEB_BUILD=$(call quote,$(abspath $(WEBBUILD))) $(ASOWNER) node tests/web/cpu.js
@@ -129,6 +129,10 @@ web-bundle:
 	  -DVERLET_WEB=ON -DVERLET_DESKTOP=OFF -DVERLET_TESTS=OFF -DVERLET_TOOLS=OFF \
 	  -DVERLET_BENCH=OFF >/dev/null
 	@$(EMENV) $(ASOWNER) cmake --build $(call quote,$(WEBBUILD)) -j $(call quote,$(JOBS))
+
+# What a static host needs, and nothing else: $(WEBBUILD)/dist/verlet-toy-web and a .zip of it.
+web-dist: web-bundle
+	@$(EMENV) $(ASOWNER) cmake --build $(call quote,$(WEBBUILD)) --target web-dist
 
 # npm ci runs again only when the lock file changes; its cache stays in the build folder.
 web-test-deps:

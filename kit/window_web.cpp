@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kit/backend.h"
+#include "kit/web_pointer.h"
 
 // The kit's back end in a browser page. The program's main runs on a worker of its own
 // (PROXY_TO_PTHREAD) and the kit's window thread on another, so both block as threads do
@@ -57,8 +58,8 @@ std::atomic<std::int32_t> handedover{0};
 std::int32_t seenwakes = 0;
 std::int32_t pausedwakes = 0;
 
-// Sizes the canvas to the picture, titles the page, listens for the pointer and starts putting
-// frames. Runs on the page's thread. Returns 0 when the page has no canvas.
+// Sizes the canvas to the picture, titles the page and starts putting frames. Runs on the page's
+// thread. Returns 0 when the page has no canvas.
 // clang-format off
 EM_JS(int, opencanvas, (const char* title, void* handoff), {
     var canvas = document.getElementById('canvas');
@@ -134,30 +135,14 @@ EM_JS(int, opencanvas, (const char* title, void* handoff), {
         get: function() { return Atomics.load(HEAP32, base + 7); }
     });
 
-    // The canvas may be drawn larger or smaller than its backing store (high-DPI screens, narrow
-    // phones), so client positions are scaled to picture pixels.
-    function place(clientx, clienty) {
-        var box = canvas.getBoundingClientRect();
-        if (box.width <= 0 || box.height <= 0) return;
-        var x = Math.floor((clientx - box.left) * width / box.width);
-        var y = Math.floor((clienty - box.top) * height / box.height);
-        if (x < 0 || y < 0 || x >= width || y >= height) return;
-        Module['_kit_web_pointer'](x, y);
-    }
-    canvas.addEventListener('mousemove', function(e) { place(e.clientX, e.clientY); });
-    // A finger dragged on the canvas steers instead of scrolling the page.
-    function touch(e) {
-        e.preventDefault();
-        if (e.touches.length > 0) place(e.touches[0].clientX, e.touches[0].clientY);
-    }
-    canvas.addEventListener('touchstart', touch, {passive: false});
-    canvas.addEventListener('touchmove', touch, {passive: false});
     return 1;
 });
 // clang-format on
 
 int openonpage(const char* title, Handoff* h) {
-    return opencanvas(title, h);
+    if (!opencanvas(title, h)) return 0;
+    kit::web::listenpointer(h->width, h->height);
+    return 1;
 }
 
 // 0x00RRGGBB becomes the bytes R, G, B, 255 in memory, which on little-endian wasm is the
@@ -199,10 +184,6 @@ void futexwait(std::atomic<std::int32_t>& word, std::int32_t value, double ms) {
 }
 
 }  // namespace
-
-extern "C" EMSCRIPTEN_KEEPALIVE void kit_web_pointer(int x, int y) {
-    kit::setpointer(x, y);
-}
 
 namespace kit::backend {
 

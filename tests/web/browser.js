@@ -1,5 +1,5 @@
-// What the page test and the page's benchmark share: the web build's folders, web/serve.py on a
-// free port, headless Chromium with software rendering, and the CPU time of every process the
+// What the page test and the page's benchmark share: the web build's folders, web/serve.py or a
+// plain static server on a free port, headless Chromium with software rendering, and the CPU time of every process the
 // browser runs.
 import { spawn } from 'node:child_process';
 import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
@@ -11,6 +11,9 @@ import { chromium } from 'playwright-core';
 export const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 export const build = path.resolve(process.env.VERLET_WEB_BUILD || path.join(root, 'build-web'));
 export const site = path.join(build, 'web');
+// What make web-dist writes for a host: the folder and its .zip.
+export const dist = path.join(build, 'dist', 'verlet-toy-web');
+export const distzip = `${dist}.zip`;
 
 // Serves the web build; resolves to the server and the address it printed.
 export function serve() {
@@ -26,6 +29,23 @@ export function serve() {
             if (found) resolve({ child, url: found[1] });
         });
         child.on('exit', (code) => reject(new Error(`serve.py exited with ${code}: ${text}`)));
+    });
+}
+
+// Serves folder as most hosts serve files, with no headers of our own: Python's http.server on a
+// free port. Resolves to the server and its address.
+export function servestatic(folder) {
+    return new Promise((resolve, reject) => {
+        // Unbuffered, so its line with the port arrives at once.
+        const child = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1',
+            '--directory', folder], { stdio: ['ignore', 'pipe', 'ignore'] });
+        let text = '';
+        child.stdout.on('data', (chunk) => {
+            text += chunk;
+            const found = text.match(/ port (\d+) /);
+            if (found) resolve({ child, url: `http://127.0.0.1:${found[1]}/` });
+        });
+        child.on('exit', (code) => reject(new Error(`http.server exited with ${code}: ${text}`)));
     });
 }
 

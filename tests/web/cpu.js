@@ -1,10 +1,12 @@
 // The page's cost, for make bench: the CPU time of all of headless Chromium's processes while it
 // shows the page, beside the same browser showing a blank page, and the page's frame rate over
 // the same seconds, beside how many bare 10 ms waits a worker of the same browser manages in a
-// second (the ceiling a busy machine leaves). Prints rows for the bench table.
+// second (the ceiling a busy machine leaves). The same for the page on a plain static server
+// (the web-dist folder, no isolation headers), where it runs on one thread. Prints rows for the
+// bench table.
 import { existsSync } from 'node:fs';
 import path from 'node:path';
-import { cputime, launch, serve, site } from './browser.js';
+import { cputime, dist, launch, serve, servestatic, site } from './browser.js';
 
 const seconds = Number(process.env.VERLET_WEB_SECONDS || 10);
 
@@ -12,14 +14,19 @@ function row(what, value, target) {
     console.log(`| ${what.padEnd(58)} | ${value.padStart(14)} | ${target.padEnd(8)} |`);
 }
 
-for (const file of ['index.html', 'verlet-toy.js', 'verlet-toy.wasm']) {
+for (const file of ['index.html', 'verlet-toy.js', 'verlet-toy.wasm', 'verlet-toy-nothreads.wasm']) {
     if (!existsSync(path.join(site, file))) {
         console.error(`${file} missing in ${site}: run make web-bundle`);
         process.exit(1);
     }
 }
+if (!existsSync(dist)) {
+    console.error(`${dist} missing: run make web-dist`);
+    process.exit(1);
+}
 
 const { child: server, url } = await serve();
+const { child: plainserver, url: plainurl } = await servestatic(dist);
 const browser = await launch();
 try {
     const page = browser.context.pages()[0] || await browser.context.newPage();
@@ -29,9 +36,9 @@ try {
         await page.waitForTimeout(2000);
         const count = () => page.evaluate(() => ({ frames: window.verletFrames || 0, at: performance.now() }));
         const start = await count();
-        const cpu = cputime([server.pid]);
+        const cpu = cputime([server.pid, plainserver.pid]);
         await page.waitForTimeout(seconds * 1000);
-        const used = cputime([server.pid]) - cpu;
+        const used = cputime([server.pid, plainserver.pid]) - cpu;
         const end = await count();
         const elapsed = (end.at - start.at) / 1000;
         return { cpu: 100 * used / elapsed, fps: (end.frames - start.frames) / elapsed };
@@ -40,6 +47,8 @@ try {
     const blank = await measure();
     await page.goto(url);
     const toy = await measure();
+    await page.goto(plainurl);
+    const single = await measure();
     // A worker that only waits 10 ms at a time on shared memory, as the program's pause does,
     // counting its waits in window.verletFrames; isolated like the page, so it may share memory.
     await page.route(`${url}waits.html`, (route) => route.fulfill({
@@ -60,7 +69,10 @@ try {
     row('  bare 10 ms waits per second in a worker of that browser', waits.fps.toFixed(1), '');
     row('page CPU use, all of Chromium, % of one core', `${toy.cpu.toFixed(1)} %`, '<= 10 %');
     row('  the same browser on a blank page', `${blank.cpu.toFixed(1)} %`, '');
+    row(`one-thread page (plain server) frames per second, ${seconds} s`, single.fps.toFixed(1), '>= 90');
+    row('one-thread page CPU use, all of Chromium, % of one core', `${single.cpu.toFixed(1)} %`, '<= 15 %');
 } finally {
     await browser.close();
     server.kill();
+    plainserver.kill();
 }

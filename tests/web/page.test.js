@@ -1,12 +1,15 @@
 // The browser page end to end in headless Chromium: the page is served by web/serve.py from the
-// web build, and what it shows is checked pixel by pixel against the same scene run under Node
-// by the probe (the page's C library has its own rand, so the desktop scene would not do).
+// web build, with the headers that let it run threaded, and by a plain static server from the
+// folder make web-dist writes, where it runs on one thread, on its own and inside another
+// origin's page. What it shows is checked pixel by pixel against the same scene run under Node by
+// the probe (the page's C library has its own rand, so the desktop scene would not do).
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync, readFileSync } from 'node:fs';
+import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { build, launch, serve, site } from './browser.js';
+import { build, dist, distzip, launch, root, serve, servestatic, site } from './browser.js';
 
 const probejs = path.join(build, 'app', 'verlet-web-probe.js');
 // Set to a folder to keep screenshots of the page there.
@@ -21,6 +24,14 @@ let browser;
 let context;
 let page;
 const complaints = [];
+// The web-dist folder on a plain static server, and another origin's page that embeds it.
+let plainserver;
+let plainbase;
+let embedserver;
+let embedbase;
+let embedfolder;
+// A page of its own that decodes screenshots.
+let decoder;
 
 function probe(...args) {
     return JSON.parse(execFileSync(process.execPath, [probejs, ...args], {
@@ -59,35 +70,175 @@ function sameset(a, b) {
     return a.length === b.length && a.every((v, i) => v === b[i]);
 }
 
-async function framesbeyond(n) {
-    await page.waitForFunction((n) => window.verletFrames > n, n, { timeout: patience, polling: 20 });
+async function framesbeyond(n, p = page) {
+    await p.waitForFunction((n) => window.verletFrames > n, n, { timeout: patience, polling: 20 });
 }
 
 // Polls frames until one shows every pixel of `expected` white; returns how many frames it took.
-async function waitforpixels(expected, what) {
+async function waitforpixels(expected, what, p = page) {
     const deadline = Date.now() + patience;
     let last;
     for (let tries = 1; Date.now() < deadline; ++tries) {
-        last = await grab();
+        last = await grab(p);
         const white = new Set(last.white);
         const missing = expected.filter((i) => !white.has(i));
         if (missing.length === 0) return tries;
         last.missing = missing;
-        await framesbeyond(last.frame);
+        await framesbeyond(last.frame, p);
     }
     const sample = last.missing.slice(0, 5).map((i) => `(${i % 800},${Math.floor(i / 800)})`);
     assert.fail(`${what}: ${last.missing.length} of ${expected.length} pixels never white, e.g. ${sample}`);
 }
 
-async function screenshot(name) {
-    if (shots) await page.screenshot({ path: path.join(shots, name) });
+async function screenshot(name, p = page) {
+    if (shots) await p.screenshot({ path: path.join(shots, name) });
+}
+
+// The count of frames the page (or frame) p has shown, and when.
+function count(p) {
+    return p.evaluate(() => ({ frames: window.verletFrames, at: performance.now() }));
+}
+
+// The frame rate over three seconds. A busy machine can stall the page for a while, so the rate
+// is taken over a few three-second windows and the best one counts; a page that cannot keep up
+// fails them all.
+async function framerate(p, what) {
+    const rates = [];
+    for (let tries = 0; tries < 5 && !(Math.max(...rates) >= 90); ++tries) {
+        const start = await count(p);
+        await new Promise((r) => setTimeout(r, 3000));
+        const end = await count(p);
+        rates.push((end.frames - start.frames) / ((end.at - start.at) / 1000));
+    }
+    const shown = rates.map((r) => r.toFixed(1)).join(', ');
+    console.log(`${what}: frames per second over three-second windows: ${shown}`);
+    assert.ok(Math.max(...rates) >= 90, `${what}: frames per second: ${shown}`);
+}
+
+// The probe's unmoved frames from..to, each as its white pixels; kept, since the probe takes a
+// while for late frames.
+const probed = new Map();
+function probeframes(from, to) {
+    const missing = [];
+    for (let n = from; n <= to; ++n) if (!probed.has(n)) missing.push(n);
+    if (missing.length > 0) {
+        const first = Math.min(...missing), last = Math.max(...missing);
+        probe('frames', String(first), String(last)).forEach((f, i) => probed.set(first + i, f));
+    }
+    const frames = [];
+    for (let n = from; n <= to; ++n) frames.push(probed.get(n));
+    return frames;
+}
+
+// The whole frame of the probe's that a look taken between the counts before and after shows
+// (check tells), or -1. It is looked for near the counts first; a machine busy enough to hold the
+// picture back further than usual shows an earlier frame, which is still a whole one.
+function wholeframe(seen, before, after, check) {
+    const from = Math.max(before - lag, 0);
+    const near = probeframes(from, after + 1).findIndex((expected) => check(seen, expected));
+    if (near >= 0) return from + near;
+    const earlier = probeframes(0, from).findIndex((expected) => check(seen, expected));
+    if (earlier >= 0) console.log(`a look between counts ${before} and ${after} showed frame ${earlier}`);
+    return earlier;
+}
+
+// Whether some whole frame the probe draws, from `lag` before the count taken before a look at
+// the picture to one after the count taken after it, passes check. A loaded machine may show
+// the picture a few frames late, so a look that matches none is taken again, a few times.
+async function seenframe(p, look, check, what) {
+    let detail = '';
+    for (let tries = 0; tries < 5; ++tries) {
+        const before = (await count(p)).frames;
+        const seen = await look();
+        const after = (await count(p)).frames;
+        const frame = wholeframe(seen, before, after, check);
+        if (frame >= 0) return { seen, frame };
+        detail = `counts ${before} to ${after}, none of the probe's frames 0 to ${after + 1}`;
+        await framesbeyond(after, p);
+    }
+    assert.fail(`${what}: ${detail}`);
+}
+
+// Where the canvas of p (a page, or a frame in one) lies in the top page's viewport.
+async function canvasbox(p) {
+    return p.locator('#canvas').boundingBox();
+}
+
+// Bright pixels of a screenshot of the top page, within box, as [x, y] in the box's pixels; the
+// screenshot is decoded by the browser in a page of its own.
+async function screenbright(top, box) {
+    const png = await top.screenshot({ clip: box });
+    return decoder.evaluate(async (b64) => {
+        const blob = await (await fetch(`data:image/png;base64,${b64}`)).blob();
+        const bitmap = await createImageBitmap(blob);
+        const copy = document.createElement('canvas');
+        [copy.width, copy.height] = [bitmap.width, bitmap.height];
+        const context = copy.getContext('2d', { willReadFrequently: true });
+        context.drawImage(bitmap, 0, 0);
+        const data = context.getImageData(0, 0, copy.width, copy.height).data;
+        const bright = [];
+        for (let i = 0; i < data.length; i += 4)
+            if (data[i] > 127 && data[i + 1] > 127 && data[i + 2] > 127)
+                bright.push([(i / 4) % copy.width, Math.floor(i / 4 / copy.width)]);
+        return { width: copy.width, height: copy.height, bright };
+    }, png.toString('base64'));
+}
+
+// Whether a screenshot of the canvas (scaled to any size) shows the probe's frame: every bright
+// pixel on screen lies on or next to a white pixel of the frame, and the screen shows at least a
+// third of as many as a frame scaled that much keeps (scaling a one-pixel outline down without
+// smoothing drops some of its rows and columns).
+function showsframe(shot, expected) {
+    const sx = 800 / shot.width, sy = 600 / shot.height;
+    const white = new Set(expected);
+    const near = (x, y) => {
+        for (let dy = -1; dy <= 1; ++dy)
+            for (let dx = -1; dx <= 1; ++dx) if (white.has((y + dy) * 800 + x + dx)) return true;
+        return false;
+    };
+    const stray = shot.bright.filter(([x, y]) =>
+        !near(Math.floor((x + 0.5) * sx), Math.floor((y + 0.5) * sy)));
+    return stray.length === 0 && shot.bright.length > 0 &&
+        shot.bright.length * 3 >= expected.length / Math.max(sx, 1);
+}
+
+// The screenshot check of p, a page or a frame in top: the canvas on screen shows the toy.
+async function screenshows(top, p, what) {
+    const box = await canvasbox(p);
+    await seenframe(p, () => screenbright(top, box), showsframe, `${what}: the screenshot`);
+}
+
+// The files a host needs, and nothing else: the page, both programs and the icons.
+const sitefiles = ['index.html', 'verlet-toy.js', 'verlet-toy.wasm', 'verlet-toy.worker.js',
+    'verlet-toy-nothreads.js', 'verlet-toy-nothreads.wasm'];
+
+// The toy's icons in packaging/, which the page's build copies: an SVG, and the largest PNG.
+function packagedicons() {
+    const found = [];
+    const walk = (folder) => {
+        for (const entry of readdirSync(folder, { withFileTypes: true })) {
+            const full = path.join(folder, entry.name);
+            if (entry.isDirectory()) walk(full);
+            else if (/\.(svg|png)$/.test(entry.name)) found.push(full);
+        }
+    };
+    walk(path.join(root, 'packaging'));
+    return found.sort();
 }
 
 before(async () => {
-    for (const file of ['index.html', 'verlet-toy.js', 'verlet-toy.wasm'])
+    for (const file of sitefiles)
         assert.ok(existsSync(path.join(site, file)), `${file} missing in ${site}: run make web-bundle`);
+    assert.ok(existsSync(dist), `${dist} missing: run make web-dist`);
     ({ child: server, url: base } = await serve());
-    browser = await launch({ hasTouch: true });
+    ({ child: plainserver, url: plainbase } = await servestatic(dist));
+    // Another port is another origin; its page embeds the toy as any site would.
+    embedfolder = mkdtempSync(path.join(tmpdir(), 'verlet-embed-'));
+    writeFileSync(path.join(embedfolder, 'index.html'), `<!DOCTYPE html><title>Someone's site</title><link rel="icon" href="data:,">
+        <h1>A page about physics</h1>
+        <iframe src="${plainbase}" width="820" height="720" style="border: 0"></iframe>`);
+    ({ child: embedserver, url: embedbase } = await servestatic(embedfolder));
+    browser = await launch({ hasTouch: true, viewport: { width: 1280, height: 800 } });
     context = browser.context;
     page = context.pages()[0] || await context.newPage();
     page.on('console', (m) => {
@@ -95,11 +246,13 @@ before(async () => {
     });
     page.on('pageerror', (e) => complaints.push(`page error: ${e.message}`));
     page.on('requestfailed', (r) => complaints.push(`request failed: ${r.url()}`));
+    decoder = await context.newPage();
 });
 
 after(async () => {
     await browser?.close();
-    server?.kill();
+    for (const child of [server, plainserver, embedserver]) child?.kill();
+    if (embedfolder) rmSync(embedfolder, { recursive: true, force: true });
 });
 
 test('the page loads with its title, an 800x600 canvas and no console complaint', async () => {
@@ -121,20 +274,10 @@ test('until the pointer moves, every frame shows exactly the probe\'s picture, a
     for (const shown of [first, second]) {
         assert.equal(shown.other, 0, `frame ${shown.frame}: pixels neither opaque black nor white`);
         // Twenty outlines, the rod and the line from (0, 0) to the centre, pixel for pixel, of
-        // one whole frame no later than the count allows. A busy machine may hold the picture
-        // back further than usual, so every earlier frame is looked at when the near ones miss.
-        const near = Math.max(shown.frame - lag, 0);
-        let from = near;
-        let match = probe('frames', String(from), String(shown.frame + 1))
-            .findIndex((expected) => sameset(shown.white, expected));
-        if (match < 0 && near > 0) {
-            from = 0;
-            match = probe('frames', '0', String(near))
-                .findIndex((expected) => sameset(shown.white, expected));
-            if (match >= 0) console.log(`the picture at count ${shown.frame} was frame ${match}`);
-        }
-        assert.ok(match >= 0, `the picture at count ${shown.frame} is none of the probe's frames ` +
-            `${from} to ${shown.frame + 1}`);
+        // one whole frame no later than the count allows.
+        const frame = wholeframe(shown.white, shown.frame, shown.frame, sameset);
+        assert.ok(frame >= 0, `the picture at count ${shown.frame} is none of the probe's frames ` +
+            `0 to ${shown.frame + 1}`);
     }
     assert.notDeepEqual(first.white, second.white, 'the animation stood still');
 });
@@ -188,59 +331,219 @@ test('on a narrow screen the canvas shrinks and the pointer still lands on pictu
     await narrow.close();
 });
 
-// A busy machine can stall the page for a while, so the rate is taken over a few three-second
-// windows and the best one counts; a page that cannot keep up fails them all.
-test('the page runs at 90 frames a second or more', async () => {
-    const count = () => page.evaluate(() => ({ frames: window.verletFrames, at: performance.now() }));
-    const rates = [];
-    for (let tries = 0; tries < 5 && !(Math.max(...rates) >= 90); ++tries) {
-        const start = await count();
-        await page.waitForTimeout(3000);
-        const end = await count();
-        rates.push((end.frames - start.frames) / ((end.at - start.at) / 1000));
-    }
-    const shown = rates.map((r) => r.toFixed(1)).join(', ');
-    console.log(`frames per second over three-second windows: ${shown}`);
-    assert.ok(Math.max(...rates) >= 90, `frames per second: ${shown}`);
+test('the page runs at 90 frames a second or more, and its screenshot shows the toy', async () => {
+    // A page of its own, whose pointer has never moved over the canvas, as the probe's frames.
+    const threaded = await context.newPage();
+    const said = watch(threaded);
+    await threaded.goto(base);
+    await framesbeyond(0, threaded);
+    await framerate(threaded, 'served by serve.py');
+    await screenshows(threaded, threaded, 'served by serve.py');
+    assert.deepEqual(said, []);
+    assert.deepEqual(complaints, []);
+    await threaded.close();
+});
+
+// The console's errors and warnings and the failed requests of a page, as they come.
+function watch(p) {
+    const said = [];
+    p.on('console', (m) => {
+        if (m.type() === 'error' || m.type() === 'warning') said.push(`${m.type()}: ${m.text()}`);
+    });
+    p.on('pageerror', (e) => said.push(`page error: ${e.message}`));
+    p.on('requestfailed', (r) => said.push(`request failed: ${r.url()}`));
+    return said;
+}
+
+// Which of the two programs p (a page or a frame) fetched, and what it says of itself.
+function howitruns(p) {
+    return p.evaluate(() => ({
+        isolated: window.crossOriginIsolated,
+        threads: document.documentElement.dataset.threads,
+        mode: document.getElementById('mode').textContent,
+        wasm: performance.getEntriesByType('resource').map((r) => r.name.split('/').pop())
+            .filter((n) => n.endsWith('.wasm')),
+    }));
+}
+
+test('make web-dist writes one folder and one zip, holding exactly what a host needs', () => {
+    const icons = readdirSync(site).filter((f) => /^icon\./.test(f));
+    const expected = [...sitefiles, ...icons].sort();
+    assert.deepEqual(readdirSync(dist).sort(), expected, `files in ${dist}`);
+    for (const file of expected)
+        assert.ok(readFileSync(path.join(dist, file)).equals(readFileSync(path.join(site, file))),
+            `${file} in ${dist} differs from the build's`);
+    const listed = JSON.parse(execFileSync('python3', ['-c',
+        'import json, sys, zipfile; print(json.dumps(zipfile.ZipFile(sys.argv[1]).namelist()))',
+        distzip], { encoding: 'utf8' }));
+    assert.deepEqual(listed.sort(), expected.map((f) => `verlet-toy-web/${f}`), `files in ${distzip}`);
+});
+
+test('served with the isolation headers, the page says it runs threaded', async () => {
+    await page.goto(base);
+    await framesbeyond(0);
+    const how = await howitruns(page);
+    assert.deepEqual([how.isolated, how.threads, how.mode], [true, 'on', 'Runs on worker threads.']);
+    assert.deepEqual(how.wasm, ['verlet-toy.wasm']);
     assert.deepEqual(complaints, []);
 });
 
-test('without a canvas the page reports the error as the desktop does and draws nothing', async () => {
-    const bare = await context.newPage();
-    const said = [];
-    bare.on('console', (m) => said.push(m.text()));
-    await bare.route(`${base}bare.html`, (route) => route.fulfill({
-        contentType: 'text/html',
-        // Isolated like every page serve.py sends, so the program's workers may share memory.
-        headers: { 'Cross-Origin-Opener-Policy': 'same-origin', 'Cross-Origin-Embedder-Policy': 'require-corp' },
-        body: '<!DOCTYPE html><title>bare</title><script src="verlet-toy.js"></script>',
-    }));
-    await bare.goto(`${base}bare.html`);
-    const expected = ['Error: The page has no canvas to draw on.',
-        'Error: Drawing operation was attempted when there was no current window.'];
-    const deadline = Date.now() + patience;
-    while (!expected.every((e) => said.includes(e)) && Date.now() < deadline)
-        await bare.waitForTimeout(50);
-    assert.deepEqual(said.filter((s) => expected.includes(s)), expected, `console: ${said}`);
-    assert.equal(await bare.evaluate(() => window.verletFrames), undefined);
-    await bare.close();
-});
-
-test('served without cross-origin isolation, the page says why instead of starting', async () => {
+test('on a plain static server the web-dist page runs on one thread, frame for frame as threaded', async () => {
     const plain = await context.newPage();
-    const said = [];
-    plain.on('console', (m) => said.push(m.text()));
-    plain.on('pageerror', (e) => said.push(`page error: ${e.message}`));
-    await plain.route(`${base}plain.html`, (route) => route.fulfill({
-        contentType: 'text/html',
-        body: readFileSync(path.join(site, 'index.html'), 'utf8'),
-    }));
-    await plain.goto(`${base}plain.html`);
-    await plain.waitForTimeout(500);
-    assert.equal(await plain.evaluate(() => window.crossOriginIsolated), false);
-    assert.deepEqual(said, ['Error: The page is not cross-origin isolated, so the toy cannot start.']);
-    assert.match(await plain.locator('#isolation').innerText(), /Cross-Origin-Embedder-Policy: require-corp/);
-    assert.equal(await plain.locator('#canvas').isVisible(), false);
-    assert.equal(await plain.evaluate(() => window.verletFrames), undefined);
+    const said = watch(plain);
+    await plain.goto(plainbase);
+    await framesbeyond(0, plain);
+    const how = await howitruns(plain);
+    assert.deepEqual([how.isolated, how.threads], [false, 'off']);
+    assert.match(how.mode, /^Runs on the page’s own thread: the server sends no cross-origin isolation headers\.$/);
+    assert.deepEqual(how.wasm, ['verlet-toy-nothreads.wasm']);
+    // The same whole frames as the probe's, pixel for pixel, as the threaded page shows.
+    for (let look = 0; look < 2; ++look) {
+        const { seen } = await seenframe(plain, () => grab(plain), (shown, expected) =>
+            shown.other === 0 && sameset(shown.white, expected), 'the one-thread page');
+        await framesbeyond(seen.frame + 20, plain);
+    }
+    await framerate(plain, 'web-dist on http.server');
+    await screenshows(plain, plain, 'web-dist on http.server');
+    await screenshot('plain.png', plain);
+    const box = await canvasbox(plain);
+    await plain.mouse.move(box.x + 250, box.y + 420);
+    await waitforpixels(probe('steer', '250', '420'), 'one thread: circle 0 at (250, 420)', plain);
+    assert.deepEqual(said, []);
     await plain.close();
 });
+
+test('embedded in an iframe of another origin, the page runs and follows the mouse', async () => {
+    const host = await context.newPage();
+    const said = watch(host);
+    await host.goto(embedbase);
+    const frame = host.frames().find((f) => f.url() === plainbase);
+    assert.ok(frame, `no frame of ${plainbase} in ${host.frames().map((f) => f.url())}`);
+    await framesbeyond(0, frame);
+    const how = await howitruns(frame);
+    assert.deepEqual([how.isolated, how.threads, how.wasm], [false, 'off', ['verlet-toy-nothreads.wasm']]);
+    await seenframe(frame, () => grab(frame), (shown, expected) =>
+        shown.other === 0 && sameset(shown.white, expected), 'the embedded page');
+    await framerate(frame, 'embedded from another origin');
+    await screenshows(host, frame, 'embedded from another origin');
+    await screenshot('embedded.png', host);
+    const box = await canvasbox(frame);
+    await host.mouse.move(box.x + box.width * 600 / 800, box.y + box.height * 150 / 600);
+    await waitforpixels(probe('steer', '600', '150'), 'embedded: circle 0 at (600, 150)', frame);
+    assert.deepEqual(said, []);
+    await host.close();
+});
+
+// Desktop, phone upright, phone sideways.
+for (const [width, height] of [[1280, 800], [390, 844], [844, 390]]) {
+    test(`at ${width}x${height} the canvas fits the viewport, keeps its shape and its pixels, centred`, async () => {
+        const sized = await context.newPage();
+        const said = watch(sized);
+        await sized.setViewportSize({ width, height });
+        await sized.goto(plainbase);
+        await framesbeyond(0, sized);
+        const box = await canvasbox(sized);
+        const where = `canvas at ${box.x},${box.y} sized ${box.width}x${box.height}`;
+        assert.ok(box.x >= 0 && box.y >= 0 && box.x + box.width <= width && box.y + box.height <= height,
+            `${where}: not inside the ${width}x${height} viewport`);
+        assert.ok(Math.abs(box.width * 3 - box.height * 4) <= 4, `${where}: not 4:3`);
+        assert.ok(Math.abs(box.x - (width - box.x - box.width)) <= 1, `${where}: not centred across`);
+        // Never drawn larger than its own pixels, and as large as the room allows: the full width
+        // or the height between the hint and the foot of the page.
+        const hint = await sized.locator('header').boundingBox();
+        const foot = await sized.locator('footer').boundingBox();
+        const room = foot.y - (hint.y + hint.height);
+        assert.ok(box.width <= 800, `${where}: larger than 800x600`);
+        assert.ok(box.width >= Math.min(800, width, room * 4 / 3) - 1, `${where}: smaller than the room`);
+        assert.ok(Math.abs(box.y - (hint.y + hint.height) - (foot.y - box.y - box.height)) <= 1,
+            `${where}: not centred between the hint and the foot`);
+        assert.ok(foot.y + foot.height <= height, `the foot of the page is below the viewport`);
+        const look = await sized.evaluate(() => {
+            const canvas = document.getElementById('canvas');
+            return {
+                pixels: [canvas.width, canvas.height],
+                rendering: getComputedStyle(canvas).imageRendering,
+                heading: document.querySelector('h1').textContent,
+                hint: document.querySelector('header p').textContent.replace(/\s+/g, ' '),
+            };
+        });
+        assert.deepEqual(look.pixels, [800, 600], 'canvas backing store');
+        assert.equal(look.rendering, 'pixelated');
+        assert.equal(look.heading, 'verlet-toy');
+        assert.match(look.hint, /Move the pointer or drag a finger .*offset from the centre steers the pull/);
+        await framerate(sized, `${width}x${height}`);
+        await screenshows(sized, sized, `${width}x${height}`);
+        await screenshot(`viewport-${width}x${height}.png`, sized);
+        assert.deepEqual(said, []);
+        await sized.close();
+    });
+}
+
+test('the favicon is the toy\'s icon from packaging/', async () => {
+    const icons = packagedicons();
+    assert.ok(icons.length > 0, 'packaging/ holds no icon (.svg or .png) for the page');
+    await page.goto(base);
+    const links = await page.evaluate(() =>
+        [...document.querySelectorAll('link[rel="icon"]')].map((l) => l.href));
+    assert.ok(links.length > 0, 'the page names no icon');
+    const svg = icons.find((f) => f.endsWith('.svg'));
+    const pngs = icons.filter((f) => f.endsWith('.png'));
+    const largest = pngs.sort((a, b) => readFileSync(b).length - readFileSync(a).length)[0];
+    const expected = [svg, largest].filter(Boolean);
+    assert.equal(links.length, expected.length, `icon links ${links} for ${expected}`);
+    for (const [i, link] of links.entries()) {
+        const response = await page.request.get(link);
+        assert.equal(response.status(), 200, link);
+        assert.ok((await response.body()).equals(readFileSync(expected[i])), `${link} is not ${expected[i]}`);
+    }
+});
+
+test('where WebAssembly is missing the page says so in a line of its own', async () => {
+    const old = await context.newPage();
+    const said = [];
+    old.on('console', (m) => said.push(m.text()));
+    await old.addInitScript(() => { delete window.WebAssembly; });
+    await old.goto(plainbase);
+    assert.match(await old.locator('#nowasm').innerText(), /WebAssembly/);
+    assert.equal(await old.locator('#canvas').isVisible(), false);
+    assert.deepEqual(said, ['Error: This browser runs no WebAssembly, so the toy cannot start.']);
+    await old.close();
+});
+
+test('with scripts turned off the page says the toy needs them', async () => {
+    const quiet = await launch({ javaScriptEnabled: false });
+    try {
+        const p = quiet.context.pages()[0] || await quiet.context.newPage();
+        await p.goto(plainbase);
+        assert.match(await p.locator('main').innerText(), /scripts turned off/);
+        assert.equal(await p.locator('#canvas').isVisible(), false);
+    } finally {
+        await quiet.close();
+    }
+});
+
+// Each program on a page with nothing but itself, served as index.html would pick it.
+for (const [program, headers] of [
+    ['verlet-toy.js', { 'Cross-Origin-Opener-Policy': 'same-origin', 'Cross-Origin-Embedder-Policy': 'require-corp' }],
+    ['verlet-toy-nothreads.js', {}],
+]) {
+    test(`without a canvas ${program} reports the error as the desktop does and draws nothing`, async () => {
+        const bare = await context.newPage();
+        const said = [];
+        bare.on('console', (m) => said.push(m.text()));
+        await bare.route(`${base}bare.html`, (route) => route.fulfill({
+            contentType: 'text/html',
+            headers,
+            body: `<!DOCTYPE html><title>bare</title><script src="${program}"></script>`,
+        }));
+        await bare.goto(`${base}bare.html`);
+        const expected = ['Error: The page has no canvas to draw on.',
+            'Error: Drawing operation was attempted when there was no current window.'];
+        const deadline = Date.now() + patience;
+        while (!expected.every((e) => said.includes(e)) && Date.now() < deadline)
+            await bare.waitForTimeout(50);
+        assert.deepEqual(said.filter((s) => expected.includes(s)), expected, `console: ${said}`);
+        assert.equal(await bare.evaluate(() => window.verletFrames), undefined);
+        await bare.close();
+    });
+}
