@@ -988,7 +988,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "mknod full c 1 7 || exit 77; \"$0\" --frames 2147483647 --gif full",
                   1,
                   "cannot write full: No space left on device",
-                  {{"full", ""}}},
+                  {{"full", "*"}}},
         ShellCase{"gif_too_large",
                   "trap '' XFSZ; ulimit -f 64; \"$0\" --frames 2147483647 --gif o.gif --png o.png",
                   1,

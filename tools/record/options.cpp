@@ -55,8 +55,9 @@ struct Declared {
             "line's frame the pointer reads 0, 0.\n"
             "\n"
             "An output path of - is standard output (one output at most). A regular file is\n"
-            "replaced only when the whole run has succeeded, keeping its permissions; a symbolic\n"
-            "link is followed; a device or FIFO is written straight.\n"
+            "replaced only when the whole run has succeeded, keeping its permissions, and a\n"
+            "read-only one is refused; a symbolic link is followed; a device, a FIFO and\n"
+            "/dev/stdout are written straight.\n"
             "\n"
             "Exit status: 0 done, 1 the run failed, 2 bad input with nothing written, 128+N\n"
             "ended by signal N.");
