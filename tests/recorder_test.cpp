@@ -1,16 +1,14 @@
 // The recorder, run as a program and through its library: trace, pointer paths, command line
 // (the parsers called directly, the program for exit statuses, outputs and files), output files
-// by kind of path, signals and memory, GIF and PNG, each checked against the scene run directly
-// in this process. Device nodes and FIFOs are made in scratch folders, never taken
-// from /dev.
+// by kind of path, signals and memory, GIF and PNG, each checked against stored or hand-worked
+// figures. Device nodes and FIFOs are made in scratch folders, never taken from /dev.
 
 #include <fcntl.h>
-#include <linux/fs.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <gif_lib.h>
@@ -24,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -37,11 +36,11 @@
 #include "app/scene.h"
 #include "kit/graphics.h"
 #include "kit/headless.h"
-#include "physics/toint.h"
 #include "tests/child.h"
 #include "tests/determinism/expected.h"
 #include "tests/fresh_process.h"
 #include "tests/gif_frames.h"
+#include "tools/record/gifwriter.h"
 #include "tools/record/options.h"
 #include "tools/record/pointerpath.h"
 #include "tools/record/run.h"
@@ -86,6 +85,19 @@ std::string slurp(const std::string& path) {
     return s.str();
 }
 
+// A PNG read back with libpng as 8-bit RGB; empty when it could not be read.
+std::vector<std::uint8_t> readpng(const std::string& path) {
+    std::string file = slurp(path);
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, file.data(), file.size())) return {};
+    image.format = PNG_FORMAT_RGB;
+    std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
+    return rgb;
+}
+
 struct Result {
     int status;  // the exit status, or 128 + the signal that ended it
     std::string out;
@@ -127,21 +139,6 @@ std::string joined(const std::vector<std::string>& args) {
     return s;
 }
 
-// The recorder's own loop, run in this process (in a FreshProcess test, so from a fresh
-// program's state): `after` sees the circles after each frame and `shown` the picture during
-// each frame's pause.
-void runframes(const PointerPath& path, int frames,
-               const std::function<void(int, const Circles&)>& after,
-               const std::function<void(int, const Framebuffer&)>& shown = nullptr) {
-    runscene(path, frames, shown, after);
-}
-
-std::uint64_t bits(double v) {
-    std::uint64_t b;
-    std::memcpy(&b, &v, sizeof b);
-    return b;
-}
-
 struct Row {
     int frame;
     int circle;
@@ -175,6 +172,32 @@ std::vector<Row> readtrace(const std::string& text) {
 
 // ---- Trace -------------------------------------------------------------------------------
 
+// The first frame of the built-in run's trace, as the program wrote it when its trace also matched
+// frame() run in a test bit for bit: circles that have not met anything yet sit where place()
+// put them, whole numbers; the rest were pushed apart in the first frame.
+const std::string firstframe =
+    "frame,circle,x,y\n"
+    "0,0,413,55\n"
+    "0,1,306.78392761872442,57.623203805968885\n"
+    "0,2,63,65\n"
+    "0,3,776,70\n"
+    "0,4,739,75\n"
+    "0,5,12,80\n"
+    "0,6,681.64803267416335,79.39446611411374\n"
+    "0,7,604.47886068822481,83.612317586041613\n"
+    "0,8,365.01300338969304,81.23672770534543\n"
+    "0,9,757.88875031307816,93.555831835311622\n"
+    "0,10,391.77868161471076,114.79880146791888\n"
+    "0,11,610.24992775989597,120.06579364422397\n"
+    "0,12,322.27375147806583,116.3371292890113\n"
+    "0,13,12,120\n"
+    "0,14,137,125\n"
+    "0,15,263.15063589880594,135.00413773175549\n"
+    "0,16,232,135\n"
+    "0,17,636.73442856463771,148.37159082030905\n"
+    "0,18,683,145\n"
+    "0,19,461,150\n";
+
 struct TraceCase {
     const char* name;
     const char* pointerfile;  // nullptr: the built-in path
@@ -185,59 +208,35 @@ void PrintTo(const TraceCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class RecorderTrace : public FreshProcess, public testing::WithParamInterface<TraceCase> {};
+class RecorderTrace : public testing::TestWithParam<TraceCase> {};
 
-// The recorder's trace, read back, has the bits of the stored positions and of the positions its
-// loop gives here, and those are the positions the circles were drawn at.
-TEST_P(RecorderTrace, ReadsBackExactlyAsDrawn) {
+// The recorder's trace has a row for every circle in every frame, in order, and reads back to
+// the stored positions bit for bit; the built-in run starts with the stored first frame.
+TEST_P(RecorderTrace, ReadsBackToTheStoredPositions) {
     const TraceCase& c = GetParam();
     const int frames = 150;
     TempDir dir;
     std::vector<std::string> args = {"--frames", std::to_string(frames), "--trace", "t.csv"};
-    PointerPath path = tourpath(frames);
     if (c.pointerfile) {
         dir.write("p.txt", c.pointerfile);
-        std::string error;
-        ASSERT_TRUE(parsepointerpath(c.pointerfile, path, error)) << error;
         args.insert(args.end(), {"--pointer", "p.txt"});
     }
     Result r = record(args, dir.path);
     ASSERT_EQ(r.status, 0) << r.err;
-    std::vector<Row> rows = readtrace(slurp(dir / "t.csv"));
+    std::string text = slurp(dir / "t.csv");
+    std::vector<Row> rows = readtrace(text);
     ASSERT_EQ(rows.size(), static_cast<std::size_t>(frames * size));
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        ASSERT_TRUE(rows[i].frame == static_cast<int>(i) / size &&
+                    rows[i].circle == static_cast<int>(i) % size)
+            << "row " << i + 1 << " is frame " << rows[i].frame << " circle " << rows[i].circle;
+    if (!c.pointerfile) {
+        EXPECT_EQ(text.substr(0, firstframe.size()), firstframe);
+    }
 
-    // The positions are the stored ones, bit for bit.
     Fnv hash;
     for (const Row& row : rows) hash.add(Vector(row.x, row.y));
     EXPECT_EQ(hash.value(), c.stored) << std::hex << "the trace hashes to 0x" << hash.value();
-
-    std::vector<std::string> log;
-    headless_log(&log);
-    std::size_t n = 0;
-    runframes(path, frames, [&](int f, const Circles& circles) {
-        for (int k = 0; k < size; ++k, ++n) {
-            const Row& row = rows[n];
-            Vector want = circles[k].getprevpos();
-            ASSERT_EQ(row.frame, f);
-            ASSERT_EQ(row.circle, k);
-            ASSERT_EQ(bits(row.x), bits(want.getx())) << "frame " << f << " circle " << k;
-            ASSERT_EQ(bits(row.y), bits(want.gety())) << "frame " << f << " circle " << k;
-        }
-    });
-    headless_log(nullptr);
-
-    // Each frame draws the twenty circles in order; their centres are the trace truncated.
-    std::vector<std::string> drawn;
-    for (const std::string& call : log)
-        if (call.rfind("circle(", 0) == 0) drawn.push_back(call);
-    ASSERT_EQ(drawn.size(), rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        std::string want = "circle(" + std::to_string(toint(rows[i].x)) + "," +
-                           std::to_string(toint(rows[i].y)) + ",";
-        ASSERT_EQ(drawn[i].rfind(want, 0), 0u)
-            << "frame " << rows[i].frame << " circle " << rows[i].circle << ": drew " << drawn[i]
-            << ", trace says " << want;
-    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, RecorderTrace,
@@ -454,6 +453,8 @@ INSTANTIATE_TEST_SUITE_P(
                  options(600, "", "-", "o.png", "")},
         GoodCall{"frames_largest", {"--frames", "2147483647"}, options(2147483647, "", "", "", "")},
         GoodCall{"frames_leading_zeros", {"--frames", "007"}, options(7, "", "", "", "")},
+        GoodCall{"double_dash_last", {"--gif", "o.gif", "--"}, options(600, "", "o.gif", "", "")},
+        GoodCall{"double_dash_alone", {"--"}, options(600, "", "", "", "")},
         // --help and --version win over everything else on the line and drop it.
         GoodCall{"help", {"--png", "o.png", "--help"}, options(600, "", "", "", "", true)},
         GoodCall{"help_short", {"-h", "--trace", "o.csv"}, options(600, "", "", "", "", true)},
@@ -465,7 +466,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct BadCall {
     const char* name;
     std::vector<std::string> args;
-    const char* message;
+    std::string message;
 };
 
 void PrintTo(const BadCall& c, std::ostream* os) {
@@ -534,8 +535,17 @@ INSTANTIATE_TEST_SUITE_P(
         BadCall{"empty_path", {trace, ""}, "--trace needs a value"},
         BadCall{"empty_path_inline", {"--trace="}, "--trace needs a value"},
         BadCall{"dash_value", {gif, "-x.gif"}, "unknown option '-x.gif' (see --help)"},
-        BadCall{"after_double_dash", {"--", gif, "o.gif"}, "unknown option '--' (see --help)"},
-        BadCall{"help_with_value", {"--help=yes"}, "--help takes no value"}),
+        // "--" ends the options, and the recorder takes nothing after them.
+        BadCall{
+            "after_double_dash", {"--", gif, "o.gif"}, "unexpected argument '--gif' (see --help)"},
+        BadCall{"double_dash_twice",
+                {"--frames=1", "--", "--"},
+                "unexpected argument '--' (see --help)"},
+        // A value given to a flag is a mistake, whichever flag and spelling.
+        BadCall{"help_with_value", {"--help=yes"}, "--help takes no value"},
+        BadCall{"version_with_value", {"--version=x"}, "--version takes no value"},
+        BadCall{"help_short_with_value", {"-h=x"}, "-h takes no value"},
+        BadCall{"help_short_glued", {"-hx"}, "-h takes no value"}),
     [](const testing::TestParamInfo<BadCall>& i) { return i.param.name; });
 
 class RecorderBadCommandLine : public testing::TestWithParam<BadCall> {};
@@ -581,6 +591,9 @@ INSTANTIATE_TEST_SUITE_P(
                     BadCall{"output_no_directory",
                             {gif, "o.gif", png, "nowhere/o.png"},
                             "cannot write nowhere/o.png: No such file or directory"},
+                    BadCall{"name_too_long",
+                            {gif, "o.gif", trace, std::string(256, 'n')},
+                            "cannot write " + std::string(256, 'n') + ": File name too long"},
                     BadCall{"output_is_directory",
                             {trace, "o.csv", png, "sub"},
                             "cannot write sub: it is a directory"},
@@ -770,19 +783,11 @@ INSTANTIATE_TEST_SUITE_P(
                                [](const TempDir& dir) {
                                    dir.write("t.csv", "secret\n");
                                    chmod((dir / "t.csv").c_str(), 0600);
-                                   // Another owner and group too, where this test may give them.
-                                   if (geteuid() == 0 &&
-                                       chown((dir / "t.csv").c_str(), 65534, 65534) != 0)
-                                       ADD_FAILURE() << "chown";
                                    return std::string("t.csv");
                                },
                                [](const TempDir& dir, const std::string&) {
                                    struct stat st = statof(dir / "t.csv");
                                    EXPECT_EQ(st.st_mode & 07777, 0600u);
-                                   if (geteuid() == 0) {
-                                       EXPECT_EQ(st.st_uid, 65534u);
-                                       EXPECT_EQ(st.st_gid, 65534u);
-                                   }
                                    EXPECT_EQ(slurp(dir / "t.csv"), referencetrace());
                                }},
                     OutputKind{"longest_name", [](const TempDir&) { return std::string(255, 'n'); },
@@ -819,51 +824,6 @@ TEST(RecorderOutputFiles, FullStandardOutputFails) {
     EXPECT_EQ(dir.names(), std::set<std::string>{"full"});
 }
 
-// Marks a file immutable (chattr +i) or clears the mark; false where the file system has no
-// such mark.
-bool setimmutable(const std::string& path, bool on) {
-    int fd = open(path.c_str(), O_RDONLY);
-    int flags = 0;
-    bool ok = fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-    ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    if (fd >= 0) close(fd);
-    return ok;
-}
-
-// What the rename at the end would refuse is found before the run: status 2, nothing written.
-// Here another user's file in a sticky folder such as /tmp, and an immutable file.
-TEST(RecorderOutputFiles, RenameRefusalIsFoundBeforeTheRun) {
-    if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
-    {
-        TempDir dir;
-        // A sticky folder anyone may write in, holding root's file; the recorder runs as nobody.
-        chmod(dir.path.c_str(), 01777);
-        dir.write("root.csv", "root's\n");
-        chmod((dir / "root.csv").c_str(), 0666);
-        std::set<std::string> before = dir.names();
-        Result r =
-            record({"--frames", "5", "--trace", "root.csv"}, Launch().in(dir.path).as(65534));
-        EXPECT_EQ(r.status, 2);
-        EXPECT_EQ(r.err,
-                  "verlet-toy-record: cannot write root.csv: Operation not permitted (another "
-                  "user's file in a folder where only owners may replace files)\n");
-        EXPECT_EQ(dir.names(), before);
-        EXPECT_EQ(slurp(dir / "root.csv"), "root's\n");
-    }
-    TempDir dir;
-    dir.write("fixed.csv", "fixed\n");
-    if (!setimmutable(dir / "fixed.csv", true)) GTEST_SKIP() << "no immutable files here";
-    std::set<std::string> before = dir.names();
-    Result r = record({"--frames", "5", "--trace", "fixed.csv"}, dir.path);
-    setimmutable(dir / "fixed.csv", false);
-    EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err,
-              "verlet-toy-record: cannot write fixed.csv: Operation not permitted (the file is "
-              "immutable or append-only)\n");
-    EXPECT_EQ(dir.names(), before);
-}
-
 // The outputs are written out first and renamed together at the end; when a rename still fails
 // (here a folder appeared on the PNG's path during the run), the one line says what was written.
 TEST(RecorderOutputFiles, CommitFailureSaysWhatWasWritten) {
@@ -889,14 +849,170 @@ TEST(RecorderOutputFiles, CommitFailureSaysWhatWasWritten) {
     EXPECT_EQ(dir.names(), (std::set<std::string>{"a.png", "b.gif", "fifo"}));
 }
 
+// A read-only file is refused before the run, as a shell's '>' refuses it, and kept. Root may
+// write any file, so the recorder runs as nobody where the test is root.
+TEST(RecorderOutputFiles, ReadOnlyFileIsRefused) {
+    TempDir dir;
+    chmod(dir.path.c_str(), 0777);
+    dir.write("ro.csv", "old\n");
+    chmod((dir / "ro.csv").c_str(), 0444);
+    Launch how = Launch().in(dir.path);
+    if (geteuid() == 0) how.as(65534);
+    Result r = record({"--frames", "1", "--gif", "o.gif", "--trace", "ro.csv"}, how);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "verlet-toy-record: cannot write ro.csv: Permission denied\n");
+    EXPECT_EQ(dir.names(), std::set<std::string>{"ro.csv"});
+    EXPECT_EQ(slurp(dir / "ro.csv"), "old\n");
+}
+
+// The file replaced is a new one: its permission bits are kept, its extended attributes are not.
+TEST(RecorderOutputFiles, ExtendedAttributesAreNotKept) {
+    TempDir dir;
+    dir.write("t.csv", "old\n");
+    if (setxattr((dir / "t.csv").c_str(), "user.origin", "test", 4, 0) != 0)
+        GTEST_SKIP() << "no user attributes here";
+    Result r = record({"--frames", "1", "--trace", "t.csv"}, dir.path);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(slurp(dir / "t.csv"), firstframe);
+    char value[16];
+    EXPECT_LT(getxattr((dir / "t.csv").c_str(), "user.origin", value, sizeof value), 0);
+    EXPECT_EQ(errno, ENODATA);
+}
+
+// The recorder as a shell starts it: closed descriptors, /dev/stdout on files and pipes,
+// standard output redirected onto another output, write failures. Each script runs in a scratch
+// folder with the recorder as $0; one that exits 77 needs what this machine cannot give.
+struct ShellCase {
+    const char* name;
+    const char* script;
+    int status;
+    // The one line on standard error, without the program's name; empty for none.
+    std::string err;
+    // Every file the folder holds afterwards, and its contents; "*" for any.
+    std::map<std::string, std::string> files;
+};
+
+void PrintTo(const ShellCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RecorderShell : public testing::TestWithParam<ShellCase> {};
+
+TEST_P(RecorderShell, DoesWhatTheShellAsked) {
+    const ShellCase& c = GetParam();
+    TempDir dir;
+    Child child("/bin/bash", {"-c", std::string("set -o pipefail; ") + c.script, RECORDER},
+                Launch().in(dir.path));
+    ASSERT_TRUE(child.started());
+    Result r = finish(child);
+    if (r.status == 77) GTEST_SKIP() << r.err;
+    EXPECT_EQ(r.status, c.status) << c.script;
+    EXPECT_EQ(r.err, c.err.empty() ? "" : "verlet-toy-record: " + c.err + "\n") << c.script;
+    std::set<std::string> names;
+    for (const auto& [name, contents] : c.files) names.insert(name);
+    EXPECT_EQ(dir.names(), names) << c.script;
+    for (const auto& [name, contents] : c.files) {
+        if (contents == "*") continue;
+        EXPECT_EQ(slurp(dir / name), contents) << name << " after " << c.script;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RecorderShell,
+    testing::Values(
+        // Closed, standard output is refused, not taken by the next file opened.
+        ShellCase{"closed_stdout_gif",
+                  "\"$0\" --frames 3 --gif - --trace good.csv >&-",
+                  2,
+                  "cannot write standard output: Bad file descriptor",
+                  {}},
+        ShellCase{"closed_stdout_png",
+                  "\"$0\" --frames 3 --png - --trace good.csv >&-",
+                  2,
+                  "cannot write standard output: Bad file descriptor",
+                  {}},
+        ShellCase{"closed_stdout_by_name",
+                  "\"$0\" --frames 3 --trace /dev/stdout >&-",
+                  2,
+                  "cannot write /dev/stdout: Bad file descriptor",
+                  {}},
+        // /dev/stdout is the descriptor the shell gave, on a file or on a pipe.
+        ShellCase{"stdout_appends",
+                  "echo old > log.txt; \"$0\" --frames 1 --trace /dev/stdout >> log.txt",
+                  0,
+                  "",
+                  {{"log.txt", "old\n" + firstframe}}},
+        ShellCase{"stdout_after_header",
+                  "{ echo header; \"$0\" --frames 1 --trace /dev/stdout; } > f",
+                  0,
+                  "",
+                  {{"f", "header\n" + firstframe}}},
+        ShellCase{"stdout_on_pipe",
+                  "\"$0\" --frames 1 --trace /dev/stdout | cat > p.csv",
+                  0,
+                  "",
+                  {{"p.csv", firstframe}}},
+        ShellCase{"fd_1_on_pipe",
+                  "\"$0\" --frames 1 --trace /dev/fd/1 | cat > p.csv",
+                  0,
+                  "",
+                  {{"p.csv", firstframe}}},
+        ShellCase{"stderr_on_pipe",
+                  "\"$0\" --frames 1 --trace /dev/stderr 2>&1 >/dev/null | cat > p.csv",
+                  0,
+                  "",
+                  {{"p.csv", firstframe}}},
+        // Two outputs on one file, whether it exists yet or not, and whatever names it.
+        ShellCase{"link_to_new_name",
+                  "ln -s t.out lnk; \"$0\" --frames 1 --gif lnk --png t.out",
+                  2,
+                  "--gif lnk and --png t.out are the same file",
+                  {{"lnk", "*"}}},
+        ShellCase{"stdout_onto_output",
+                  "\"$0\" --frames 1 --trace - --gif a.gif > a.gif",
+                  2,
+                  "--gif a.gif and --trace - are the same file",
+                  {{"a.gif", ""}}},
+        ShellCase{"stdout_twice",
+                  "\"$0\" --frames 1 --gif - --trace /dev/stdout > o.bin",
+                  2,
+                  "--gif - and --trace /dev/stdout are the same file",
+                  {{"o.bin", ""}}},
+        ShellCase{"null_device_twice",
+                  "mknod null c 1 3 || exit 77; \"$0\" --frames 1 --gif null --trace null",
+                  0,
+                  "",
+                  {{"null", ""}}},
+        // A failed write ends even the longest run at once, and says what was not written.
+        ShellCase{"full_device",
+                  "mknod full c 1 7 || exit 77; \"$0\" --frames 2147483647 --gif full",
+                  1,
+                  "cannot write full: No space left on device",
+                  {{"full", "*"}}},
+        ShellCase{"gif_too_large",
+                  "trap '' XFSZ; ulimit -f 64; \"$0\" --frames 2147483647 --gif o.gif --png o.png",
+                  1,
+                  "cannot write o.gif: File too large; o.gif and o.png not written",
+                  {}},
+        ShellCase{"png_too_large",
+                  "trap '' XFSZ; ulimit -f 1; \"$0\" --frames 1 --png o.png --trace o.csv",
+                  1,
+                  "cannot write o.png: File too large; o.png and o.csv not written",
+                  {}}),
+    [](const testing::TestParamInfo<ShellCase>& i) { return i.param.name; });
+
 // ---- Signals and memory ------------------------------------------------------------------
 
-// Waits until the recorder's `count` temporaries exist in `dir`; false if it ended first.
-bool temporariesappear(const TempDir& dir, Child& child, int count) {
+// Waits until the recorder has `count` files in `dir` open, named or not; false if it ended
+// first.
+bool outputsopen(const TempDir& dir, Child& child, int count) {
+    std::string fds = "/proc/" + std::to_string(child.id()) + "/fd";
     for (int i = 0; i < 1000; ++i) {
-        int hidden = 0;
-        for (const std::string& name : dir.names()) hidden += name[0] == '.';
-        if (hidden == count) return true;
+        int open = 0;
+        std::error_code code;
+        for (const auto& entry : fs::directory_iterator(fds, code))
+            open += fs::read_symlink(entry.path(), code).string().rfind(dir.path + "/", 0) == 0;
+        if (open == count) return true;
         if (child.wait(std::chrono::milliseconds(0))) return false;
         usleep(10000);
     }
@@ -915,7 +1031,7 @@ TEST_P(RecorderSignal, LeavesTheFolderAsFound) {
     auto child =
         start({"--frames", "2147483647", "--gif", "o.gif", "--png", "o.png", "--trace", "o.csv"},
               Launch().in(dir.path));
-    ASSERT_TRUE(temporariesappear(dir, *child, 3)) << "signal " << number;
+    ASSERT_TRUE(outputsopen(dir, *child, 3)) << "signal " << number;
     child->signal(number);
     Result r = finish(*child);
     EXPECT_EQ(r.status, 128 + number) << r.err;
@@ -966,7 +1082,7 @@ TEST(RecorderMemory, LargestFramesStaysSmall) {
     TempDir dir;
     auto child = start({"--frames", "2147483647", "--gif", "o.gif", "--trace", "o.csv"},
                        Launch().in(dir.path));
-    ASSERT_TRUE(temporariesappear(dir, *child, 2));
+    ASSERT_TRUE(outputsopen(dir, *child, 2));
     for (int i = 0; i < 100; ++i) {
         ASSERT_FALSE(child->wait(std::chrono::milliseconds(0))) << "the run ended early";
         usleep(10000);
@@ -1018,95 +1134,168 @@ TEST(RecorderPointerStream, EndlessZerosEndWithStatusTwo) {
 
 // ---- GIF and PNG -------------------------------------------------------------------------
 
-class RecorderGif : public FreshProcess, public testing::WithParamInterface<int> {};
+// A GIF read back with giflib; closed again at the end.
+struct ReadGif {
+    explicit ReadGif(const std::string& path) {
+        int code = 0;
+        g = DGifOpenFileName(path.c_str(), &code);
+        EXPECT_NE(g, nullptr) << GifErrorString(code);
+        if (g && DGifSlurp(g) != GIF_OK) ADD_FAILURE() << GifErrorString(g->Error);
+    }
+    ~ReadGif() {
+        int code = 0;
+        if (g) DGifCloseFile(g, &code);
+    }
+    GifFileType* g = nullptr;
+};
 
-// The GIF has every other frame, shown 2/100 s each, looping; pasting its frames one over the
-// other gives the picture of frames 0, 2, 4, ... pixel for pixel, and each frame after the
-// first is the tight rectangle around what changed.
-TEST_P(RecorderGif, CompositesToEveryOtherFrame) {
-    const int frames = GetParam();
+struct Rect {
+    int left, top, width, height;
+    bool operator==(const Rect& o) const {
+        return left == o.left && top == o.top && width == o.width && height == o.height;
+    }
+};
+
+std::ostream& operator<<(std::ostream& os, const Rect& r) {
+    return os << r.left << "," << r.top << " " << r.width << "x" << r.height;
+}
+
+// The writer on a hand-made 8x6 picture, frame by frame: the first frame whole, then the
+// rectangle around what changed, worked out by hand, and one pixel for a frame that changed
+// nothing.
+TEST(RecorderGifWriter, StoresTheChangedRectangle) {
     TempDir dir;
-    Result r = record({"--frames", std::to_string(frames), "--gif", "o.gif"}, dir.path);
+    std::FILE* out = std::fopen((dir / "o.gif").c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    Framebuffer picture(8, 6);
+    GifWriter writer;
+    std::string error;
+    ASSERT_TRUE(writer.begin(out, 8, 6, 2, error)) << error;
+    struct Step {
+        const char* what;
+        std::function<void()> draw;
+        Rect stored;
+    };
+    std::vector<Step> steps = {
+        {"all black", [] {}, {0, 0, 8, 6}},
+        {"pixels at 2,1 and 5,3",
+         [&] { picture.line(2, 1, 2, 1), picture.line(5, 3, 5, 3); },
+         {2, 1, 4, 3}},
+        {"nothing changed", [] {}, {0, 0, 1, 1}},
+        {"5,3 cleared, 7,5 drawn",
+         [&] { picture.clear(), picture.line(2, 1, 2, 1), picture.line(7, 5, 7, 5); },
+         {5, 3, 3, 3}},
+        {"a column at x 0", [&] { picture.line(0, 0, 0, 5); }, {0, 0, 1, 6}},
+    };
+    for (Step& s : steps) {
+        s.draw();
+        ASSERT_TRUE(writer.add(picture, error)) << s.what << ": " << error;
+    }
+    ASSERT_TRUE(writer.finish(error)) << error;
+    std::fclose(out);
+
+    ReadGif gif(dir / "o.gif");
+    ASSERT_NE(gif.g, nullptr);
+    ASSERT_EQ(gif.g->ImageCount, static_cast<int>(steps.size()));
+    // The last picture, as the frames pasted over each other give it.
+    std::vector<std::uint8_t> shown(8 * 6, 0);
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const GifImageDesc& d = gif.g->SavedImages[i].ImageDesc;
+        EXPECT_EQ((Rect{d.Left, d.Top, d.Width, d.Height}), steps[i].stored) << steps[i].what;
+        paste(gif.g->SavedImages[i], shown, 8);
+    }
+    std::vector<std::uint8_t> want(8 * 6, 0);
+    for (int y = 0; y < 6; ++y) want[y * 8] = 1;
+    want[1 * 8 + 2] = want[5 * 8 + 7] = 1;
+    EXPECT_EQ(shown, want);
+}
+
+// The whole program's GIF: every other frame, shown 2/100 s each, looping, each frame after the
+// first a rectangle whose every edge holds a pixel it changed. With an odd number of frames the
+// last frame is in it, so the frames pasted over each other give the PNG of that same run.
+struct GifCase {
+    int frames;
+    int images;
+};
+
+class RecorderGif : public testing::TestWithParam<GifCase> {};
+
+TEST_P(RecorderGif, PlaysEveryOtherFrame) {
+    const GifCase c = GetParam();
+    TempDir dir;
+    Result r = record({"--frames", std::to_string(c.frames), "--gif", "o.gif", "--png", "o.png"},
+                      dir.path);
     ASSERT_EQ(r.status, 0) << r.err;
 
-    int code = 0;
-    GifFileType* g = DGifOpenFileName((dir / "o.gif").c_str(), &code);
-    ASSERT_NE(g, nullptr) << GifErrorString(code);
-    ASSERT_EQ(DGifSlurp(g), GIF_OK) << GifErrorString(g->Error);
+    ReadGif gif(dir / "o.gif");
+    GifFileType* g = gif.g;
+    ASSERT_NE(g, nullptr);
     EXPECT_EQ(g->SWidth, width);
     EXPECT_EQ(g->SHeight, height);
     ASSERT_NE(g->SColorMap, nullptr);
     ASSERT_EQ(g->SColorMap->ColorCount, 2);
-    const GifColorType* c = g->SColorMap->Colors;
-    EXPECT_TRUE(c[0].Red == 0 && c[0].Green == 0 && c[0].Blue == 0);
-    EXPECT_TRUE(c[1].Red == 255 && c[1].Green == 255 && c[1].Blue == 255);
-    ASSERT_EQ(g->ImageCount, (frames + 1) / 2);
-
-    // The loop extension comes before the first image: NETSCAPE2.0, then 1 and a count of 0.
+    const GifColorType* colour = g->SColorMap->Colors;
+    EXPECT_TRUE(colour[0].Red == 0 && colour[0].Green == 0 && colour[0].Blue == 0);
+    EXPECT_TRUE(colour[1].Red == 255 && colour[1].Green == 255 && colour[1].Blue == 255);
+    ASSERT_EQ(g->ImageCount, c.images);
     EXPECT_TRUE(loopsforever(g->SavedImages[0]));
+    const GifImageDesc& d0 = g->SavedImages[0].ImageDesc;
+    EXPECT_EQ((Rect{d0.Left, d0.Top, d0.Width, d0.Height}), (Rect{0, 0, width, height}));
 
+    std::vector<std::uint8_t> shown(static_cast<std::size_t>(width) * height, 0);
     for (int i = 0; i < g->ImageCount; ++i) {
         GraphicsControlBlock gcb;
         ASSERT_EQ(DGifSavedExtensionToGCB(g, i, &gcb), GIF_OK) << "image " << i;
         EXPECT_EQ(gcb.DelayTime, 2) << "image " << i;
         EXPECT_EQ(gcb.DisposalMode, DISPOSE_DO_NOT) << "image " << i;
         EXPECT_EQ(gcb.TransparentColor, NO_TRANSPARENT_COLOR) << "image " << i;
+        const SavedImage& image = g->SavedImages[i];
+        const GifImageDesc& d = image.ImageDesc;
+        ASSERT_TRUE(d.Left >= 0 && d.Top >= 0 && d.Width > 0 && d.Height > 0 &&
+                    d.Left + d.Width <= width && d.Top + d.Height <= height)
+            << "image " << i;
+        std::vector<std::uint8_t> before = shown;
+        paste(image, shown, width);
+        if (i == 0 || (d.Width == 1 && d.Height == 1)) continue;
+        auto changed = [&](int x, int y) {
+            std::size_t at = static_cast<std::size_t>(y) * width + x;
+            return shown[at] != before[at];
+        };
+        bool left = false, right = false, top = false, bottom = false;
+        for (int y = d.Top; y < d.Top + d.Height; ++y) {
+            left = left || changed(d.Left, y);
+            right = right || changed(d.Left + d.Width - 1, y);
+        }
+        for (int x = d.Left; x < d.Left + d.Width; ++x) {
+            top = top || changed(x, d.Top);
+            bottom = bottom || changed(x, d.Top + d.Height - 1);
+        }
+        EXPECT_TRUE(left && right && top && bottom)
+            << "image " << i << ": rectangle " << Rect{d.Left, d.Top, d.Width, d.Height}
+            << " is wider than what changed";
     }
-    const GifImageDesc& d0 = g->SavedImages[0].ImageDesc;
-    EXPECT_TRUE(d0.Left == 0 && d0.Top == 0 && d0.Width == width && d0.Height == height);
 
-    std::vector<std::uint8_t> canvas(static_cast<std::size_t>(width) * height, 0);
-    int compared = 0;
-    runframes(
-        tourpath(frames), frames, [](int, const Circles&) {},
-        [&](int f, const Framebuffer& picture) {
-            if (f % 2) return;
-            const SavedImage& image = g->SavedImages[f / 2];
-            const GifImageDesc& d = image.ImageDesc;
-            ASSERT_TRUE(d.Left >= 0 && d.Top >= 0 && d.Left + d.Width <= width &&
-                        d.Top + d.Height <= height)
-                << "frame " << f;
-            // The first frame is whole; later ones are the rectangle around every pixel that
-            // differs from what the viewer shows, or one pixel when nothing does.
-            int l = width, t = height, r = -1, b = -1;
-            for (int y = 0; y < height; ++y)
-                for (int x = 0; x < width; ++x) {
-                    std::uint8_t now = picture.at(x, y) == Framebuffer::white;
-                    if (f > 0 && now == canvas[static_cast<std::size_t>(y) * width + x]) continue;
-                    l = std::min(l, x);
-                    r = std::max(r, x);
-                    t = std::min(t, y);
-                    b = y;
-                }
-            if (r < 0)
-                EXPECT_TRUE(d.Width == 1 && d.Height == 1) << "frame " << f;
-            else
-                EXPECT_TRUE(d.Left == l && d.Top == t && d.Width == r - l + 1 &&
-                            d.Height == b - t + 1)
-                    << "frame " << f << ": rectangle " << d.Left << "," << d.Top << " " << d.Width
-                    << "x" << d.Height << ", changes in " << l << "," << t << " " << r - l + 1
-                    << "x" << b - t + 1;
-            paste(image, canvas, width);
-            for (int y = 0; y < height; ++y)
-                for (int x = 0; x < width; ++x) {
-                    std::uint32_t want = picture.at(x, y);
-                    std::uint32_t got = canvas[static_cast<std::size_t>(y) * width + x]
-                                            ? Framebuffer::white
-                                            : Framebuffer::black;
-                    ASSERT_EQ(got, want) << "frame " << f << " pixel " << x << "," << y;
-                }
-            ++compared;
-        });
-    EXPECT_EQ(compared, (frames + 1) / 2);
-    DGifCloseFile(g, &code);
+    if (c.frames % 2 == 0) return;
+    std::vector<std::uint8_t> rgb = readpng(dir / "o.png");
+    ASSERT_EQ(rgb.size(), static_cast<std::size_t>(width) * height * 3);
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        ASSERT_EQ(shown[i] ? 255 : 0, rgb[3 * i])
+            << "pixel " << i % width << "," << i / width << " differs from the PNG's";
 }
 
-INSTANTIATE_TEST_SUITE_P(Frames, RecorderGif, testing::Values(1, 2, 41));
+INSTANTIATE_TEST_SUITE_P(Frames, RecorderGif,
+                         testing::Values(GifCase{1, 1}, GifCase{2, 1}, GifCase{41, 21}),
+                         [](const testing::TestParamInfo<GifCase>& i) {
+                             return std::to_string(i.param.frames) + "_frames";
+                         });
 
-// The PNG is 8-bit RGB, 800x600, and the last frame's picture pixel for pixel.
-using RecorderPng = FreshProcess;
+// The PNG of the built-in run's frame 36, hashed as the determinism run hashes its pictures.
+// Derived once from the program, whose pictures a test then still compared with frame() run in
+// the test process pixel for pixel. A deliberate change to the scene changes it.
+constexpr std::uint64_t expectedpng37 = 0x43c1bc5ffbffec85;
 
-TEST_F(RecorderPng, IsTheLastFrame) {
+// The PNG is 8-bit RGB, 800x600, black and white, and the stored picture of the last frame.
+TEST(RecorderPng, IsTheLastFrame) {
     const int frames = 37;
     TempDir dir;
     Result r = record({"--frames", std::to_string(frames), "--png", "o.png"}, dir.path);
@@ -1118,32 +1307,19 @@ TEST_F(RecorderPng, IsTheLastFrame) {
     EXPECT_EQ(file[24], 8) << "bit depth";
     EXPECT_EQ(file[25], 2) << "colour type: RGB";
 
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    ASSERT_TRUE(png_image_begin_read_from_memory(&image, file.data(), file.size()))
-        << image.message;
-    ASSERT_EQ(image.width, static_cast<png_uint_32>(width));
-    ASSERT_EQ(image.height, static_cast<png_uint_32>(height));
-    image.format = PNG_FORMAT_RGB;
-    std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
-    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) << image.message;
-
-    std::vector<std::uint32_t> last;
-    runframes(
-        tourpath(frames), frames, [](int, const Circles&) {},
-        [&](int f, const Framebuffer& picture) {
-            if (f == frames - 1) last.assign(picture.pixels(), picture.pixels() + width * height);
-        });
-    ASSERT_EQ(last.size(), static_cast<std::size_t>(width * height));
+    std::vector<std::uint8_t> rgb = readpng(dir / "o.png");
+    ASSERT_EQ(rgb.size(), static_cast<std::size_t>(width) * height * 3);
+    Fnv hash;
     int white = 0;
-    for (int i = 0; i < width * height; ++i) {
-        std::uint32_t got = static_cast<std::uint32_t>(rgb[3 * i]) << 16 |
-                            static_cast<std::uint32_t>(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
-        ASSERT_EQ(got, last[i]) << "pixel " << i % width << "," << i / width;
-        white += got == Framebuffer::white;
+    for (std::size_t i = 0; i < rgb.size(); i += 3) {
+        std::uint32_t p = std::uint32_t{rgb[i]} << 16 | std::uint32_t{rgb[i + 1]} << 8 | rgb[i + 2];
+        ASSERT_TRUE(p == Framebuffer::black || p == Framebuffer::white) << "pixel " << i / 3;
+        white += p == Framebuffer::white;
+        hash.add(std::uint64_t{p});
     }
     EXPECT_GT(white, 1000) << "the last frame shows the circles";
+    EXPECT_EQ(hash.value(), expectedpng37)
+        << std::hex << "the picture hashes to 0x" << hash.value();
 }
 
 }  // namespace

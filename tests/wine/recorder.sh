@@ -22,6 +22,15 @@ lines=$(wc -l <"$work/run.txt")
 [[ "$lines" == 101 ]] || fail "--trace over an existing file left $lines lines, want 101"
 echo "ok: --trace replaces an existing file"
 
+# Names Windows cannot make are refused before the first frame, with status 2 and nothing left:
+# a colon inside a name, a drive that does not exist, a name of 256 characters.
+for name in "$work/x:y.csv" "x:y.csv" "$work/$(printf 'n%.0s' {1..256})"; do
+    status=0
+    (cd "$work" && timeout 300 wine "$recorder" --frames 5 --trace "$name" 2>/dev/null) || status=$?
+    [[ "$status" == 2 ]] || fail "--trace ${name#"$work/"}: exit status $status, want 2"
+done
+echo "ok: names Windows cannot make are refused"
+
 # Device names are written straight (in any folder), and - is standard output, byte for byte (no CR added).
 timeout 300 wine "$recorder" --frames 5 --trace "$work/NUL" || fail "--trace NUL"
 [[ -z "$(ls -A "$work" | grep -iv '^run.txt$')" ]] || fail "--trace NUL left $(ls -A "$work")"

@@ -2,11 +2,21 @@
 
 #include <gif_lib.h>
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 int tofile(GifFileType* gif, const GifByteType* bytes, int length) {
     auto* out = static_cast<std::FILE*>(gif->UserData);
     return static_cast<int>(std::fwrite(bytes, 1, static_cast<std::size_t>(length), out));
+}
+
+// The stream's own reason when it failed, giflib's otherwise.
+std::string reason(std::FILE* out, int code) {
+    if (out && std::ferror(out)) return errno ? std::strerror(errno) : "the write failed";
+    const char* text = GifErrorString(code);
+    return text ? text : "unknown error";
 }
 
 }  // namespace
@@ -15,19 +25,17 @@ GifWriter::~GifWriter() {
     if (gif) EGifCloseFile(gif, nullptr);
 }
 
-bool GifWriter::fail(const char* what, std::string& error) {
-    int code = gif ? gif->Error : 0;
-    const char* reason = GifErrorString(code);
-    error = std::string("GIF ") + what + " failed: " + (reason ? reason : "unknown error");
+bool GifWriter::fail(std::string& error) {
+    error = reason(out, gif ? gif->Error : 0);
     return false;
 }
 
-bool GifWriter::begin(std::FILE* out, int w, int h, int d, std::string& error) {
+bool GifWriter::begin(std::FILE* stream, int w, int h, int d, std::string& error) {
     int code = 0;
+    out = stream;
     gif = EGifOpen(out, tofile, &code);
     if (!gif) {
-        const char* reason = GifErrorString(code);
-        error = std::string("GIF open failed: ") + (reason ? reason : "unknown error");
+        error = reason(out, code);
         return false;
     }
     width = w;
@@ -40,10 +48,10 @@ bool GifWriter::begin(std::FILE* out, int w, int h, int d, std::string& error) {
     EGifSetGifVersion(gif, true);
     GifColorType colours[2] = {{0, 0, 0}, {255, 255, 255}};
     ColorMapObject* palette = GifMakeMapObject(2, colours);
-    if (!palette) return fail("palette", error);
+    if (!palette) return fail(error);
     int ok = EGifPutScreenDesc(gif, w, h, 1, 0, palette);
     GifFreeMapObject(palette);
-    if (ok != GIF_OK) return fail("header", error);
+    if (ok != GIF_OK) return fail(error);
 
     // NETSCAPE2.0 with a loop count of 0: play forever.
     const GifByteType netscape[] = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
@@ -52,7 +60,7 @@ bool GifWriter::begin(std::FILE* out, int w, int h, int d, std::string& error) {
         EGifPutExtensionBlock(gif, sizeof netscape, netscape) != GIF_OK ||
         EGifPutExtensionBlock(gif, sizeof loop, loop) != GIF_OK ||
         EGifPutExtensionTrailer(gif) != GIF_OK)
-        return fail("loop extension", error);
+        return fail(error);
     return true;
 }
 
@@ -90,12 +98,11 @@ bool GifWriter::add(const Framebuffer& picture, std::string& error) {
     std::size_t length = EGifGCBToExtension(&control, extension);
     if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension) !=
         GIF_OK)
-        return fail("frame delay", error);
+        return fail(error);
 
     int w = right - left + 1;
     int h = bottom - top + 1;
-    if (EGifPutImageDesc(gif, left, top, w, h, false, nullptr) != GIF_OK)
-        return fail("frame", error);
+    if (EGifPutImageDesc(gif, left, top, w, h, false, nullptr) != GIF_OK) return fail(error);
     std::vector<GifPixelType> line(static_cast<std::size_t>(w));
     for (int y = top; y <= bottom; ++y) {
         std::uint8_t* row = &shown[static_cast<std::size_t>(y) * width];
@@ -104,7 +111,7 @@ bool GifWriter::add(const Framebuffer& picture, std::string& error) {
             row[x] = now;
             line[static_cast<std::size_t>(x - left)] = now;
         }
-        if (EGifPutLine(gif, line.data(), w) != GIF_OK) return fail("frame", error);
+        if (EGifPutLine(gif, line.data(), w) != GIF_OK) return fail(error);
     }
     return true;
 }
@@ -114,8 +121,7 @@ bool GifWriter::finish(std::string& error) {
     int ok = EGifCloseFile(gif, &code);
     gif = nullptr;
     if (ok != GIF_OK) {
-        const char* reason = GifErrorString(code);
-        error = std::string("GIF close failed: ") + (reason ? reason : "unknown error");
+        error = reason(out, code);
         return false;
     }
     return true;

@@ -20,14 +20,15 @@ public:
     ~GifWriter();
 
     // Writes the header, the palette and the loop extension. Delays are in hundredths of a
-    // second. False with error text when giflib failed.
+    // second. False with the reason when giflib or the stream failed.
     bool begin(std::FILE* out, int width, int height, int delay, std::string& error);
     bool add(const Framebuffer& picture, std::string& error);
     bool finish(std::string& error);
 
 private:
-    bool fail(const char* what, std::string& error);
+    bool fail(std::string& error);
 
+    std::FILE* out = nullptr;
     GifFileType* gif = nullptr;
     int width = 0;
     int height = 0;

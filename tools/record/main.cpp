@@ -1,6 +1,8 @@
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -16,8 +18,6 @@
 #include "tools/record/pngwriter.h"
 #include "tools/record/pointerpath.h"
 #include "tools/record/run.h"
-#include "tools/record/samefile.h"
-#include "tools/record/temporaries.h"
 #include "tools/record/tour.h"
 #include "tools/record/trace.h"
 
@@ -35,8 +35,14 @@ int complain(const std::string& message, int status) {
 // One of the outputs asked for, with the option that named it.
 struct Output {
     const char* flag;
-    const std::string& path;
+    std::string path;
     OutputFile file;
+};
+
+struct Outputs {
+    Output gif, png, trace;
+    Output* begin() { return &gif; }
+    Output* end() { return &trace + 1; }
 };
 
 // "a and b", "a, b and c".
@@ -47,60 +53,60 @@ std::string listed(const std::vector<std::string>& names) {
     return s;
 }
 
-int record(const Options& options) {
-    std::string error;
+// The error, and then, of several outputs, which are in place and which are not.
+int report(const std::string& error, Outputs& outputs) {
+    std::vector<std::string> written, unwritten;
+    for (Output& o : outputs)
+        if (!o.path.empty()) (o.file.inplace() ? written : unwritten).push_back(o.file.name());
+    if (written.size() + unwritten.size() == 1) return complain(error, failed);
+    return complain(error + "; " + (written.empty() ? "" : listed(written) + " written, ") +
+                        listed(unwritten) + " not written",
+                    failed);
+}
 
-    std::vector<std::pair<const char*, const std::string*>> files = {
-        {"--pointer", &options.pointer},
-        {"--gif", &options.gif},
-        {"--png", &options.png},
-        {"--trace", &options.trace}};
-    // Two outputs on one file would overwrite each other, and an output on the pointer file
-    // would replace what the run was read from.
-    for (std::size_t i = 0; i < files.size(); ++i)
-        for (std::size_t j = i + 1; j < files.size(); ++j) {
-            const std::string& a = *files[i].second;
-            const std::string& b = *files[j].second;
-            if (a.empty() || b.empty() || (i > 0 && a == "-") || b == "-") continue;
-            if (samefile(a, b))
-                return complain(std::string(files[i].first) + " " + shown(a) + " and " +
-                                    files[j].first + " " + shown(b) + " are the same file",
-                                badinput);
+// What can be known before anything is written: where each output leads, and that no two of
+// them, nor an output and the pointer file, are one file.
+bool validate(const Options& options, Outputs& outputs, std::string& error) {
+    for (Output& o : outputs)
+        if (!o.path.empty() && !o.file.plan(o.path, error)) return false;
+    for (Output* a = outputs.begin(); a != outputs.end(); ++a) {
+        if (a->path.empty()) continue;
+        if (!options.pointer.empty() && identify(options.pointer).clashes(a->file.id())) {
+            error = "--pointer " + shown(options.pointer) + " and " + a->flag + " " +
+                    shown(a->path) + " are the same file";
+            return false;
         }
-
-    // The pointer file is read to its end first, so a fault in it stops the run before any
-    // output is touched; only its change points are kept.
-    PointerPath path;
-    if (!options.pointer.empty() && !readpointerfile(options.pointer, options.frames, path, error))
-        return complain(error, badinput);
-    PointerSource pointer = tourpointer;
-    if (!options.pointer.empty()) pointer = [&path](int f) { return pointerat(path, f); };
-
-    // Every output is opened before the run, so a path that cannot be written fails now rather
-    // than after minutes of work; a signal from here on removes the temporaries.
-    removetemporariesonsignals();
-    std::vector<std::unique_ptr<Output>> outputs;
-    for (std::size_t i = 1; i < files.size(); ++i) {
-        if (files[i].second->empty()) continue;
-        outputs.push_back(
-            std::unique_ptr<Output>(new Output{files[i].first, *files[i].second, {}}));
-        if (!outputs.back()->file.open(outputs.back()->path, error))
-            return complain(error, badinput);
+        for (Output* b = a + 1; b != outputs.end(); ++b)
+            if (!b->path.empty() && a->file.id().clashes(b->file.id())) {
+                error = std::string(a->flag) + " " + shown(a->path) + " and " + b->flag + " " +
+                        shown(b->path) + " are the same file";
+                return false;
+            }
     }
-    auto find = [&](const std::string& flag) -> OutputFile* {
-        for (auto& o : outputs)
-            if (o->flag == flag) return &o->file;
-        return nullptr;
-    };
-    OutputFile* gifout = find("--gif");
-    OutputFile* pngout = find("--png");
-    OutputFile* traceout = find("--trace");
+    return true;
+}
 
+// Thrown from the run at the first write that failed, to stop it there.
+struct WriteFailed {
+    std::string error;
+};
+
+// Asked right after the writes, while errno still holds the reason.
+void stopiffailed(Output& o) {
+    if (o.file.failed())
+        throw WriteFailed{"cannot write " + o.file.name() + ": " + std::strerror(errno)};
+}
+
+// Runs the scene, feeding the GIF and the trace frame by frame; the PNG is written after.
+void run(const Options& options, const PointerSource& pointer, Outputs& outputs) {
+    std::string error;
     GifWriter gif;
-    if (gifout && !gif.begin(gifout->stream(), width, height, 2, error))
-        return complain(error, failed);
+    std::FILE* gifout = outputs.gif.file.stream();
+    if (gifout && !gif.begin(gifout, width, height, 2, error))
+        throw WriteFailed{"cannot write " + outputs.gif.file.name() + ": " + error};
     std::unique_ptr<TraceWriter> trace;
-    if (traceout) trace = std::make_unique<TraceWriter>(traceout->stream());
+    if (outputs.trace.file.stream())
+        trace = std::make_unique<TraceWriter>(outputs.trace.file.stream());
 
     bool progress = isatty(STDERR_FILENO) && options.frames >= 100;
     bool gifok = true;
@@ -111,39 +117,85 @@ int record(const Options& options) {
             if (gifout && gifok && f % 2 == 0) gifok = gif.add(picture, error);
         },
         [&](int f, const Circles& circles) {
+            if (!gifok) throw WriteFailed{"cannot write " + outputs.gif.file.name() + ": " + error};
             if (trace) trace->add(f, circles);
+            stopiffailed(outputs.trace);
             if (progress && (f + 1) % 10 == 0) {
                 std::fprintf(stderr, "\rframe %d/%d", f + 1, options.frames);
                 std::fflush(stderr);
             }
         });
     if (progress) std::fputs("\r                                        \r", stderr);
-    if (!gifok) return complain(error, failed);
-    if (gifout && !gif.finish(error)) return complain(error, failed);
-    if (pngout && !writepng(pngout->stream(), headless_picture(), error))
-        return complain("cannot write " + pngout->name() + ": " + error, failed);
+    if (gifout && !gif.finish(error))
+        throw WriteFailed{"cannot write " + outputs.gif.file.name() + ": " + error};
+    std::FILE* pngout = outputs.png.file.stream();
+    if (pngout && !writepng(pngout, headless_picture(), error))
+        throw WriteFailed{"cannot write " + outputs.png.file.name() + ": " + error};
+}
 
-    // Every output is written out before any is renamed into place, so a failure here leaves
-    // every file as it was.
-    for (auto& o : outputs)
-        if (!o->file.finish(error)) return complain(error, failed);
-    std::string commiterror;
-    for (auto& o : outputs)
-        if (commiterror.empty() && !o->file.commit(error)) commiterror = error;
-    if (!commiterror.empty()) {
-        std::vector<std::string> written, unwritten;
-        for (auto& o : outputs) (o->file.inplace() ? written : unwritten).push_back(o->file.name());
-        return complain(commiterror + "; " +
-                            (written.empty() ? "" : listed(written) + " written, ") +
-                            listed(unwritten) + " not written",
-                        failed);
+// Every output is written out before any is linked into place, so a failure here leaves every
+// file as it was; the signals wait while the files go into place.
+bool commit(Outputs& outputs, std::string& error) {
+    for (Output& o : outputs)
+        if (!o.file.finish(error)) return false;
+#ifndef _WIN32
+    sigset_t held, before;
+    sigemptyset(&held);
+    for (int number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaddset(&held, number);
+    sigprocmask(SIG_BLOCK, &held, &before);
+#endif
+    bool ok = true;
+    for (Output& o : outputs) ok = ok && o.file.commit(error);
+#ifndef _WIN32
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+#endif
+    return ok;
+}
+
+int record(const Options& options) {
+    std::string error;
+    Outputs outputs{
+        {"--gif", options.gif, {}}, {"--png", options.png, {}}, {"--trace", options.trace, {}}};
+    if (!validate(options, outputs, error)) return complain(error, badinput);
+
+    // The pointer file is read to its end first, so a fault in it stops the run before any
+    // output is touched; only its change points are kept.
+    PointerPath path;
+    PointerSource pointer = tourpointer;
+    if (!options.pointer.empty()) {
+        if (!readpointerfile(options.pointer, options.frames, path, error))
+            return complain(error, badinput);
+        pointer = [&path](int f) { return pointerat(path, f); };
     }
+
+    // Every output is opened before the run, so a path that cannot be written fails now rather
+    // than after minutes of work.
+    for (Output& o : outputs)
+        if (!o.path.empty() && !o.file.open(error)) return complain(error, badinput);
+
+    try {
+        run(options, pointer, outputs);
+    } catch (const WriteFailed& stop) {
+        return report(stop.error, outputs);
+    }
+    if (!commit(outputs, error)) return report(error, outputs);
     return 0;
+}
+
+// A descriptor 0 to 2 closed at start would be taken by the first file opened, and what was
+// meant for standard output would land in that file. /dev/null holds each closed one, read-only,
+// so that writing to it fails as it would have.
+void holdstandarddescriptors() {
+#ifndef _WIN32
+    for (int fd = 0; fd <= 2; ++fd)
+        if (fcntl(fd, F_GETFD) < 0 && errno == EBADF && open("/dev/null", O_RDONLY) != fd) break;
+#endif
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    holdstandarddescriptors();
     try {
         std::vector<std::string> args(argv + 1, argv + argc);
         Options options;

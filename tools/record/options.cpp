@@ -1,6 +1,8 @@
 #include "tools/record/options.h"
 
 #include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <memory>
 #include <utility>
 
@@ -22,13 +24,11 @@ struct Declared {
         "run.",
         "verlet-toy-record"};
     std::string frames, pointer, gif, png, trace;
-    CLI::Option* help;
-    CLI::Option* versionflag;
     std::vector<CLI::Option*> valued;
 
     Declared() {
-        help = app.set_help_flag("-h,--help", "this text");
-        versionflag = app.set_version_flag("--version", version(), "the version");
+        app.set_help_flag("-h,--help", "this text");
+        app.set_version_flag("--version", version(), "the version");
         app.allow_extras();
         // Options are --name on every system: on Windows a path may start with a slash too.
         app.allow_windows_style_options(false);
@@ -55,8 +55,9 @@ struct Declared {
             "line's frame the pointer reads 0, 0.\n"
             "\n"
             "An output path of - is standard output (one output at most). A regular file is\n"
-            "replaced only when the whole run has succeeded, keeping its permissions; a symbolic\n"
-            "link is followed; a device or FIFO is written straight.\n"
+            "replaced only when the whole run has succeeded, keeping its permissions, and a\n"
+            "read-only one is refused; a symbolic link is followed; a device, a FIFO and\n"
+            "/dev/stdout are written straight.\n"
             "\n"
             "Exit status: 0 done, 1 the run failed, 2 bad input with nothing written, 128+N\n"
             "ended by signal N.");
@@ -66,18 +67,28 @@ struct Declared {
 }  // namespace
 
 bool parseoptions(const std::vector<std::string>& args, Options& out, std::string& error) {
+    // "--" ends the options, as everywhere; the recorder takes nothing after it.
+    auto end = std::find(args.begin(), args.end(), "--");
+    if (end != args.end() && end + 1 != args.end()) {
+        error = "unexpected argument " + inquotes(end[1]) + " (see --help)";
+        return false;
+    }
+    // A flag given a value is a mistake, not a request for what the flag alone does.
+    for (auto a = args.begin(); a != end; ++a)
+        for (const char* flag : {"--help", "--version", "-h"}) {
+            std::size_t n = std::strlen(flag);
+            if (a->compare(0, n, flag) == 0 && a->size() > n && (n == 2 || (*a)[n] == '=')) {
+                error = std::string(flag) + " takes no value";
+                return false;
+            }
+        }
     auto d = std::make_unique<Declared>();
     Options o;
     try {
         // CLI11 takes the arguments last first.
-        std::vector<std::string> reversed(args.rbegin(), args.rend());
+        std::vector<std::string> reversed(std::make_reverse_iterator(end), args.rend());
         d->app.parse(std::move(reversed));
     } catch (const CLI::CallForHelp&) {
-        for (const std::string& given : d->help->results())
-            if (given != "true") {
-                error = "--help takes no value";
-                return false;
-            }
         o.help = true;
         out = o;
         return true;

@@ -1,35 +1,42 @@
 #include "tools/record/outputfile.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-#include <vector>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "kit/systemtext.h"
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <filesystem>
+
 #include "tools/record/message.h"
-#include "tools/record/temporaries.h"
 
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
 #include <io.h>
 #include <windows.h>
-#else
-#include <climits>
+
+#include "kit/systemtext.h"
 #endif
-#ifdef __linux__
-#include <linux/fs.h>
-#include <sys/ioctl.h>
+
+#ifndef O_BINARY
+#define O_BINARY 0
 #endif
+#ifndef O_CLOEXEC
+#define O_CLOEXEC 0
+#endif
+#ifndef O_NOCTTY
+#define O_NOCTTY 0
+#endif
+
+namespace fs = std::filesystem;
 
 namespace {
 
 #ifdef _WIN32
-// Windows paths take either slash.
-const char* const separators = "/\\";
+// Windows paths take either slash, and "x:" names a drive.
+const char* const separators = "/\\:";
+const int newfile = _S_IREAD | _S_IWRITE;
 
 // rename() on Windows refuses to replace an existing file; MoveFileEx is told to.
 bool replace(const std::string& from, const std::string& to, std::string& reason) {
@@ -43,20 +50,20 @@ bool replace(const std::string& from, const std::string& to, std::string& reason
 // path under \\.\. They are written straight, as a temporary could never be renamed onto them.
 bool devicename(const std::string& path) {
     if (path.rfind("\\\\.\\", 0) == 0 || path.rfind("//./", 0) == 0) return true;
-    std::size_t slash = path.find_last_of("/\\:");
-    std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string stem = base.substr(0, base.find('.'));
+    std::size_t slash = path.find_last_of(separators);
+    std::string stem = path.substr(slash + 1);
+    stem = stem.substr(0, stem.find('.'));
     while (!stem.empty() && stem.back() == ' ') stem.pop_back();
     for (char& c : stem)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    static const char* const devices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
-    for (const char* d : devices)
+    for (const char* d : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"})
         if (stem == d) return true;
     return stem.size() == 4 && (stem.compare(0, 3, "COM") == 0 || stem.compare(0, 3, "LPT") == 0) &&
            stem[3] >= '1' && stem[3] <= '9';
 }
 #else
 const char* const separators = "/";
+const int newfile = 0666;
 
 bool replace(const std::string& from, const std::string& to, std::string& reason) {
     if (std::rename(from.c_str(), to.c_str()) == 0) return true;
@@ -64,195 +71,222 @@ bool replace(const std::string& from, const std::string& to, std::string& reason
     return false;
 }
 
+// The descriptor a path names when it is one of this process's own, as /dev/stdout, /dev/fd/1
+// and /proc/self/fd/1 are. Their links lead to "pipe:[N]" or to a file that opening would start
+// afresh, so the descriptor itself is what gets written.
+int descriptorof(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    std::string base = path.substr(slash + 1);
+    if (base.empty() || base.size() > 9 ||
+        base.find_first_not_of("0123456789") != std::string::npos)
+        return -1;
+    std::error_code code;
+    fs::path dir = fs::canonical(slash == std::string::npos ? "."
+                                 : slash == 0               ? "/"
+                                                            : path.substr(0, slash),
+                                 code);
+    if (code || dir != fs::path("/proc/" + std::to_string(getpid()) + "/fd")) return -1;
+    return std::stoi(base);
+}
+
 // The path with symbolic links at its end followed, so that a link stays a link and the file it
 // names is the one replaced; a dangling link names the file to make.
-bool followlinks(std::string path, std::string& out, std::string& reason) {
+bool follow(std::string path, std::string& out, int& descriptor, std::string& reason) {
     for (int hops = 0; hops < 40; ++hops) {
-        struct stat st;
-        if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+        std::error_code code;
+        descriptor = descriptorof(path);
+        if (descriptor >= 0 || !fs::is_symlink(path, code)) {
             out = path;
             return true;
         }
-        std::vector<char> buffer(PATH_MAX);
-        ssize_t n = readlink(path.c_str(), buffer.data(), buffer.size());
-        if (n < 0) {
-            reason = std::strerror(errno);
+        fs::path link = fs::read_symlink(path, code);
+        if (code) {
+            reason = code.message();
             return false;
         }
-        std::string link(buffer.data(), static_cast<std::size_t>(n));
-        std::size_t slash = path.rfind('/');
-        if (link.empty() || link[0] != '/')
-            link = (slash == std::string::npos ? "" : path.substr(0, slash + 1)) + link;
-        path = link;
+        path = (link.is_absolute() ? link : fs::path(path).parent_path() / link).string();
     }
     reason = std::strerror(ELOOP);
     return false;
 }
 
-// What rename() would refuse at the end of the run, found before it: another user's file in a
-// sticky folder such as /tmp, and a file marked immutable or append-only.
-bool renameallowed(const std::string& dir, const std::string& target, const struct stat& st,
-                   std::string& reason) {
-    struct stat folder;
-    uid_t me = geteuid();
-    if (me != 0 && st.st_uid != me && stat(dir.empty() ? "." : dir.c_str(), &folder) == 0 &&
-        (folder.st_mode & S_ISVTX) && folder.st_uid != me) {
-        reason = std::string(std::strerror(EPERM)) +
-                 " (another user's file in a folder where only owners may replace files)";
-        return false;
-    }
-#ifdef __linux__
-    int fd = ::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd >= 0) {
-        int flags = 0;
-        bool fixed = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
-                     (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0;
-        close(fd);
-        if (fixed) {
-            reason = std::string(std::strerror(EPERM)) + " (the file is immutable or append-only)";
-            return false;
-        }
-    }
-#else
-    (void)target;
-#endif
-    return true;
-}
-
-// The permission bits of the file replaced, and its owner and group where this process may
-// set them; a new file gets the usual permissions instead of mkstemp's private ones.
-void keepmode(int fd, bool existed, const struct stat& st) {
-    if (!existed) {
-        mode_t mask = umask(0);
-        umask(mask);
-        if (fchmod(fd, 0666 & ~mask) != 0) errno = 0;
-        return;
-    }
-    // Owner first: changing it would clear set-id bits set before.
-    if (st.st_uid != geteuid() || st.st_gid != getegid())
-        if (fchown(fd, st.st_uid, st.st_gid) != 0 && fchown(fd, static_cast<uid_t>(-1), st.st_gid))
-            errno = 0;
-    if (fchmod(fd, st.st_mode & 07777) != 0) errno = 0;
+FileId idof(const struct stat& st) {
+    FileId id;
+    id.exists = true;
+    id.device = S_ISCHR(st.st_mode);
+    id.dev = st.st_dev;
+    id.ino = st.st_ino;
+    return id;
 }
 #endif
-
-// The longest name a folder takes; a temporary's own name must fit in it too.
-std::size_t longestname(const std::string& dir) {
-#ifdef _WIN32
-    (void)dir;
-    return 255;
-#else
-    long n = pathconf(dir.empty() ? "." : dir.c_str(), _PC_NAME_MAX);
-    return n > 16 ? static_cast<std::size_t>(n) : 255;
-#endif
-}
 
 }  // namespace
 
+bool FileId::clashes(const FileId& other) const {
+    if (device && other.device) return false;
+    if (exists || other.exists)
+        return exists && other.exists && dev == other.dev && ino == other.ino;
+    return place == other.place;
+}
+
+FileId identify(const std::string& path) {
+    FileId id;
+    std::error_code code;
+#ifdef _WIN32
+    // Files have no numbers here; the full name, in any case, tells them apart.
+    fs::path full = fs::weakly_canonical(fs::absolute(path, code), code);
+    id.place = code ? path : full.string();
+    for (char& c : id.place)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    id.device = devicename(path);
+#else
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0) return idof(st);
+    fs::path p(path);
+    fs::path dir = fs::canonical(p.parent_path().empty() ? "." : p.parent_path(), code);
+    id.place = ((code ? p.parent_path() : dir) / p.filename()).string();
+#endif
+    return id;
+}
+
 OutputFile::~OutputFile() {
-    if (file && !standardoutput) std::fclose(file);
-    if (!temporary.empty()) {
-        std::remove(temporary.c_str());
-        forgettemporary(temporary.c_str());
-    }
+    if (file) std::fclose(file);
+    if (!temporary.empty()) std::remove(temporary.c_str());
 }
 
 std::string OutputFile::name() const {
     return given == "-" ? "standard output" : shown(given);
 }
 
-bool OutputFile::open(const std::string& path, std::string& error) {
+bool OutputFile::fail(const std::string& reason, std::string& error) const {
+    error = "cannot write " + name() + ": " + reason;
+    return false;
+}
+
+bool OutputFile::plan(const std::string& path, std::string& error) {
     given = path;
-    if (path == "-") {
-#ifdef _WIN32
-        _setmode(_fileno(stdout), _O_BINARY);
-#endif
-        file = stdout;
-        standardoutput = true;
-        return true;
-    }
-    auto fail = [&](const std::string& reason) {
-        error = "cannot write " + name() + ": " + reason;
-        return false;
-    };
-    // The descriptor becomes the stream, or is closed again.
-    auto stream = [&](int fd) {
-        file = fdopen(fd, "wb");
-        if (file) return true;
-        int saved = errno;
-        close(fd);
-        return fail(std::strerror(saved));
-    };
+    if (path == "-") descriptor = 1;
 #ifdef _WIN32
     target = path;
+    // A colon past the drive's would name a stream of a file, which a rename cannot make.
+    if (path.rfind("\\\\", 0) != 0 && path.rfind("//", 0) != 0 &&
+        path.find(':', 2) != std::string::npos)
+        return fail(std::strerror(EINVAL), error);
     if (devicename(path)) {
-        file = std::fopen(path.c_str(), "wb");
-        return file ? true : fail(std::strerror(errno));
+        exists = true;
+        identity = identify(path);
+        return true;
+    }
+    if (descriptor >= 0) {
+        identity.place = "-";
+        return true;
     }
 #else
     std::string reason;
-    if (!followlinks(path, target, reason)) return fail(reason);
-#endif
-    struct stat st;
-    bool exists = stat(target.c_str(), &st) == 0;
-    if (exists && S_ISDIR(st.st_mode)) return fail("it is a directory");
-#ifndef _WIN32
-    if (exists && !S_ISREG(st.st_mode)) {
-        int fd = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-        if (fd < 0) return fail(std::strerror(errno));
-        return stream(fd);
+    if (descriptor < 0 && !follow(path, target, descriptor, reason)) return fail(reason, error);
+    if (descriptor >= 0) {
+        // Closed descriptors were taken by /dev/null, read-only, at start-up.
+        struct stat st;
+        int flags = fcntl(descriptor, F_GETFL);
+        if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY || fstat(descriptor, &st) != 0)
+            return fail(std::strerror(EBADF), error);
+        identity = idof(st);
+        return true;
     }
 #endif
-
-    // Hidden and beside the target, so the rename stays on one file system; the target's name
-    // is cut short where the whole would not fit the folder's longest name.
+    struct stat st;
+    exists = stat(target.c_str(), &st) == 0;
+    regular = !exists || S_ISREG(st.st_mode);
+    mode = exists ? st.st_mode & 07777 : 0;
+    if (exists && S_ISDIR(st.st_mode)) return fail("it is a directory", error);
     std::size_t slash = target.find_last_of(separators);
-    std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-    std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    const std::string suffix = ".XXXXXX";
-    std::size_t room = longestname(dir) - 1 - suffix.size();
-    std::string name = dir + "." + base.substr(0, room) + suffix;
+    folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+    base = target.substr(slash + 1);
+    long longest = 255;
 #ifndef _WIN32
-    if (exists && !renameallowed(dir, target, st, reason)) return fail(reason);
+    longest = pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+    if (longest < 14) longest = 255;
 #endif
-    std::vector<char> buffer(name.begin(), name.end());
-    buffer.push_back('\0');
-    // MinGW's mkstemp opens in binary mode too, which the image and trace bytes need.
-    int fd = maketemporary(buffer.data());
-    if (fd < 0) return fail(std::strerror(errno));
-    temporary = buffer.data();
+    if (base.size() > static_cast<std::size_t>(longest) || target.size() >= PATH_MAX)
+        return fail(std::strerror(ENAMETOOLONG), error);
+    // A read-only file is refused, as a shell's '>' would refuse it.
+    if (exists && regular && access(target.c_str(), W_OK) != 0)
+        return fail(std::strerror(errno), error);
+    identity = identify(target);
+    return true;
+}
+
+std::string OutputFile::temporaryname(int n) const {
+    std::string suffix = "." + std::to_string(getpid()) + "-" + std::to_string(n);
+    return folder + "." + base.substr(0, 254 - suffix.size()) + suffix;
+}
+
+bool OutputFile::open(std::string& error) {
+    int fd = -1;
+    if (descriptor >= 0) {
+        fd = dup(descriptor);
+#ifdef _WIN32
+        if (fd >= 0) _setmode(fd, _O_BINARY);
+#endif
+    } else if (exists && !regular) {
+        fd = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_BINARY);
+    } else {
+#ifdef O_TMPFILE
+        fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+            return fail(std::strerror(errno), error);
+#endif
+        // Where there are no unnamed temporaries, a hidden one beside the target.
+        for (int n = 0; fd < 0 && n < 100; ++n) {
+            temporary = temporaryname(n);
+            fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_BINARY,
+                        newfile);
+            if (fd < 0 && errno != EEXIST) break;
+        }
+        if (fd < 0) temporary.clear();
 #ifndef _WIN32
-    keepmode(fd, exists, st);
+        if (fd >= 0 && exists && fchmod(fd, mode) != 0) errno = 0;
 #endif
-    return stream(fd);
+    }
+    if (fd >= 0) file = fdopen(fd, "wb");
+    if (file) return true;
+    int saved = errno;
+    if (fd >= 0) close(fd);
+    return fail(std::strerror(saved), error);
 }
 
 bool OutputFile::finish(std::string& error) {
     if (!file) return true;
     errno = 0;
-    bool failed = std::fflush(file) != 0 || std::ferror(file) != 0;
-    int saved = errno;
-    if (!standardoutput && std::fclose(file) != 0 && !failed) {
-        failed = true;
-        saved = errno;
+    bool ok = std::fflush(file) == 0 && !std::ferror(file);
+    if (ok && straight()) {
+        ok = std::fclose(file) == 0;
+        file = nullptr;
+        done = ok;
     }
-    file = nullptr;
-    if (failed) {
-        error =
-            "cannot write " + name() + ": " + (saved ? std::strerror(saved) : "the write failed");
-        return false;
-    }
-    return true;
+    return ok || fail(errno ? std::strerror(errno) : "the write failed", error);
 }
 
 bool OutputFile::commit(std::string& error) {
-    if (temporary.empty()) return true;
+    if (!file) return true;
     std::string reason;
-    if (!replace(temporary, target, reason)) {
-        error = "cannot write " + name() + ": " + reason;
-        return false;
+#ifndef _WIN32
+    // An unnamed temporary gets a hidden name in the folder first: a link never replaces a
+    // file, a rename does. The caller holds the signals meanwhile.
+    std::string from = "/proc/self/fd/" + std::to_string(fileno(file));
+    for (int n = 0; temporary.empty() && n < 100; ++n) {
+        std::string name = temporaryname(n);
+        if (linkat(AT_FDCWD, from.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            temporary = name;
+        else if (errno != EEXIST)
+            return fail(std::strerror(errno), error);
     }
-    forgettemporary(temporary.c_str());
+#endif
+    bool closed = std::fclose(file) == 0;
+    file = nullptr;
+    if (!closed) return fail(std::strerror(errno), error);
+    if (!replace(temporary, target, reason)) return fail(reason, error);
     temporary.clear();
+    done = true;
     return true;
 }

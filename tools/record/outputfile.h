@@ -1,45 +1,80 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdio>
 #include <string>
 
+// What a path names, to tell whether two paths are one file: the file where it exists, else the
+// place where it would be made.
+struct FileId {
+    bool exists = false;
+    // A character device such as /dev/null takes two outputs harmlessly.
+    bool device = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    std::string place;
+
+    bool clashes(const FileId& other) const;
+};
+
+// The file a path names, links followed; for the pointer file, which must exist.
+FileId identify(const std::string& path);
+
 // One of the recorder's outputs, written according to what its path names:
-// - "-": standard output, written straight.
-// - a regular file, or nothing yet: a temporary beside it, renamed into place by commit(), so the
-//   file appears whole or not at all. An existing file keeps its permission bits, and its owner
-//   and group where the process may set them.
+// - "-", or a name of one of this process's descriptors (/dev/stdout, /dev/fd/N): that
+//   descriptor, written straight, so `>>` appends and a pipe takes it.
+// - a regular file, or nothing yet: an unnamed temporary in its folder, linked into place by
+//   commit(), so the file appears whole or not at all and a killed run leaves nothing. An
+//   existing file keeps its permission bits. Where the system has no unnamed temporaries
+//   (Windows), a hidden named one beside it instead.
 // - a symbolic link: followed; the link stays and its target is replaced as above.
-// - anything else (a device, a FIFO, /dev/stdout) and, on Windows, device names such as NUL:
-//   written straight, with no temporary, as a shell's redirection would.
+// - anything else (a device, a FIFO) and, on Windows, device names such as NUL: written
+//   straight, as a shell's redirection would.
 class OutputFile {
 public:
     OutputFile() = default;
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
-    // A temporary never committed is removed again.
     ~OutputFile();
 
-    // Opens the output, making the temporary where there is one, which proves the folder takes
-    // new files, and checks that the rename into place will be allowed. False with one line of
-    // error text naming the path when any of it fails.
-    bool open(const std::string& path, std::string& error);
+    // Works out what the path names and checks what can be checked without writing: the
+    // folder, the name's length, a read-only file. False with one line of error text.
+    bool plan(const std::string& path, std::string& error);
+    const FileId& id() const { return identity; }
+    // Opens it, making the temporary where there is one.
+    bool open(std::string& error);
     std::FILE* stream() { return file; }
-    // Flushes and closes; false with error text when anything written was lost.
+    // Whether a write has failed so far.
+    bool failed() const { return file && std::ferror(file); }
+    // Flushes; an output written straight is closed and then in place.
     bool finish(std::string& error);
-    // Renames the temporary into place; nothing to do for an output written straight.
+    // Links the temporary into place; nothing to do for an output written straight.
     bool commit(std::string& error);
-    // Whether what was written is where the path names: after the run for an output written
-    // straight, after commit() for one with a temporary.
-    bool inplace() const { return !file && temporary.empty(); }
+    // Whether what was written is complete where the path names.
+    bool inplace() const { return done; }
     // The path as a message shows it.
     std::string name() const;
 
 private:
+    bool fail(const std::string& reason, std::string& error) const;
+    bool straight() const { return descriptor >= 0 || (exists && !regular); }
+    // A hidden name beside the target, the target's own cut short to fit the folder.
+    std::string temporaryname(int n) const;
+
     std::string given;
-    // What is written in the end: the path with any symbolic links at its end followed.
+    // What is replaced in the end: the path with any symbolic links at its end followed.
     std::string target;
-    // Empty when the output is written straight.
+    std::string folder;
+    std::string base;
+    FileId identity;
+    // The descriptor written straight, for "-" and /dev/fd/N; -1 otherwise.
+    int descriptor = -1;
+    bool exists = false;
+    bool regular = false;
+    mode_t mode = 0;
+    // A named temporary, where there is one.
     std::string temporary;
     std::FILE* file = nullptr;
-    bool standardoutput = false;
+    bool done = false;
 };

@@ -1,5 +1,6 @@
 #include "tools/record/pngwriter.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -25,7 +26,8 @@ bool writepng(std::FILE* out, const Framebuffer& picture, std::string& error) {
     image.height = static_cast<png_uint_32>(h);
     image.format = PNG_FORMAT_RGB;
     if (!png_image_write_to_stdio(&image, out, 0, rgb.data(), 0, nullptr)) {
-        error = image.message;
+        // libpng says "Write Error" where the stream knows why.
+        error = std::ferror(out) && errno ? std::strerror(errno) : image.message;
         png_image_free(&image);
         return false;
     }

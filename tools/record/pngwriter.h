@@ -5,5 +5,5 @@
 
 #include "kit/framebuffer.h"
 
-// Writes the picture as an 8-bit RGB PNG; false with error text when libpng failed.
+// Writes the picture as an 8-bit RGB PNG; false with the reason when libpng or the stream failed.
 bool writepng(std::FILE* out, const Framebuffer& picture, std::string& error);
