@@ -694,7 +694,6 @@ TEST_P(RecorderOutputKinds, WritesTheTraceAndKeepsThePathsKind) {
     ASSERT_FALSE(want.empty());
     TempDir dir;
     std::string path = c.setup(dir);
-    if (path.empty()) GTEST_SKIP() << "needs root to make a device node";
     std::set<std::string> before = dir.names();
     Result r = record({"--frames", "5", "--trace", path}, dir.path);
     ASSERT_EQ(r.status, 0) << r.err;
@@ -706,12 +705,6 @@ TEST_P(RecorderOutputKinds, WritesTheTraceAndKeepsThePathsKind) {
     c.check(dir, r.out);
 }
 
-// A copy of /dev/null (1, 3) in the scratch folder, never the real one.
-std::string nullnode(const TempDir& dir) {
-    if (mknod((dir / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) return "";
-    return "null";
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Table, RecorderOutputKinds,
     testing::Values(OutputKind{"new_file", [](const TempDir&) { return std::string("t.csv"); },
@@ -720,12 +713,6 @@ INSTANTIATE_TEST_SUITE_P(
                                    mode_t mask = umask(0);
                                    umask(mask);
                                    EXPECT_EQ(statof(dir / "t.csv").st_mode & 07777, 0666 & ~mask);
-                               }},
-                    OutputKind{"device_node", nullnode,
-                               [](const TempDir& dir, const std::string&) {
-                                   struct stat st = statof(dir / "null", false);
-                                   EXPECT_TRUE(S_ISCHR(st.st_mode)) << "the node was replaced";
-                                   EXPECT_EQ(st.st_rdev, makedev(1, 3));
                                }},
                     OutputKind{"fifo",
                                [](const TempDir& dir) {
@@ -799,30 +786,6 @@ INSTANTIATE_TEST_SUITE_P(
                                    EXPECT_EQ(out, referencetrace());
                                }}),
     [](const testing::TestParamInfo<OutputKind>& i) { return i.param.name; });
-
-// A failed write to standard output is a failed run, --help's included: a copy of /dev/full
-// (1, 7) in the scratch folder takes the place of standard output.
-TEST(RecorderOutputFiles, FullStandardOutputFails) {
-    TempDir dir;
-    if (mknod((dir / "full").c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0)
-        GTEST_SKIP() << "needs root to make a device node";
-    struct Case {
-        std::vector<std::string> args;
-        const char* message;
-    };
-    for (const Case& c :
-         {Case{{"--help"}, "cannot write the help to standard output: No space left on device"},
-          Case{{"--frames", "5", "--trace", "-"},
-               "cannot write standard output: No space left on device"}}) {
-        Launch how;
-        how.dir = dir.path;
-        how.stdoutpath = dir / "full";
-        Result r = record(c.args, how);
-        EXPECT_EQ(r.status, 1) << joined(c.args);
-        EXPECT_EQ(r.err, std::string("verlet-toy-record: ") + c.message + "\n") << joined(c.args);
-    }
-    EXPECT_EQ(dir.names(), std::set<std::string>{"full"});
-}
 
 // The outputs are written out first and renamed together at the end; when a rename still fails
 // (here a folder appeared on the PNG's path during the run), the one line says what was written.
@@ -898,11 +861,25 @@ void PrintTo(const ShellCase& c, std::ostream* os) {
 
 class RecorderShell : public testing::TestWithParam<ShellCase> {};
 
+// The device nodes a case makes with mknod: root makes them; anybody else gets the real device
+// bound onto an empty file in the scratch folder, in a user and mount namespace of the case's
+// own, so the case runs for everybody.
+const char* const bindnodes =
+    "mknod() { case \"$3 $4\" in '1 3') d=null ;; '1 7') d=full ;; *) return 1 ;; esac; "
+    ": >\"$1\" && mount --bind \"/dev/$d\" \"$1\"; }; ";
+
 TEST_P(RecorderShell, DoesWhatTheShellAsked) {
     const ShellCase& c = GetParam();
     TempDir dir;
-    Child child("/bin/bash", {"-c", std::string("set -o pipefail; ") + c.script, RECORDER},
-                Launch().in(dir.path));
+    std::string script = std::string("set -o pipefail; ") + c.script;
+    std::string program = "/bin/bash";
+    std::vector<std::string> args{"-c", script, RECORDER};
+    if (std::string(c.script).find("mknod") != std::string::npos && geteuid() != 0) {
+        program = "unshare";
+        args = {"--user", "--map-root-user",  "--mount", "/bin/bash",
+                "-c",     bindnodes + script, RECORDER};
+    }
+    Child child(program, args, Launch().in(dir.path));
     ASSERT_TRUE(child.started());
     Result r = finish(child);
     if (r.status == 77) GTEST_SKIP() << r.err;
@@ -978,6 +955,26 @@ INSTANTIATE_TEST_SUITE_P(
                   2,
                   "--gif - and --trace /dev/stdout are the same file",
                   {{"o.bin", ""}}},
+        // A device is written straight and stays the device it was: a copy of /dev/null in
+        // the scratch folder, never the real one.
+        ShellCase{"device_node",
+                  "mknod null c 1 3 || exit 77; \"$0\" --frames 5 --trace null && "
+                  "stat -c %F,%t,%T null > kind.txt",
+                  0,
+                  "",
+                  {{"null", ""}, {"kind.txt", "character special file,1,3\n"}}},
+        // A failed write to standard output is a failed run, --help's included: a copy of
+        // /dev/full takes the place of standard output.
+        ShellCase{"full_stdout_help",
+                  "mknod full c 1 7 || exit 77; \"$0\" --help > full",
+                  1,
+                  "cannot write the help to standard output: No space left on device",
+                  {{"full", "*"}}},
+        ShellCase{"full_stdout_trace",
+                  "mknod full c 1 7 || exit 77; \"$0\" --frames 5 --trace - > full",
+                  1,
+                  "cannot write standard output: No space left on device",
+                  {{"full", "*"}}},
         ShellCase{"null_device_twice",
                   "mknod null c 1 3 || exit 77; \"$0\" --frames 1 --gif null --trace null",
                   0,
