@@ -9,22 +9,7 @@ build=$1 cmake=$2 built=$(realpath "$3")
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
-expected='bin/verlet-toy
-bin/verlet-toy-record
-share/applications/verlet-toy.desktop
-share/doc/verlet-toy/changelog.gz
-share/doc/verlet-toy/copyright
-share/icons/hicolor/128x128/apps/verlet-toy.png
-share/icons/hicolor/16x16/apps/verlet-toy.png
-share/icons/hicolor/24x24/apps/verlet-toy.png
-share/icons/hicolor/256x256/apps/verlet-toy.png
-share/icons/hicolor/32x32/apps/verlet-toy.png
-share/icons/hicolor/48x48/apps/verlet-toy.png
-share/icons/hicolor/64x64/apps/verlet-toy.png
-share/icons/hicolor/scalable/apps/verlet-toy.svg
-share/man/man1/verlet-toy-record.1.gz
-share/man/man1/verlet-toy.1.gz
-share/metainfo/io.github.verlet_toy.verlet_toy.metainfo.xml'
+expected=$installed_files
 
 for prefix in /usr/local /opt/verlet-toy; do
     stage=$scratch/stage${prefix//\//-}

@@ -11,12 +11,7 @@ source_dir=$1 build=$(realpath "$2")
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
-files='bin/verlet-toy
-bin/verlet-toy-record
-share/applications/verlet-toy.desktop
-share/icons/hicolor/256x256/apps/verlet-toy.png
-share/man/man1/verlet-toy-record.1.gz
-share/man/man1/verlet-toy.1.gz'
+files=$installed_files
 
 # make as a user types it, values as command-line variables; the build is left as it is (-o),
 # and the test runner's own make settings stay out of it.

@@ -57,25 +57,7 @@ done
 # The contents: exactly the installed files under /usr, owned by root, with the usual modes.
 listing=$(dpkg-deb -c "$deb")
 found=$(awk '$1 !~ /^d/ {print $6}' <<<"$listing" | sort)
-want=$(sort <<'EOF_FILES'
-./usr/bin/verlet-toy
-./usr/bin/verlet-toy-record
-./usr/share/applications/verlet-toy.desktop
-./usr/share/doc/verlet-toy/changelog.gz
-./usr/share/doc/verlet-toy/copyright
-./usr/share/icons/hicolor/128x128/apps/verlet-toy.png
-./usr/share/icons/hicolor/16x16/apps/verlet-toy.png
-./usr/share/icons/hicolor/24x24/apps/verlet-toy.png
-./usr/share/icons/hicolor/256x256/apps/verlet-toy.png
-./usr/share/icons/hicolor/32x32/apps/verlet-toy.png
-./usr/share/icons/hicolor/48x48/apps/verlet-toy.png
-./usr/share/icons/hicolor/64x64/apps/verlet-toy.png
-./usr/share/icons/hicolor/scalable/apps/verlet-toy.svg
-./usr/share/man/man1/verlet-toy-record.1.gz
-./usr/share/man/man1/verlet-toy.1.gz
-./usr/share/metainfo/io.github.verlet_toy.verlet_toy.metainfo.xml
-EOF_FILES
-)
+want=$(sed 's|^|./usr/|' <<<"$installed_files" | sort)
 [[ $found == "$want" ]] || fail "package contents" "files differ:
 $(diff <(echo "$want") <(echo "$found"))"
 while read -r mode owner _ _ _ path _; do

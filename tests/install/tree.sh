@@ -3,6 +3,24 @@
 
 failures=0
 
+# Every file an install puts under its prefix, sorted; the package holds the same under /usr.
+installed_files="bin/verlet-toy
+bin/verlet-toy-record
+share/applications/verlet-toy.desktop
+share/doc/verlet-toy/changelog.gz
+share/doc/verlet-toy/copyright
+share/icons/hicolor/128x128/apps/verlet-toy.png
+share/icons/hicolor/16x16/apps/verlet-toy.png
+share/icons/hicolor/24x24/apps/verlet-toy.png
+share/icons/hicolor/256x256/apps/verlet-toy.png
+share/icons/hicolor/32x32/apps/verlet-toy.png
+share/icons/hicolor/48x48/apps/verlet-toy.png
+share/icons/hicolor/64x64/apps/verlet-toy.png
+share/icons/hicolor/scalable/apps/verlet-toy.svg
+share/man/man1/verlet-toy-record.1.gz
+share/man/man1/verlet-toy.1.gz
+share/metainfo/io.github.verlet_toy.verlet_toy.metainfo.xml"
+
 fail() {
     echo "FAIL $1: $2" >&2
     failures=$((failures + 1))
