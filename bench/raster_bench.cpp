@@ -1,16 +1,11 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
-#include <cstdint>
-#include <cstring>
-#include <vector>
 
-#include "app/frame.h"
+#include "app/run.h"
 #include "app/scene.h"
 #include "bench/walk.h"
 #include "kit/framebuffer.h"
-#include "kit/graphics.h"
-#include "kit/headless.h"
 #include "physics/toint.h"
 
 namespace {
@@ -25,14 +20,9 @@ struct Picture {
 // Runs the scene for a while with the pointer moving, then keeps what the next frame draws.
 // After frame(), prevpos is exactly where each circle was drawn.
 Picture snapshot(int frames) {
-    initwindow(width, height);
-    Circles circles = makecircles();
-    place(circles);
-    Walk walk;
-    for (int f = 0; f < frames; ++f) {
-        headless_setpointer(walk.x[f % Walk::length], walk.y[f % Walk::length]);
-        frame(circles);
-    }
+    openwindow();
+    Circles circles = startscene();
+    run(circles, walk, frames, nullptr);
     Picture p;
     Vector a = circles[9].getprevpos(), b = circles[11].getprevpos();
     p.rod = {toint(a.getx()), toint(a.gety()), toint(b.getx()), toint(b.gety())};
@@ -64,16 +54,5 @@ void BM_RasterFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RasterFrame);
-
-// The yardstick: one bare memset over a buffer of the picture's pixels.
-void BM_Memset(benchmark::State& state) {
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
-    for (auto _ : state) {
-        std::memset(pixels.data(), 0, pixels.size() * sizeof(pixels[0]));
-        benchmark::DoNotOptimize(pixels.data());
-        benchmark::ClobberMemory();
-    }
-}
-BENCHMARK(BM_Memset);
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/scene.h"
 #include "kit/framebuffer.h"
 
 // Pointer-to-screen latency of the toy's window: moves the pointer with XTest, then times how
@@ -43,7 +44,7 @@ Window find(Display* d, Window parent) {
     for (unsigned int i = 0; i < n && !found; ++i) {
         XWindowAttributes a{};
         if (XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable &&
-            title(d, children[i]) == "Windows BGI")
+            title(d, children[i]) == windowtitle)
             found = children[i];
         if (!found) found = find(d, children[i]);
     }

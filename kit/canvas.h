@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kit/framebuffer.h"
+#include "kit/pointer.h"
 
 // The kit's shared state: the picture the drawing calls draw on, the pointer the window records,
 // and the errors. The picture is guarded by one lock, so a window thread may read it while the
@@ -24,7 +25,7 @@ void drawcircle(int x, int y, int radius);
 std::mutex& picturelock();
 Framebuffer* picture();
 
-void setpointer(int x, int y);
+// The pointer as kit::setpointer (kit/pointer.h) last placed it.
 int pointerx();
 int pointery();
 

@@ -7,22 +7,13 @@
 #include "kit/canvas.h"
 #include "kit/core.h"
 
-// The back end with no window: nothing to open or show, no window thread, and a pause that
-// only tells the caller a frame is complete.
-namespace {
-
-std::function<void(int)> onframe;
-
-}  // namespace
+// The back end with no window: nothing to open or show, no window thread, and no pause.
 
 void headless_setpointer(int x, int y) {
     kit::setpointer(x, y);
 }
 void headless_onpointerread(std::function<void()> hook) {
     kit::onpointerread(std::move(hook));
-}
-void headless_onframe(std::function<void(int)> hook) {
-    onframe = std::move(hook);
 }
 void headless_log(std::vector<std::string>* log) {
     kit::logcalls(log);
@@ -57,9 +48,7 @@ Event wait(int) {
     return Event::none;
 }
 void wake() {}
-void pause(int ms) {
-    if (onframe) onframe(ms);
-}
+void pause(int) {}
 void close() {}
 
 }  // namespace kit::backend

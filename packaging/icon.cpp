@@ -1,5 +1,5 @@
-// Draws the desktop icon from the toy itself: the recorder's default run, stopped at one frame,
-// shrunk into a square with the window's black picture in the middle.
+// Draws the desktop icon from the toy itself: the recorder's default run, stopped after a few
+// frames, shrunk into a square with the window's black picture in the middle.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -7,9 +7,10 @@
 
 #include <png.h>
 
+#include "app/run.h"
 #include "app/scene.h"
 #include "kit/framebuffer.h"
-#include "tools/record/run.h"
+#include "kit/headless.h"
 #include "tools/record/tour.h"
 
 namespace {
@@ -55,13 +56,10 @@ int main(int argc, char** argv) {
         std::fputs("usage: verlet-toy-icon OUT.png\n", stderr);
         return 2;
     }
-    std::vector<Pixel> icon;
-    runscene(
-        tourpath(frames), frames,
-        [&](int f, const Framebuffer& picture) {
-            if (f == frames - 1) icon = shrink(picture);
-        },
-        nullptr);
+    openwindow();
+    Circles circles = startscene();
+    run(circles, tourpointer, frames, nullptr);
+    std::vector<Pixel> icon = shrink(headless_picture());
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/frame.h"
+#include "app/run.h"
 #include "app/scene.h"
 #include "app/steering.h"
 #include "app/walls.h"
@@ -27,7 +28,7 @@ class FrameTest : public FreshProcess {
 protected:
     void SetUp() override {
         FreshProcess::SetUp();
-        initwindow(width, height, "Windows BGI", 0, 0, false, true);
+        openwindow();
         headless_log(&calls);
     }
 

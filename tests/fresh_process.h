@@ -18,7 +18,6 @@ public:
         acceleration = Vector(0, 500);
         std::srand(1);
         headless_log(nullptr);
-        headless_onframe(nullptr);
         headless_onpointerread(nullptr);
         headless_setpointer(0, 0);
     }

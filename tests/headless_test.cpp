@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <string>
-#include <vector>
-
 #include "kit/graphics.h"
 #include "kit/headless.h"
 
@@ -17,8 +14,6 @@ TEST(HeadlessTest, PictureBeforeAnyWindowIsReportedLikeDrawing) {
 }
 
 TEST(HeadlessTest, EveryInitwindowStartsAFreshPicture) {
-    std::vector<int> frames;
-    headless_onframe([&](int ms) { frames.push_back(ms); });
     ASSERT_EQ(initwindow(40, 30), 0);
     line(0, 5, 39, 5);
     delay(10);
@@ -27,8 +22,6 @@ TEST(HeadlessTest, EveryInitwindowStartsAFreshPicture) {
     EXPECT_EQ(headless_picture().width(), 20);
     EXPECT_EQ(headless_picture().at(5, 5), Framebuffer::black);
     delay(7);
-    headless_onframe(nullptr);
-    EXPECT_EQ(frames, (std::vector<int>{10, 7}));
 }
 
 }  // namespace

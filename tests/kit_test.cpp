@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/scene.h"
 #include "kit/backend.h"
 #include "kit/core.h"
 #include "kit/framebuffer.h"
@@ -257,7 +258,7 @@ TEST(KitRulesTest, CloseRequestEndsWithStatusZeroWhenCloseflagIsSet) {
     if (windowopened) GTEST_SKIP() << "this process already opened its one window";
     EXPECT_EXIT(
         {
-            initwindow(800, 600, "Windows BGI", 0, 0, false, true);
+            initwindow(width, height, windowtitle, 0, 0, false, true);
             fake::requestclose(10s);
             for (;;) std::this_thread::sleep_for(1s);
         },
@@ -265,7 +266,7 @@ TEST(KitRulesTest, CloseRequestEndsWithStatusZeroWhenCloseflagIsSet) {
 }
 
 TEST(KitRulesTest, CloseRequestIsIgnoredWhenCloseflagIsClear) {
-    OPEN_WINDOW_OR_SKIP(800, 600, "Windows BGI", 0, 0, false, false);
+    OPEN_WINDOW_OR_SKIP(width, height, windowtitle, 0, 0, false, false);
     ASSERT_TRUE(fake::requestclose(10s)) << "the window thread never took the request";
     // Still running, and the window still shows frames.
     line(10, 10, 790, 590);

@@ -33,7 +33,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/frame.h"
+#include "app/run.h"
 #include "app/scene.h"
 #include "kit/graphics.h"
 #include "kit/headless.h"
@@ -44,7 +44,6 @@
 #include "tests/gif_frames.h"
 #include "tools/record/options.h"
 #include "tools/record/pointerpath.h"
-#include "tools/record/run.h"
 #include "tools/record/tour.h"
 
 namespace fs = std::filesystem;
@@ -127,15 +126,6 @@ std::string joined(const std::vector<std::string>& args) {
     return s;
 }
 
-// The recorder's own loop, run in this process (in a FreshProcess test, so from a fresh
-// program's state): `after` sees the circles after each frame and `shown` the picture during
-// each frame's pause.
-void runframes(const PointerPath& path, int frames,
-               const std::function<void(int, const Circles&)>& after,
-               const std::function<void(int, const Framebuffer&)>& shown = nullptr) {
-    runscene(path, frames, shown, after);
-}
-
 std::uint64_t bits(double v) {
     std::uint64_t b;
     std::memcpy(&b, &v, sizeof b);
@@ -194,12 +184,14 @@ TEST_P(RecorderTrace, ReadsBackExactlyAsDrawn) {
     const int frames = 150;
     TempDir dir;
     std::vector<std::string> args = {"--frames", std::to_string(frames), "--trace", "t.csv"};
-    PointerPath path = tourpath(frames);
+    PointerPath path;
+    PointerScript pointer = tourpointer;
     if (c.pointerfile) {
         dir.write("p.txt", c.pointerfile);
         std::string error;
         ASSERT_TRUE(parsepointerpath(c.pointerfile, path, error)) << error;
         args.insert(args.end(), {"--pointer", "p.txt"});
+        pointer = [&path](int f) { return pointerat(path, f); };
     }
     Result r = record(args, dir.path);
     ASSERT_EQ(r.status, 0) << r.err;
@@ -214,7 +206,9 @@ TEST_P(RecorderTrace, ReadsBackExactlyAsDrawn) {
     std::vector<std::string> log;
     headless_log(&log);
     std::size_t n = 0;
-    runframes(path, frames, [&](int f, const Circles& circles) {
+    openwindow();
+    Circles scene = startscene();
+    run(scene, pointer, frames, [&](int f, const Circles& circles) {
         for (int k = 0; k < size; ++k, ++n) {
             const Row& row = rows[n];
             Vector want = circles[k].getprevpos();
@@ -356,7 +350,10 @@ TEST_F(RecorderPointerPathRun, EachFrameSteersFromItsPointer) {
     ASSERT_TRUE(parsepointerpath("3 10 20\n5 700 450\n", path, error)) << error;
     std::vector<std::string> log;
     headless_log(&log);
-    runscene(path, 8, nullptr, nullptr);
+    openwindow();
+    Circles circles = startscene();
+    run(
+        circles, [&path](int f) { return pointerat(path, f); }, 8, nullptr);
     headless_log(nullptr);
     std::vector<std::string> centre;
     for (const std::string& call : log)
@@ -372,16 +369,12 @@ TEST_F(RecorderPointerPathRun, EachFrameSteersFromItsPointer) {
 // The built-in path starts on the left edge at frame 0, stays inside the window and moves a
 // few pixels a frame at most, like a hand on a mouse.
 TEST_F(RecorderPointerPathRun, BuiltInPathIsGentle) {
-    PointerPath path = tourpath(600);
-    ASSERT_EQ(path.steps.size(), 600u);
-    EXPECT_EQ(path.steps[0].frame, 0);
-    EXPECT_EQ(path.steps[0].x, 0);
-    for (std::size_t i = 0; i < path.steps.size(); ++i) {
-        const PointerStep& s = path.steps[i];
-        EXPECT_EQ(s.frame, static_cast<int>(i));
+    EXPECT_EQ(tourpointer(0).x, 0);
+    for (int i = 0; i < 600; ++i) {
+        Pointer s = tourpointer(i);
         EXPECT_TRUE(s.x >= 0 && s.x < width && s.y >= 0 && s.y < height) << "frame " << i;
         if (i > 0) {
-            const PointerStep& p = path.steps[i - 1];
+            Pointer p = tourpointer(i - 1);
             EXPECT_LE(std::abs(s.x - p.x) + std::abs(s.y - p.y), 10) << "frame " << i;
         }
     }
@@ -1057,46 +1050,46 @@ TEST_P(RecorderGif, CompositesToEveryOtherFrame) {
 
     std::vector<std::uint8_t> canvas(static_cast<std::size_t>(width) * height, 0);
     int compared = 0;
-    runframes(
-        tourpath(frames), frames, [](int, const Circles&) {},
-        [&](int f, const Framebuffer& picture) {
-            if (f % 2) return;
-            const SavedImage& image = g->SavedImages[f / 2];
-            const GifImageDesc& d = image.ImageDesc;
-            ASSERT_TRUE(d.Left >= 0 && d.Top >= 0 && d.Left + d.Width <= width &&
-                        d.Top + d.Height <= height)
-                << "frame " << f;
-            // The first frame is whole; later ones are the rectangle around every pixel that
-            // differs from what the viewer shows, or one pixel when nothing does.
-            int l = width, t = height, r = -1, b = -1;
-            for (int y = 0; y < height; ++y)
-                for (int x = 0; x < width; ++x) {
-                    std::uint8_t now = picture.at(x, y) == Framebuffer::white;
-                    if (f > 0 && now == canvas[static_cast<std::size_t>(y) * width + x]) continue;
-                    l = std::min(l, x);
-                    r = std::max(r, x);
-                    t = std::min(t, y);
-                    b = y;
-                }
-            if (r < 0)
-                EXPECT_TRUE(d.Width == 1 && d.Height == 1) << "frame " << f;
-            else
-                EXPECT_TRUE(d.Left == l && d.Top == t && d.Width == r - l + 1 &&
-                            d.Height == b - t + 1)
-                    << "frame " << f << ": rectangle " << d.Left << "," << d.Top << " " << d.Width
-                    << "x" << d.Height << ", changes in " << l << "," << t << " " << r - l + 1
-                    << "x" << b - t + 1;
-            paste(image, canvas, width);
-            for (int y = 0; y < height; ++y)
-                for (int x = 0; x < width; ++x) {
-                    std::uint32_t want = picture.at(x, y);
-                    std::uint32_t got = canvas[static_cast<std::size_t>(y) * width + x]
-                                            ? Framebuffer::white
-                                            : Framebuffer::black;
-                    ASSERT_EQ(got, want) << "frame " << f << " pixel " << x << "," << y;
-                }
-            ++compared;
-        });
+    openwindow();
+    Circles circles = startscene();
+    run(circles, tourpointer, frames, [&](int f, const Circles&) {
+        if (f % 2) return;
+        const Framebuffer& picture = headless_picture();
+        const SavedImage& image = g->SavedImages[f / 2];
+        const GifImageDesc& d = image.ImageDesc;
+        ASSERT_TRUE(d.Left >= 0 && d.Top >= 0 && d.Left + d.Width <= width &&
+                    d.Top + d.Height <= height)
+            << "frame " << f;
+        // The first frame is whole; later ones are the rectangle around every pixel that
+        // differs from what the viewer shows, or one pixel when nothing does.
+        int l = width, t = height, r = -1, b = -1;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                std::uint8_t now = picture.at(x, y) == Framebuffer::white;
+                if (f > 0 && now == canvas[static_cast<std::size_t>(y) * width + x]) continue;
+                l = std::min(l, x);
+                r = std::max(r, x);
+                t = std::min(t, y);
+                b = y;
+            }
+        if (r < 0)
+            EXPECT_TRUE(d.Width == 1 && d.Height == 1) << "frame " << f;
+        else
+            EXPECT_TRUE(d.Left == l && d.Top == t && d.Width == r - l + 1 && d.Height == b - t + 1)
+                << "frame " << f << ": rectangle " << d.Left << "," << d.Top << " " << d.Width
+                << "x" << d.Height << ", changes in " << l << "," << t << " " << r - l + 1 << "x"
+                << b - t + 1;
+        paste(image, canvas, width);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                std::uint32_t want = picture.at(x, y);
+                std::uint32_t got = canvas[static_cast<std::size_t>(y) * width + x]
+                                        ? Framebuffer::white
+                                        : Framebuffer::black;
+                ASSERT_EQ(got, want) << "frame " << f << " pixel " << x << "," << y;
+            }
+        ++compared;
+    });
     EXPECT_EQ(compared, (frames + 1) / 2);
     DGifCloseFile(g, &code);
 }
@@ -1130,11 +1123,11 @@ TEST_F(RecorderPng, IsTheLastFrame) {
     ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) << image.message;
 
     std::vector<std::uint32_t> last;
-    runframes(
-        tourpath(frames), frames, [](int, const Circles&) {},
-        [&](int f, const Framebuffer& picture) {
-            if (f == frames - 1) last.assign(picture.pixels(), picture.pixels() + width * height);
-        });
+    openwindow();
+    Circles circles = startscene();
+    run(circles, tourpointer, frames, nullptr);
+    const Framebuffer& picture = headless_picture();
+    last.assign(picture.pixels(), picture.pixels() + width * height);
     ASSERT_EQ(last.size(), static_cast<std::size_t>(width * height));
     int white = 0;
     for (int i = 0; i < width * height; ++i) {

@@ -25,7 +25,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::string bgi = "Windows BGI";
+const std::string bgi = windowtitle;
 constexpr int areawidth = 800;
 constexpr int areaheight = 600;
 constexpr auto patience = std::chrono::seconds(60);

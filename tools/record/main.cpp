@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/run.h"
 #include "kit/headless.h"
 #include "tools/record/gifwriter.h"
 #include "tools/record/message.h"
@@ -15,7 +16,6 @@
 #include "tools/record/outputfile.h"
 #include "tools/record/pngwriter.h"
 #include "tools/record/pointerpath.h"
-#include "tools/record/run.h"
 #include "tools/record/samefile.h"
 #include "tools/record/temporaries.h"
 #include "tools/record/tour.h"
@@ -73,7 +73,7 @@ int record(const Options& options) {
     PointerPath path;
     if (!options.pointer.empty() && !readpointerfile(options.pointer, options.frames, path, error))
         return complain(error, badinput);
-    PointerSource pointer = tourpointer;
+    PointerScript pointer = tourpointer;
     if (!options.pointer.empty()) pointer = [&path](int f) { return pointerat(path, f); };
 
     // Every output is opened before the run, so a path that cannot be written fails now rather
@@ -104,19 +104,17 @@ int record(const Options& options) {
 
     bool progress = isatty(STDERR_FILENO) && options.frames >= 100;
     bool gifok = true;
-    // Browsers stretch delays under 2/100 s, so every other 10 ms frame is shown for 2/100 s.
-    runscene(
-        pointer, options.frames,
-        [&](int f, const Framebuffer& picture) {
-            if (gifout && gifok && f % 2 == 0) gifok = gif.add(picture, error);
-        },
-        [&](int f, const Circles& circles) {
-            if (trace) trace->add(f, circles);
-            if (progress && (f + 1) % 10 == 0) {
-                std::fprintf(stderr, "\rframe %d/%d", f + 1, options.frames);
-                std::fflush(stderr);
-            }
-        });
+    openwindow();
+    Circles circles = startscene();
+    run(circles, pointer, options.frames, [&](int f, const Circles& drawn) {
+        // Browsers stretch delays under 2/100 s, so every other 10 ms frame is shown for 2/100 s.
+        if (gifout && gifok && f % 2 == 0) gifok = gif.add(headless_picture(), error);
+        if (trace) trace->add(f, drawn);
+        if (progress && (f + 1) % 10 == 0) {
+            std::fprintf(stderr, "\rframe %d/%d", f + 1, options.frames);
+            std::fflush(stderr);
+        }
+    });
     if (progress) std::fputs("\r                                        \r", stderr);
     if (!gifok) return complain(error, failed);
     if (gifout && !gif.finish(error)) return complain(error, failed);
