@@ -13,11 +13,6 @@ std::unique_ptr<Framebuffer> current;
 std::atomic<int> px{0};
 std::atomic<int> py{0};
 
-[[noreturn]] void nowindow() {
-    reporterror("Drawing operation was attempted when there was no current window.");
-    std::_Exit(1);
-}
-
 template <typename Draw>
 void draw(Draw d) {
     std::lock_guard<std::mutex> hold(lock);
@@ -26,6 +21,11 @@ void draw(Draw d) {
 }
 
 }  // namespace
+
+void nowindow() {
+    reporterror("Drawing operation was attempted when there was no current window.");
+    std::_Exit(1);
+}
 
 void openpicture(int width, int height) {
     auto fresh = std::make_unique<Framebuffer>(width, height);

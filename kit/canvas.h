@@ -31,5 +31,7 @@ int pointery();
 
 // Prints "Error: " and the reason on standard error.
 void reporterror(const char* reason);
+// Reports drawing with no window open and ends the process with status 1.
+[[noreturn]] void nowindow();
 
 }  // namespace kit

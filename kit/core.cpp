@@ -4,7 +4,6 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -13,7 +12,6 @@
 #include "kit/backend.h"
 #include "kit/canvas.h"
 #include "kit/core.h"
-#include "kit/graphics.h"
 
 // The kit's face, once for every back end, and every rule of the kit:
 // - one window at a time, of a positive size;
@@ -60,19 +58,6 @@ std::atomic<bool> closeends{true};
 // Set while the window thread waits with no time limit for lack of news: the next drawing call
 // wakes it, so a picture drawn long after the last delay still reaches the screen.
 std::atomic<bool> sleeping{false};
-
-std::vector<std::string>* calls = nullptr;
-std::function<void()> pointerhook;
-
-template <typename... Args>
-void note(const char* name, Args... args) {
-    if (!calls) return;
-    std::string text = std::string(name) + "(";
-    const char* sep = "";
-    ((text += sep, text += std::to_string(args), sep = ","), ...);
-    (void)sep;
-    calls->push_back(text + ")");
-}
 
 // Brings the slot up to the picture in the tiles the picture changed, and lists for the window
 // the tiles that now differ from what it shows. True when there are any. Most tiles a frame
@@ -223,14 +208,6 @@ void drawn() {
 
 namespace kit {
 
-void logcalls(std::vector<std::string>* log) {
-    calls = log;
-}
-
-void onpointerread(std::function<void()> hook) {
-    pointerhook = std::move(hook);
-}
-
 [[noreturn]] void lostdisplay(const std::string& reason) {
     static std::atomic<bool> reported{false};
     // Only the first report speaks; any other thread waits for it to end the process.
@@ -240,16 +217,8 @@ void onpointerread(std::function<void()> hook) {
     std::_Exit(1);
 }
 
-}  // namespace kit
-
-int initwindow(int width, int height, const char* title, int left, int top, bool dbflag,
-               bool closeflag) {
+int open(int width, int height, const char* title, int left, int top, bool closeflag) {
     if (!title) title = "";
-    if (calls)
-        calls->push_back("initwindow(" + std::to_string(width) + "," + std::to_string(height) +
-                         "," + title + "," + std::to_string(left) + "," + std::to_string(top) +
-                         "," + std::to_string(dbflag) + "," + std::to_string(closeflag) + ")");
-    // The window always shows a finished frame, so double buffering has nothing to switch.
     if (windowup) {
         kit::reporterror("a window is already open");
         return -1;
@@ -298,28 +267,24 @@ int initwindow(int width, int height, const char* title, int left, int top, bool
     return 0;
 }
 
-void cleardevice() {
-    note("cleardevice");
-    kit::drawclear();
+void clear() {
+    drawclear();
     drawn();
 }
 
 void line(int x1, int y1, int x2, int y2) {
-    note("line", x1, y1, x2, y2);
-    kit::drawline(x1, y1, x2, y2);
+    drawline(x1, y1, x2, y2);
     drawn();
 }
 
 void circle(int x, int y, int radius) {
-    note("circle", x, y, radius);
-    kit::drawcircle(x, y, radius);
+    drawcircle(x, y, radius);
     drawn();
 }
 
 // Publishes the picture as it stands into the frame slot, tile by changed tile, then pauses.
 // A frame that changed nothing on screen does not wake the window.
-void delay(int ms) {
-    note("delay", ms);
+void endframe(int ms) {
     if (windowup) {
         bool published = false;
         {
@@ -332,16 +297,4 @@ void delay(int ms) {
     kit::backend::pause(ms);
 }
 
-int mousex() {
-    if (pointerhook) pointerhook();
-    int x = kit::pointerx();
-    note("mousex");
-    return x;
-}
-
-int mousey() {
-    if (pointerhook) pointerhook();
-    int y = kit::pointery();
-    note("mousey");
-    return y;
-}
+}  // namespace kit

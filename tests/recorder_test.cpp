@@ -37,11 +37,13 @@
 #include "app/scene.h"
 #include "kit/graphics.h"
 #include "kit/headless.h"
+#include "kit/pointer.h"
 #include "physics/toint.h"
 #include "tests/child.h"
 #include "tests/determinism/expected.h"
 #include "tests/fresh_process.h"
 #include "tests/gif_frames.h"
+#include "tests/kitcalls.h"
 #include "tools/record/options.h"
 #include "tools/record/pointerpath.h"
 #include "tools/record/tour.h"
@@ -204,7 +206,7 @@ TEST_P(RecorderTrace, ReadsBackExactlyAsDrawn) {
     EXPECT_EQ(hash.value(), c.stored) << std::hex << "the trace hashes to 0x" << hash.value();
 
     std::vector<std::string> log;
-    headless_log(&log);
+    kitcalls::log(&log);
     std::size_t n = 0;
     openwindow();
     Circles scene = startscene();
@@ -218,7 +220,7 @@ TEST_P(RecorderTrace, ReadsBackExactlyAsDrawn) {
             ASSERT_EQ(bits(row.y), bits(want.gety())) << "frame " << f << " circle " << k;
         }
     });
-    headless_log(nullptr);
+    kitcalls::log(nullptr);
 
     // Each frame draws the twenty circles in order; their centres are the trace truncated.
     std::vector<std::string> drawn;
@@ -349,12 +351,12 @@ TEST_F(RecorderPointerPathRun, EachFrameSteersFromItsPointer) {
     std::string error;
     ASSERT_TRUE(parsepointerpath("3 10 20\n5 700 450\n", path, error)) << error;
     std::vector<std::string> log;
-    headless_log(&log);
+    kitcalls::log(&log);
     openwindow();
     Circles circles = startscene();
     run(
         circles, [&path](int f) { return pointerat(path, f); }, 8, nullptr);
-    headless_log(nullptr);
+    kitcalls::log(nullptr);
     std::vector<std::string> centre;
     for (const std::string& call : log)
         if (call.size() > 16 && call.compare(call.size() - 9, 9, ",400,300)") == 0)

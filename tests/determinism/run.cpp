@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "kit/headless.h"
+#include "kit/pointer.h"
+#include "tests/kitcalls.h"
 
 namespace {
 
@@ -73,11 +75,11 @@ DeterminismRun rundeterminism() {
     // While it sweeps, the hand moves on between the frame's two pairs of reads, of four a
     // frame: circle 0 takes this frame's point and the pull the next one's.
     int reads = 0;
-    headless_onpointerread([&reads] {
+    kitcalls::onpointerread([&reads] {
         int read = reads++, f = read / 4;
         if (read % 4 != 2 || f < 750 || f >= 1500) return;
         Pointer next = scriptedpointer(f + 1);
-        headless_setpointer(next.x, next.y);
+        kit::setpointer(next.x, next.y);
     });
     Fnv positions;
     begins(circles);
@@ -98,6 +100,6 @@ DeterminismRun rundeterminism() {
             pixels.add(std::uint64_t{p[i]});
         figures.pictures.push_back(pixels.value());
     });
-    headless_onpointerread(nullptr);
+    kitcalls::onpointerread(nullptr);
     return figures;
 }
