@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "kit/backend.h"
-#include "kit/canvas.h"
 #include "kit/core.h"
+#include "kit/state.h"
 
 // The kit's face, once for every back end, and every rule of the kit:
 // - one window at a time, of a positive size;
@@ -63,7 +63,7 @@ std::atomic<bool> sleeping{false};
 // the tiles that now differ from what it shows. True when there are any. Most tiles a frame
 // draws on hold what they held the frame before (a circle at rest), and comparing masks spares
 // the window copying and showing them.
-bool publish(Framebuffer& picture) {
+bool publish(Picture& picture) {
     if (!picture.hasnews()) return false;
     picture.takechanges(slot.fresh);
     bool any = false;
@@ -83,7 +83,7 @@ bool publish(Framebuffer& picture) {
 // Runs of tiles along each row of tiles, as rectangles of pixels; sorts the tiles.
 void torects(std::vector<int>& tiles, int cols, int width, int height,
              std::vector<kit::Rect>& rects) {
-    constexpr int side = Framebuffer::tile;
+    constexpr int side = Picture::tile;
     std::sort(tiles.begin(), tiles.end());
     for (std::size_t i = 0; i < tiles.size();) {
         std::size_t j = i + 1;
@@ -112,10 +112,10 @@ int millisecondsuntil(Clock::time_point when, Clock::time_point now) {
 void serve(int width, int height) {
     const auto stale = std::chrono::milliseconds(kit::stalems);
     const auto live = std::chrono::milliseconds(kit::livems);
-    const int cols = width / Framebuffer::tile + (width % Framebuffer::tile != 0);
+    const int cols = width / Picture::tile + (width % Picture::tile != 0);
     // What the window shows: the back end's own buffer when it offers one, else this.
     std::vector<std::uint32_t> own;
-    std::uint32_t* shown = nullptr;
+    std::uint32_t* onscreen = nullptr;
     std::vector<int> showtiles;
     std::vector<kit::Rect> rects;
     Clock::time_point lastlive{};
@@ -128,12 +128,12 @@ void serve(int width, int height) {
             if (own.empty()) own.assign(static_cast<std::size_t>(width) * height, 0);
             target = own.data();
         }
-        bool unknown = target != shown;
-        shown = target;
+        bool unknown = target != onscreen;
+        onscreen = target;
         {
             std::lock_guard<std::mutex> hold(kit::picturelock());
             if (slot.stopping) return;
-            Framebuffer* picture = kit::picture();
+            Picture* picture = kit::picture();
             auto now = Clock::now();
             bool stalled = now - slot.lastdelay > stale;
             if (picture && stalled && picture->hasnews() && now - lastlive >= live) {
@@ -142,12 +142,12 @@ void serve(int width, int height) {
             }
             if (unknown) {
                 // A buffer new to this thread gets the whole of what the window should show.
-                Framebuffer::writetiles(slot.masks, width, height, shown);
+                Picture::writetiles(slot.masks, width, height, onscreen);
                 rects.push_back({0, 0, width, height});
             } else {
                 for (int t : slot.pending)
-                    Framebuffer::writetile(slot.masks[static_cast<std::size_t>(t)], t, width,
-                                           height, shown);
+                    Picture::writetile(slot.masks[static_cast<std::size_t>(t)], t, width, height,
+                                       onscreen);
                 showtiles.swap(slot.pending);
             }
             for (int t : slot.pending) slot.listed[static_cast<std::size_t>(t)] = 0;
@@ -164,7 +164,7 @@ void serve(int width, int height) {
         }
         if (!showtiles.empty()) torects(showtiles, cols, width, height, rects);
         if (!rects.empty())
-            kit::backend::present(shown, width, height, rects.data(),
+            kit::backend::present(onscreen, width, height, rects.data(),
                                   static_cast<int>(rects.size()));
         kit::backend::Event e = kit::backend::wait(timeout);
         sleeping.store(false);

@@ -3,13 +3,13 @@
 #include <mutex>
 
 #include "kit/backend.h"
-#include "kit/canvas.h"
+#include "kit/state.h"
 
 // Nothing else draws on a headless picture, so the reference stays good to read on the
 // program's thread until its next drawing call or initwindow.
-const Framebuffer& headless_picture() {
+const Picture& headless_picture() {
     std::lock_guard<std::mutex> hold(kit::picturelock());
-    const Framebuffer* picture = kit::picture();
+    const Picture* picture = kit::picture();
     if (!picture) kit::nowindow();
     return *picture;
 }

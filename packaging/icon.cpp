@@ -9,8 +9,8 @@
 
 #include "app/run.h"
 #include "app/scene.h"
-#include "kit/framebuffer.h"
 #include "kit/headless.h"
+#include "kit/picture.h"
 #include "tools/record/tour.h"
 
 namespace {
@@ -26,7 +26,7 @@ struct Pixel {
 
 // A white pixel anywhere under an icon pixel lights it fully, so one-pixel outlines stay solid
 // lines after shrinking instead of fading to grey.
-std::vector<Pixel> shrink(const Framebuffer& picture) {
+std::vector<Pixel> shrink(const Picture& picture) {
     std::vector<Pixel> icon(static_cast<std::size_t>(side) * side, Pixel{0, 0, 0, 0});
     const int inner = side - 2 * border;
     const int innerh = inner * picture.height() / picture.width();
@@ -42,7 +42,7 @@ std::vector<Pixel> shrink(const Framebuffer& picture) {
                 y1 = ((v + 1) * picture.height() + innerh - 1) / innerh;
             bool lit = false;
             for (int y = y0; y < y1 && !lit; ++y)
-                for (int x = x0; x < x1 && !lit; ++x) lit = picture.at(x, y) != Framebuffer::black;
+                for (int x = x0; x < x1 && !lit; ++x) lit = picture.at(x, y) != Picture::black;
             std::uint8_t c = lit ? 255 : 0;
             icon[static_cast<std::size_t>(top + v) * side + border + u] = {c, c, c, 255};
         }

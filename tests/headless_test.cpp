@@ -17,10 +17,10 @@ TEST(HeadlessTest, EveryInitwindowStartsAFreshPicture) {
     ASSERT_EQ(initwindow(40, 30), 0);
     line(0, 5, 39, 5);
     delay(10);
-    EXPECT_EQ(headless_picture().at(5, 5), Framebuffer::white);
+    EXPECT_EQ(headless_picture().at(5, 5), Picture::white);
     ASSERT_EQ(initwindow(20, 10), 0) << "a second picture is not a second window";
     EXPECT_EQ(headless_picture().width(), 20);
-    EXPECT_EQ(headless_picture().at(5, 5), Framebuffer::black);
+    EXPECT_EQ(headless_picture().at(5, 5), Picture::black);
     delay(7);
 }
 

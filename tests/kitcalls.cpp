@@ -1,8 +1,8 @@
 #include "tests/kitcalls.h"
 
-#include "kit/canvas.h"
 #include "kit/core.h"
 #include "kit/graphics.h"
+#include "kit/state.h"
 
 namespace {
 

@@ -1056,7 +1056,7 @@ TEST_P(RecorderGif, CompositesToEveryOtherFrame) {
     Circles circles = startscene();
     run(circles, tourpointer, frames, [&](int f, const Circles&) {
         if (f % 2) return;
-        const Framebuffer& picture = headless_picture();
+        const Picture& picture = headless_picture();
         const SavedImage& image = g->SavedImages[f / 2];
         const GifImageDesc& d = image.ImageDesc;
         ASSERT_TRUE(d.Left >= 0 && d.Top >= 0 && d.Left + d.Width <= width &&
@@ -1067,7 +1067,7 @@ TEST_P(RecorderGif, CompositesToEveryOtherFrame) {
         int l = width, t = height, r = -1, b = -1;
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) {
-                std::uint8_t now = picture.at(x, y) == Framebuffer::white;
+                std::uint8_t now = picture.at(x, y) == Picture::white;
                 if (f > 0 && now == canvas[static_cast<std::size_t>(y) * width + x]) continue;
                 l = std::min(l, x);
                 r = std::max(r, x);
@@ -1086,8 +1086,8 @@ TEST_P(RecorderGif, CompositesToEveryOtherFrame) {
             for (int x = 0; x < width; ++x) {
                 std::uint32_t want = picture.at(x, y);
                 std::uint32_t got = canvas[static_cast<std::size_t>(y) * width + x]
-                                        ? Framebuffer::white
-                                        : Framebuffer::black;
+                                        ? Picture::white
+                                        : Picture::black;
                 ASSERT_EQ(got, want) << "frame " << f << " pixel " << x << "," << y;
             }
         ++compared;
@@ -1128,7 +1128,7 @@ TEST_F(RecorderPng, IsTheLastFrame) {
     openwindow();
     Circles circles = startscene();
     run(circles, tourpointer, frames, nullptr);
-    const Framebuffer& picture = headless_picture();
+    const Picture& picture = headless_picture();
     last.assign(picture.pixels(), picture.pixels() + width * height);
     ASSERT_EQ(last.size(), static_cast<std::size_t>(width * height));
     int white = 0;
@@ -1136,7 +1136,7 @@ TEST_F(RecorderPng, IsTheLastFrame) {
         std::uint32_t got = static_cast<std::uint32_t>(rgb[3 * i]) << 16 |
                             static_cast<std::uint32_t>(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
         ASSERT_EQ(got, last[i]) << "pixel " << i % width << "," << i / width;
-        white += got == Framebuffer::white;
+        white += got == Picture::white;
     }
     EXPECT_GT(white, 1000) << "the last frame shows the circles";
 }

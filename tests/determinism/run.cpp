@@ -93,7 +93,7 @@ DeterminismRun rundeterminism() {
         if (f + 1 < determinismframes) begins(c);
         if ((f + 1) % determinismcheckpoint) return;
         figures.positions.push_back(positions.value());
-        const Framebuffer& picture = headless_picture();
+        const Picture& picture = headless_picture();
         Fnv pixels;
         const std::uint32_t* p = picture.pixels();
         for (int i = 0; i < picture.width() * picture.height(); ++i)

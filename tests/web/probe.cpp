@@ -19,12 +19,12 @@
 namespace {
 
 void printwhite(const char* end = "\n") {
-    const Framebuffer& f = headless_picture();
+    const Picture& f = headless_picture();
     std::printf("[");
     const char* sep = "";
     for (int y = 0; y < f.height(); ++y)
         for (int x = 0; x < f.width(); ++x)
-            if (f.at(x, y) != Framebuffer::black) {
+            if (f.at(x, y) != Picture::black) {
                 std::printf("%s%d", sep, y * f.width() + x);
                 sep = ",";
             }

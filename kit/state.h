@@ -4,7 +4,7 @@
 #include <mutex>
 #include <vector>
 
-#include "kit/framebuffer.h"
+#include "kit/picture.h"
 #include "kit/pointer.h"
 
 // The kit's shared state: the picture the drawing calls draw on, the pointer the window records,
@@ -23,7 +23,7 @@ void drawcircle(int x, int y, int radius);
 
 // Use the picture only while holding picturelock(); picture() is null while none is open.
 std::mutex& picturelock();
-Framebuffer* picture();
+Picture* picture();
 
 // The pointer as kit::setpointer (kit/pointer.h) last placed it.
 int pointerx();
