@@ -72,9 +72,7 @@ soak: build
 windows:
 	@scripts/need $(WINDOWS_PACKAGES)
 	@scripts/deb-sources $(abspath $(WINBUILD))/deb-sources $(WINDOWS_SOURCES)
-	@cmake -S . -B $(WINBUILD) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64.cmake \
-	  -DVERLET_DESKTOP=OFF -DVERLET_BENCH=OFF -DVERLET_TOOLS=ON -DVERLET_TESTS=ON \
-	  -DVERLET_IMAGE_SOURCES=$(abspath $(WINBUILD))/deb-sources >/dev/null
+	@cmake -S . -B $(WINBUILD) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64.cmake >/dev/null
 	@cmake --build $(WINBUILD) -j $(JOBS)
 
 windows-deps:
@@ -85,8 +83,7 @@ web: web-bundle
 
 web-bundle:
 	@scripts/need $(WEB_PACKAGES)
-	@$(EMENV) emcmake cmake -S . -B $(WEBBUILD) -DCMAKE_BUILD_TYPE=Release -DVERLET_WEB=ON \
-	  -DVERLET_DESKTOP=OFF -DVERLET_TESTS=OFF -DVERLET_TOOLS=OFF -DVERLET_BENCH=OFF >/dev/null
+	@$(EMENV) emcmake cmake -S . -B $(WEBBUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@$(EMENV) cmake --build $(WEBBUILD) -j $(JOBS)
 
 # npm ci runs again only when the lock file changes.
