@@ -30,11 +30,10 @@ quote = '$(subst ','\'',$(1))'
 EMENV := NODE_PATH=/usr/share/nodejs
 # Root installs packages; the building and testing run as the checkout's owner.
 ASOWNER := scripts/as-owner
-# Everything but the toy: the recorder, the tests and the benchmarks.
-EVERYTHING := -DVERLET_TOOLS=ON -DVERLET_TESTS=ON -DVERLET_BENCH=ON
-# make run configures a new build folder for the toy alone; a folder that exists keeps its options.
-TOY_ONLY := $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DVERLET_TOOLS=OFF -DVERLET_TESTS=OFF \
-            -DVERLET_BENCH=OFF)
+# Everything: the toy, the recorder, the tests and the benchmarks.
+EVERYTHING := -DVERLET_TOY_ONLY=OFF
+# make run configures a new build folder for the toy alone; a folder that exists keeps what it is.
+TOY_ONLY := $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DVERLET_TOY_ONLY=ON)
 
 .PHONY: all deps build run test test-deps bench check soak windows windows-deps windows-sources \
         windows-build windows-dist web web-bundle web-dist web-test-deps clean
@@ -64,7 +63,6 @@ LABELS := unit window page wine package soak
 # After CTest: five seconds of each fuzzer, then the whole suite under the sanitisers.
 # The Windows tests are on in the build that make test configures, and fail if they cannot run.
 test: CMAKE_FLAGS += -DVERLET_WINDOWS_TESTS=ON
-test: WINBUILD = $(BUILD)/windows
 test: test-deps windows-sources build web-dist web-test-deps
 	@$(ASOWNER) scripts/labelled $(call quote,$(BUILD)) $(LABELS)
 	@VERLET_WEB_BUILD=$(call quote,$(abspath $(WEBBUILD))) $(ASOWNER) \
@@ -106,9 +104,7 @@ windows-sources:
 # The cross build alone, with the packages and sources in place: what the Wine tests build.
 windows-build:
 	@cmake -S . -B $(call quote,$(WINBUILD)) \
-	  -DCMAKE_TOOLCHAIN_FILE=$(call quote,$(CURDIR)/cmake/mingw-w64.cmake) \
-	  -DVERLET_DESKTOP=OFF -DVERLET_BENCH=OFF -DVERLET_TOOLS=ON -DVERLET_TESTS=ON \
-	  -DVERLET_IMAGE_SOURCES=$(call quote,$(abspath $(WINBUILD))/deb-sources) >/dev/null
+	  -DCMAKE_TOOLCHAIN_FILE=$(call quote,$(CURDIR)/cmake/mingw-w64.cmake) >/dev/null
 	@cmake --build $(call quote,$(WINBUILD)) -j $(call quote,$(JOBS))
 
 # make windows-dist: the stripped programs, the licence and a README.txt in a .zip in $(WINBUILD).
@@ -125,9 +121,8 @@ web: web-bundle
 
 web-bundle:
 	@scripts/need $(WEB_PACKAGES)
-	@$(EMENV) $(ASOWNER) emcmake cmake -S . -B $(call quote,$(WEBBUILD)) -DCMAKE_BUILD_TYPE=Release \
-	  -DVERLET_WEB=ON -DVERLET_DESKTOP=OFF -DVERLET_TESTS=OFF -DVERLET_TOOLS=OFF \
-	  -DVERLET_BENCH=OFF >/dev/null
+	@$(EMENV) $(ASOWNER) emcmake cmake -S . -B $(call quote,$(WEBBUILD)) \
+	  -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@$(EMENV) $(ASOWNER) cmake --build $(call quote,$(WEBBUILD)) -j $(call quote,$(JOBS))
 
 # What a static host needs, and nothing else: $(WEBBUILD)/dist/verlet-toy-web and a .zip of it.

@@ -33,3 +33,9 @@ void place(Circles& circles) {
         c.setr(static_cast<double>(std::rand() % 45));
     }
 }
+
+Circles startscene() {
+    Circles circles = makecircles();
+    place(circles);
+    return circles;
+}

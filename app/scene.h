@@ -7,6 +7,7 @@
 constexpr int width = 800;
 constexpr int height = 600;
 constexpr int size = 20;
+constexpr const char* windowtitle = "Windows BGI";
 
 using Circles = std::array<Circle, size>;
 
@@ -14,3 +15,5 @@ using Circles = std::array<Circle, size>;
 Circles makecircles();
 // Scatters the circles along the top with rand(), then gives each its final radius.
 void place(Circles& circles);
+// The scene as the program starts it: the circles made, then placed.
+Circles startscene();

@@ -5,22 +5,21 @@
 #include "app/steering.h"
 #include "bench/walk.h"
 #include "kit/graphics.h"
-#include "kit/headless.h"
+#include "kit/pointer.h"
 
 namespace {
 
 // The physics of one frame: the 190-pair contact pass, the rod, twenty integrations with their
 // clamps and the steering, on the real scene with the pointer moving. Steering includes its
 // centre line on the headless picture; BM_CentreLine shows what that line costs on its own.
+// It runs the frame in pieces, without its drawing, so it places the pointer itself.
 void BM_PhysicsFrame(benchmark::State& state) {
-    initwindow(width, height);
-    Circles circles = makecircles();
-    place(circles);
-    Walk walk;
-    int i = 0;
+    openwindow();
+    Circles circles = startscene();
+    int f = 0;
     for (auto _ : state) {
-        headless_setpointer(walk.x[i], walk.y[i]);
-        i = (i + 1) % Walk::length;
+        Pointer p = walk(f++);
+        kit::setpointer(p.x, p.y);
         resolvecontacts(circles);
         holdrod(circles);
         integrate(circles);
@@ -32,12 +31,11 @@ BENCHMARK(BM_PhysicsFrame);
 
 // The steering's centre line through the kit: the part of BM_PhysicsFrame that is drawing.
 void BM_CentreLine(benchmark::State& state) {
-    initwindow(width, height);
-    Walk walk;
-    int i = 0;
+    openwindow();
+    int f = 0;
     for (auto _ : state) {
-        line(walk.x[i], walk.y[i], width / 2, height / 2);
-        i = (i + 1) % Walk::length;
+        Pointer p = walk(f++);
+        line(p.x, p.y, width / 2, height / 2);
     }
 }
 BENCHMARK(BM_CentreLine);

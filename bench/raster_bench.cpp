@@ -1,22 +1,17 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
-#include <cstdint>
-#include <cstring>
-#include <vector>
 
-#include "app/frame.h"
+#include "app/run.h"
 #include "app/scene.h"
 #include "bench/walk.h"
-#include "kit/framebuffer.h"
-#include "kit/graphics.h"
-#include "kit/headless.h"
+#include "kit/picture.h"
 #include "physics/toint.h"
 
 namespace {
 
 // The 22 drawing calls of one frame of the real scene: the rod, twenty outlines, the centre line.
-struct Picture {
+struct Drawing {
     std::array<int, 4> rod{};
     std::array<std::array<int, 3>, size> outlines{};
     std::array<int, 4> centre{};
@@ -24,16 +19,11 @@ struct Picture {
 
 // Runs the scene for a while with the pointer moving, then keeps what the next frame draws.
 // After frame(), prevpos is exactly where each circle was drawn.
-Picture snapshot(int frames) {
-    initwindow(width, height);
-    Circles circles = makecircles();
-    place(circles);
-    Walk walk;
-    for (int f = 0; f < frames; ++f) {
-        headless_setpointer(walk.x[f % Walk::length], walk.y[f % Walk::length]);
-        frame(circles);
-    }
-    Picture p;
+Drawing snapshot(int frames) {
+    openwindow();
+    Circles circles = startscene();
+    run(circles, walk, frames, nullptr);
+    Drawing p;
     Vector a = circles[9].getprevpos(), b = circles[11].getprevpos();
     p.rod = {toint(a.getx()), toint(a.gety()), toint(b.getx()), toint(b.gety())};
     for (int k = 0; k < size; ++k) {
@@ -45,7 +35,7 @@ Picture snapshot(int frames) {
     return p;
 }
 
-void draw(Framebuffer& fb, const Picture& p) {
+void draw(Picture& fb, const Drawing& p) {
     fb.clear();
     fb.line(p.rod[0], p.rod[1], p.rod[2], p.rod[3]);
     for (const auto& c : p.outlines) fb.circle(c[0], c[1], c[2]);
@@ -54,8 +44,8 @@ void draw(Framebuffer& fb, const Picture& p) {
 
 // Clear and the frame's 22 drawing calls on an 800 x 600 picture.
 void BM_RasterFrame(benchmark::State& state) {
-    Picture p = snapshot(500);
-    Framebuffer fb(width, height);
+    Drawing p = snapshot(500);
+    Picture fb(width, height);
     for (auto _ : state) {
         draw(fb, p);
         // The frame's result is the tiles' masks; the pixels are written out only when read.
@@ -64,16 +54,5 @@ void BM_RasterFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RasterFrame);
-
-// The yardstick: one bare memset over a buffer of the picture's pixels.
-void BM_Memset(benchmark::State& state) {
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
-    for (auto _ : state) {
-        std::memset(pixels.data(), 0, pixels.size() * sizeof(pixels[0]));
-        benchmark::DoNotOptimize(pixels.data());
-        benchmark::ClobberMemory();
-    }
-}
-BENCHMARK(BM_Memset);
 
 }  // namespace

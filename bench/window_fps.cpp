@@ -4,9 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/frame.h"
+#include "app/run.h"
 #include "app/scene.h"
-#include "kit/graphics.h"
 
 // The toy's own set-up and frame loop in a real window for a fixed time, counting frames and
 // the CPU time the whole process used meanwhile, window thread included. Prints one line:
@@ -25,16 +24,15 @@ double cpuseconds() {
 
 int main(int argc, char** argv) {
     double limit = argc > 1 ? std::atof(argv[1]) : 10.0;
-    if (initwindow(width, height, "Windows BGI", 0, 0, false, true) != 0) return 1;
-    Circles circles = makecircles();
-    place(circles);
+    if (openwindow() != 0) return 1;
+    Circles circles = startscene();
     using Clock = std::chrono::steady_clock;
     auto start = Clock::now();
     double cpustart = cpuseconds();
     long frames = 0;
     double elapsed = 0;
     while (elapsed < limit) {
-        frame(circles);
+        run(circles, nullptr, 1, nullptr);
         ++frames;
         elapsed = std::chrono::duration<double>(Clock::now() - start).count();
     }

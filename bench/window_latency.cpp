@@ -16,7 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "kit/framebuffer.h"
+#include "app/scene.h"
+#include "kit/picture.h"
 
 // Pointer-to-screen latency of the toy's window: moves the pointer with XTest, then times how
 // long until the toy's new centre line (from circle 0 on the pointer to the window centre)
@@ -43,7 +44,7 @@ Window find(Display* d, Window parent) {
     for (unsigned int i = 0; i < n && !found; ++i) {
         XWindowAttributes a{};
         if (XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable &&
-            title(d, children[i]) == "Windows BGI")
+            title(d, children[i]) == windowtitle)
             found = children[i];
         if (!found) found = find(d, children[i]);
     }
@@ -57,7 +58,7 @@ struct Point {
 
 // Three pixels the centre line to pointer p lights, well away from both of its ends.
 std::vector<Point> probes(Point p) {
-    Framebuffer f(800, 600);
+    Picture f(800, 600);
     f.line(p.x, p.y, 400, 300);
     std::vector<Point> out;
     for (double q : {0.4, 0.55, 0.7}) {
@@ -66,7 +67,7 @@ std::vector<Point> probes(Point p) {
         bool found = false;
         for (int dy = -1; dy <= 1 && !found; ++dy)
             for (int dx = -1; dx <= 1 && !found; ++dx)
-                if (f.at(x + dx, y + dy) == Framebuffer::white) {
+                if (f.at(x + dx, y + dy) == Picture::white) {
                     out.push_back({x + dx, y + dy});
                     found = true;
                 }

@@ -1,7 +1,7 @@
 # giflib and libpng for the Windows recorder, compiled into it from Debian's own source packages
 # (Debian builds neither for MinGW-w64), with zlib from Debian's libz-mingw-w64-dev. Linked
 # statically, the recorder still needs no DLL beyond Windows' own. `make windows` unpacks the
-# sources (scripts/deb-sources) and names their folder in VERLET_IMAGE_SOURCES, which holds one
+# sources (scripts/deb-sources) into deb-sources of the build folder (VERLET_IMAGE_SOURCES), one
 # tree per source package: giflib/ and libpng1.6/.
 enable_language(C)
 

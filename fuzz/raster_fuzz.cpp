@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "fuzz/check.h"
-#include "kit/framebuffer.h"
+#include "kit/picture.h"
 
 // Draws any lines and circles, with any coordinates and radii, on a small picture and, moved
 // by a margin, on a bigger one around it. ASan catches a write outside the small picture's
@@ -27,9 +27,9 @@ bool movable(int v) {
     return v <= INT_MAX - margin;
 }
 
-void checkblack(const Framebuffer& f, const char* what) {
+void checkblack(const Picture& f, const char* what) {
     for (int y = 0; y < f.height(); ++y)
-        for (int x = 0; x < f.width(); ++x) FUZZ_CHECK(f.at(x, y) == Framebuffer::black, what);
+        for (int x = 0; x < f.width(); ++x) FUZZ_CHECK(f.at(x, y) == Picture::black, what);
 }
 
 }  // namespace
@@ -38,8 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzedDataProvider in(data, size);
     int w = in.ConsumeIntegralInRange<int>(0, 48);
     int h = in.ConsumeIntegralInRange<int>(0, 48);
-    Framebuffer small(w, h);
-    Framebuffer big(w + 2 * margin, h + 2 * margin);
+    Picture small(w, h);
+    Picture big(w + 2 * margin, h + 2 * margin);
     // Once a shape cannot be moved by the margin the two pictures part ways for good.
     bool alike = true;
     while (in.remaining_bytes() > 0) {
@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             std::uint32_t p = small.at(x, y);
-            FUZZ_CHECK(p == Framebuffer::black || p == Framebuffer::white, "only black and white");
+            FUZZ_CHECK(p == Picture::black || p == Picture::white, "only black and white");
             if (alike)
                 FUZZ_CHECK(p == big.at(x + margin, y + margin),
                            "the small picture is the middle of the big one");

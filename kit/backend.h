@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "kit/pointer.h"
+
 // What a back end provides to the kit's core (kit/core.cpp), which implements the kit's face and
 // every rule of it once: the picture, the frame slot, the pointer, the close flag and the errors.
 // A back end is one file of its own platform's calls; each program links exactly one.
@@ -53,7 +55,7 @@ Event wait(int timeoutms);
 void wake();
 
 // The program's pause after it published a frame: sleeps ms milliseconds as exactly as the
-// platform allows (headless: tells its caller a frame is complete and returns at once).
+// platform allows (headless: returns at once).
 void pause(int ms);
 
 // Closes the window; the last call on the window thread, when the program ends.
@@ -61,8 +63,7 @@ void close();
 
 }  // namespace backend
 
-// What the core offers back ends, from any thread.
-void setpointer(int x, int y);
+// What the core offers back ends, from any thread, besides setpointer (kit/pointer.h).
 // Prints "Error: " and the reason once and ends the process with status 1, whichever thread
 // calls it and however often: a lost display leaves nothing to show and nothing to wait for.
 [[noreturn]] void lostdisplay(const std::string& reason);

@@ -4,16 +4,14 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "kit/backend.h"
-#include "kit/canvas.h"
 #include "kit/core.h"
-#include "kit/graphics.h"
+#include "kit/state.h"
 
 // The kit's face, once for every back end, and every rule of the kit:
 // - one window at a time, of a positive size;
@@ -61,24 +59,11 @@ std::atomic<bool> closeends{true};
 // wakes it, so a picture drawn long after the last delay still reaches the screen.
 std::atomic<bool> sleeping{false};
 
-std::vector<std::string>* calls = nullptr;
-std::function<void()> pointerhook;
-
-template <typename... Args>
-void note(const char* name, Args... args) {
-    if (!calls) return;
-    std::string text = std::string(name) + "(";
-    const char* sep = "";
-    ((text += sep, text += std::to_string(args), sep = ","), ...);
-    (void)sep;
-    calls->push_back(text + ")");
-}
-
 // Brings the slot up to the picture in the tiles the picture changed, and lists for the window
 // the tiles that now differ from what it shows. True when there are any. Most tiles a frame
 // draws on hold what they held the frame before (a circle at rest), and comparing masks spares
 // the window copying and showing them.
-bool publish(Framebuffer& picture) {
+bool publish(Picture& picture) {
     if (!picture.hasnews()) return false;
     picture.takechanges(slot.fresh);
     bool any = false;
@@ -98,7 +83,7 @@ bool publish(Framebuffer& picture) {
 // Runs of tiles along each row of tiles, as rectangles of pixels; sorts the tiles.
 void torects(std::vector<int>& tiles, int cols, int width, int height,
              std::vector<kit::Rect>& rects) {
-    constexpr int side = Framebuffer::tile;
+    constexpr int side = Picture::tile;
     std::sort(tiles.begin(), tiles.end());
     for (std::size_t i = 0; i < tiles.size();) {
         std::size_t j = i + 1;
@@ -127,10 +112,10 @@ int millisecondsuntil(Clock::time_point when, Clock::time_point now) {
 void serve(int width, int height) {
     const auto stale = std::chrono::milliseconds(kit::stalems);
     const auto live = std::chrono::milliseconds(kit::livems);
-    const int cols = width / Framebuffer::tile + (width % Framebuffer::tile != 0);
+    const int cols = width / Picture::tile + (width % Picture::tile != 0);
     // What the window shows: the back end's own buffer when it offers one, else this.
     std::vector<std::uint32_t> own;
-    std::uint32_t* shown = nullptr;
+    std::uint32_t* onscreen = nullptr;
     std::vector<int> showtiles;
     std::vector<kit::Rect> rects;
     Clock::time_point lastlive{};
@@ -143,12 +128,12 @@ void serve(int width, int height) {
             if (own.empty()) own.assign(static_cast<std::size_t>(width) * height, 0);
             target = own.data();
         }
-        bool unknown = target != shown;
-        shown = target;
+        bool unknown = target != onscreen;
+        onscreen = target;
         {
             std::lock_guard<std::mutex> hold(kit::picturelock());
             if (slot.stopping) return;
-            Framebuffer* picture = kit::picture();
+            Picture* picture = kit::picture();
             auto now = Clock::now();
             bool stalled = now - slot.lastdelay > stale;
             if (picture && stalled && picture->hasnews() && now - lastlive >= live) {
@@ -157,12 +142,12 @@ void serve(int width, int height) {
             }
             if (unknown) {
                 // A buffer new to this thread gets the whole of what the window should show.
-                Framebuffer::writetiles(slot.masks, width, height, shown);
+                Picture::writetiles(slot.masks, width, height, onscreen);
                 rects.push_back({0, 0, width, height});
             } else {
                 for (int t : slot.pending)
-                    Framebuffer::writetile(slot.masks[static_cast<std::size_t>(t)], t, width,
-                                           height, shown);
+                    Picture::writetile(slot.masks[static_cast<std::size_t>(t)], t, width, height,
+                                       onscreen);
                 showtiles.swap(slot.pending);
             }
             for (int t : slot.pending) slot.listed[static_cast<std::size_t>(t)] = 0;
@@ -179,7 +164,7 @@ void serve(int width, int height) {
         }
         if (!showtiles.empty()) torects(showtiles, cols, width, height, rects);
         if (!rects.empty())
-            kit::backend::present(shown, width, height, rects.data(),
+            kit::backend::present(onscreen, width, height, rects.data(),
                                   static_cast<int>(rects.size()));
         kit::backend::Event e = kit::backend::wait(timeout);
         sleeping.store(false);
@@ -223,14 +208,6 @@ void drawn() {
 
 namespace kit {
 
-void logcalls(std::vector<std::string>* log) {
-    calls = log;
-}
-
-void onpointerread(std::function<void()> hook) {
-    pointerhook = std::move(hook);
-}
-
 [[noreturn]] void lostdisplay(const std::string& reason) {
     static std::atomic<bool> reported{false};
     // Only the first report speaks; any other thread waits for it to end the process.
@@ -240,16 +217,8 @@ void onpointerread(std::function<void()> hook) {
     std::_Exit(1);
 }
 
-}  // namespace kit
-
-int initwindow(int width, int height, const char* title, int left, int top, bool dbflag,
-               bool closeflag) {
+int open(int width, int height, const char* title, int left, int top, bool closeflag) {
     if (!title) title = "";
-    if (calls)
-        calls->push_back("initwindow(" + std::to_string(width) + "," + std::to_string(height) +
-                         "," + title + "," + std::to_string(left) + "," + std::to_string(top) +
-                         "," + std::to_string(dbflag) + "," + std::to_string(closeflag) + ")");
-    // The window always shows a finished frame, so double buffering has nothing to switch.
     if (windowup) {
         kit::reporterror("a window is already open");
         return -1;
@@ -298,28 +267,24 @@ int initwindow(int width, int height, const char* title, int left, int top, bool
     return 0;
 }
 
-void cleardevice() {
-    note("cleardevice");
-    kit::drawclear();
+void clear() {
+    drawclear();
     drawn();
 }
 
 void line(int x1, int y1, int x2, int y2) {
-    note("line", x1, y1, x2, y2);
-    kit::drawline(x1, y1, x2, y2);
+    drawline(x1, y1, x2, y2);
     drawn();
 }
 
 void circle(int x, int y, int radius) {
-    note("circle", x, y, radius);
-    kit::drawcircle(x, y, radius);
+    drawcircle(x, y, radius);
     drawn();
 }
 
 // Publishes the picture as it stands into the frame slot, tile by changed tile, then pauses.
 // A frame that changed nothing on screen does not wake the window.
-void delay(int ms) {
-    note("delay", ms);
+void endframe(int ms) {
     if (windowup) {
         bool published = false;
         {
@@ -332,16 +297,4 @@ void delay(int ms) {
     kit::backend::pause(ms);
 }
 
-int mousex() {
-    if (pointerhook) pointerhook();
-    int x = kit::pointerx();
-    note("mousex");
-    return x;
-}
-
-int mousey() {
-    if (pointerhook) pointerhook();
-    int y = kit::pointery();
-    note("mousey");
-    return y;
-}
+}  // namespace kit

@@ -1,18 +1,19 @@
 #pragma once
 
-#include <functional>
-#include <string>
-#include <vector>
-
-// The kit's core beyond its face (kit/graphics.h): what tests and the headless kit reach.
+// The kit's core beyond its face: what each call of the face (kit/graphics.cpp) does, and the
+// window's timing, which tests read.
 namespace kit {
 
-// Every call of the face is appended to log as text such as "line(1,2,3,4)"; nullptr stops it.
-void logcalls(std::vector<std::string>* log);
-
-// Called by every mousex and mousey just before it reads the pointer, so a test can move the
-// pointer between two reads of one frame as a hand can; an empty function removes the hook.
-void onpointerread(std::function<void()> hook);
+// initwindow: opens the window of the one back end, or for a back end without a window a fresh
+// black picture. 0 once it is up, else -1 after an error line. The window always shows a
+// finished frame, so double buffering has nothing to switch.
+int open(int width, int height, const char* title, int left, int top, bool closeflag);
+// cleardevice, line and circle: draw on the picture and wake a window that waits for news.
+void clear();
+void line(int x1, int y1, int x2, int y2);
+void circle(int x, int y, int radius);
+// delay: hands the finished frame to the window, then pauses.
+void endframe(int ms);
 
 // How long the window keeps showing the frame of the last delay before it shows the picture
 // as it is being drawn, and how often it shows that live picture afterwards.

@@ -1,45 +1,20 @@
 #include "kit/headless.h"
 
-#include <cstdlib>
 #include <mutex>
 
 #include "kit/backend.h"
-#include "kit/canvas.h"
-#include "kit/core.h"
-
-// The back end with no window: nothing to open or show, no window thread, and a pause that
-// only tells the caller a frame is complete.
-namespace {
-
-std::function<void(int)> onframe;
-
-}  // namespace
-
-void headless_setpointer(int x, int y) {
-    kit::setpointer(x, y);
-}
-void headless_onpointerread(std::function<void()> hook) {
-    kit::onpointerread(std::move(hook));
-}
-void headless_onframe(std::function<void(int)> hook) {
-    onframe = std::move(hook);
-}
-void headless_log(std::vector<std::string>* log) {
-    kit::logcalls(log);
-}
+#include "kit/state.h"
 
 // Nothing else draws on a headless picture, so the reference stays good to read on the
 // program's thread until its next drawing call or initwindow.
-const Framebuffer& headless_picture() {
+const Picture& headless_picture() {
     std::lock_guard<std::mutex> hold(kit::picturelock());
-    const Framebuffer* picture = kit::picture();
-    if (!picture) {
-        kit::reporterror("Drawing operation was attempted when there was no current window.");
-        std::_Exit(1);
-    }
+    const Picture* picture = kit::picture();
+    if (!picture) kit::nowindow();
     return *picture;
 }
 
+// Nothing to open or show, no window thread, and no pause.
 namespace kit::backend {
 
 bool threaded() {
@@ -51,15 +26,12 @@ std::string open(const char*, int, int, int, int) {
 std::uint32_t* canvas(int, int) {
     return nullptr;
 }
-
 void present(const std::uint32_t*, int, int, const Rect*, int) {}
 Event wait(int) {
     return Event::none;
 }
 void wake() {}
-void pause(int ms) {
-    if (onframe) onframe(ms);
-}
+void pause(int) {}
 void close() {}
 
 }  // namespace kit::backend

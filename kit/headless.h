@@ -1,24 +1,12 @@
 #pragma once
 
-#include <functional>
-#include <string>
-#include <vector>
+#include "kit/picture.h"
 
-#include "kit/framebuffer.h"
+// The back end with no window, for the recorder and the tests: the picture lives in memory, the
+// program places the pointer itself (kit/pointer.h), and delay returns at once. Having no window
+// thread, it may open again at any time: each initwindow starts a fresh black picture.
 
-// The kit with no window, for tests and the recorder: the picture lives in memory, the caller
-// places the pointer, and delay returns at once after telling the caller a frame is complete.
-// initwindow may be called again at any time: each call starts a fresh black picture.
-
-// Where mousex and mousey report the pointer from now on.
-void headless_setpointer(int x, int y);
-// Called by every mousex and mousey just before it reads the pointer, so a caller can move the
-// pointer between two reads of one frame as a hand can; an empty function removes the hook.
-void headless_onpointerread(std::function<void()> hook);
-// Called by every delay with its milliseconds; an empty function removes the hook.
-void headless_onframe(std::function<void(int ms)> hook);
-// Every kit call is appended to log as text such as "line(1,2,3,4)"; nullptr stops the log.
-void headless_log(std::vector<std::string>* log);
-// The picture as it stands, to read on the program's thread between drawing calls. Before any
-// initwindow it reports the missing window and ends the process with status 1, as drawing does.
-const Framebuffer& headless_picture();
+// The picture as it stands, to read on the program's thread between drawing calls: after a
+// frame returned, what a window would show during its pause. Before any initwindow it reports
+// the missing window and ends the process with status 1, as drawing does.
+const Picture& headless_picture();

@@ -322,14 +322,14 @@ std::uint32_t* canvas(int width, int height) {
 void present(const std::uint32_t* pixels, int width, int height, const Rect* rects, int count) {
     SDL_Surface* surface = SDL_GetWindowSurface(window);
     if (!surface || surface->w < width || surface->h < height) return;
-    std::vector<SDL_Rect> shown(static_cast<std::size_t>(count));
+    std::vector<SDL_Rect> sdlrects(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i)
-        shown[i] = {rects[i].x, rects[i].y, rects[i].width, rects[i].height};
+        sdlrects[i] = {rects[i].x, rects[i].y, rects[i].width, rects[i].height};
     Uint32 format = surface->format->format;
     if (pixels == surface->pixels) {
         // Already in place; only a compositor's opacity byte is missing.
         if (opaquebyte)
-            for (const SDL_Rect& r : shown)
+            for (const SDL_Rect& r : sdlrects)
                 for (int y = r.y; y < r.y + r.h; ++y) {
                     auto* row = static_cast<std::uint32_t*>(surface->pixels) +
                                 static_cast<std::size_t>(y) * width + r.x;
@@ -339,7 +339,7 @@ void present(const std::uint32_t* pixels, int width, int height, const Rect* rec
         if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
         auto* out = static_cast<unsigned char*>(surface->pixels);
         std::uint32_t opaque = opaquebyte ? 0xFF000000u : 0;
-        for (const SDL_Rect& r : shown)
+        for (const SDL_Rect& r : sdlrects)
             for (int y = r.y; y < r.y + r.h; ++y) {
                 auto* to = reinterpret_cast<std::uint32_t*>(out + static_cast<std::size_t>(y) *
                                                                       surface->pitch) +
@@ -354,13 +354,13 @@ void present(const std::uint32_t* pixels, int width, int height, const Rect* rec
             SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(pixels), width, height,
                                                32, width * 4, SDL_PIXELFORMAT_RGB888);
         if (!from) return;
-        for (SDL_Rect r : shown) {
+        for (SDL_Rect r : sdlrects) {
             SDL_Rect to = r;
             SDL_BlitSurface(from, &r, surface, &to);
         }
         SDL_FreeSurface(from);
     }
-    SDL_UpdateWindowSurfaceRects(window, shown.data(), count);
+    SDL_UpdateWindowSurfaceRects(window, sdlrects.data(), count);
 }
 
 // Handles every event SDL can get now; false when there was none.

@@ -40,7 +40,7 @@ struct Handoff {
     std::int32_t height = 0;
     std::uint32_t* rgba = nullptr;
     // The tag of the frame last put on the canvas: the page's window.verletFrames.
-    std::atomic<std::int32_t> shown{0};
+    std::atomic<std::int32_t> oncanvas{0};
     kit::Rect rects[maxrects];
 };
 static_assert(sizeof(std::atomic<std::int32_t>) == 4 && sizeof(kit::Rect) == 16 &&
@@ -259,7 +259,7 @@ void pause(int ms) {
     // before it, the canvas shows this frame too, and its count says so.
     std::int32_t asked = wakes.load();
     if (asked == pausedwakes && handedover.load() == asked && handoff.state.load() == idle)
-        handoff.shown.store(frame);
+        handoff.oncanvas.store(frame);
     pausedwakes = asked;
     static std::atomic<std::int32_t> never{0};
     double until = emscripten_get_now() + std::max(ms, 0);

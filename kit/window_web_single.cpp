@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "kit/backend.h"
-#include "kit/canvas.h"
+#include "kit/state.h"
 #include "kit/web_pointer.h"
 
 // The kit's back end in a page without threads, for hosts that cannot send the headers a page
@@ -20,7 +20,7 @@
 // whole frames, the frame of the last delay, as the threaded page does.
 namespace {
 
-struct Shown {
+struct OnCanvas {
     // The tiles' masks as the canvas shows them, and the canvas's pixels in its byte order.
     std::vector<std::uint64_t> masks;
     std::vector<std::uint32_t> rgba;
@@ -30,7 +30,7 @@ struct Shown {
     // How long the last pause ran beyond its end.
     double overran = 0;
 };
-Shown shown;
+OnCanvas oncanvas;
 
 // clang-format off
 EM_JS(int, opencanvas, (const char* title, int width, int height), {
@@ -96,29 +96,29 @@ constexpr std::uint32_t opaque = 0xFF000000u;
 
 // Writes the tiles whose masks differ from what the canvas shows into the canvas's pixels, as
 // runs along each row of tiles. Takes the picture's changes; the caller holds the picture lock.
-void collect(Framebuffer& picture) {
-    shown.rects.clear();
+void collect(Picture& picture) {
+    oncanvas.rects.clear();
     if (!picture.hasnews()) return;
-    picture.takechanges(shown.fresh);
+    picture.takechanges(oncanvas.fresh);
     const int width = picture.width(), height = picture.height(), cols = picture.tilecols();
-    constexpr int side = Framebuffer::tile;
-    std::vector<int>& tiles = shown.fresh;
+    constexpr int side = Picture::tile;
+    std::vector<int>& tiles = oncanvas.fresh;
     tiles.erase(std::remove_if(tiles.begin(), tiles.end(),
                                [&](int t) {
                                    auto i = static_cast<std::size_t>(t);
                                    std::uint64_t mask = picture.inkmask(t);
-                                   if (mask == shown.masks[i]) return true;
-                                   shown.masks[i] = mask;
+                                   if (mask == oncanvas.masks[i]) return true;
+                                   oncanvas.masks[i] = mask;
                                    return false;
                                }),
                 tiles.end());
     std::sort(tiles.begin(), tiles.end());
     for (int t : tiles) {
-        Framebuffer::writetile(shown.masks[static_cast<std::size_t>(t)], t, width, height,
-                               shown.rgba.data());
+        Picture::writetile(oncanvas.masks[static_cast<std::size_t>(t)], t, width, height,
+                               oncanvas.rgba.data());
         int x = t % cols * side, y = t / cols * side;
         for (int row = y; row < std::min(y + side, height); ++row) {
-            std::uint32_t* at = shown.rgba.data() + static_cast<std::size_t>(row) * width;
+            std::uint32_t* at = oncanvas.rgba.data() + static_cast<std::size_t>(row) * width;
             for (int k = x; k < std::min(x + side, width); ++k) at[k] |= opaque;
         }
     }
@@ -127,7 +127,7 @@ void collect(Framebuffer& picture) {
         while (j < tiles.size() && tiles[j] == tiles[j - 1] + 1 && tiles[j] % cols != 0) ++j;
         int x = tiles[i] % cols * side, y = tiles[i] / cols * side;
         int end = (tiles[j - 1] % cols + 1) * side;
-        shown.rects.push_back({x, y, std::min(end, width) - x, std::min(y + side, height) - y});
+        oncanvas.rects.push_back({x, y, std::min(end, width) - x, std::min(y + side, height) - y});
         i = j;
     }
 }
@@ -145,11 +145,11 @@ bool threaded() {
 std::string open(const char* title, int, int, int width, int height) {
     if (!opencanvas(title, width, height)) return "The page has no canvas to draw on.";
     kit::web::listenpointer(width, height);
-    shown.rgba.assign(static_cast<std::size_t>(width) * height, opaque);
-    int cols = width / Framebuffer::tile + (width % Framebuffer::tile != 0);
-    int rows = height / Framebuffer::tile + (height % Framebuffer::tile != 0);
-    shown.masks.assign(static_cast<std::size_t>(cols) * rows, 0);
-    shown.frames = 0;
+    oncanvas.rgba.assign(static_cast<std::size_t>(width) * height, opaque);
+    int cols = width / Picture::tile + (width % Picture::tile != 0);
+    int rows = height / Picture::tile + (height % Picture::tile != 0);
+    oncanvas.masks.assign(static_cast<std::size_t>(cols) * rows, 0);
+    oncanvas.frames = 0;
     return {};
 }
 
@@ -170,18 +170,18 @@ void wake() {}
 // machine, so a pause ends ms after it began less what the last one overran, up to ms: over
 // a few frames the pauses come out at ms each.
 void pause(int ms) {
-    ++shown.frames;
+    ++oncanvas.frames;
     {
         std::lock_guard<std::mutex> hold(kit::picturelock());
-        Framebuffer* picture = kit::picture();
+        Picture* picture = kit::picture();
         if (picture) {
             collect(*picture);
-            putrects(shown.rgba.data(), picture->width(), picture->height(), shown.rects.data(),
-                     static_cast<int>(shown.rects.size()), shown.frames);
+            putrects(oncanvas.rgba.data(), picture->width(), picture->height(), oncanvas.rects.data(),
+                     static_cast<int>(oncanvas.rects.size()), oncanvas.frames);
         }
     }
     double length = std::max(ms, 0);
-    double until = emscripten_get_now() + length - std::min(shown.overran, length);
+    double until = emscripten_get_now() + length - std::min(oncanvas.overran, length);
     // The browser shows nothing and hears no pointer until the thread is back with it, so even
     // a pause of no length gives it back once.
     double left = until - emscripten_get_now();
@@ -189,7 +189,7 @@ void pause(int ms) {
         emscripten_sleep(left > 0 ? static_cast<unsigned>(std::ceil(left)) : 0);
         left = until - emscripten_get_now();
     } while (left > 0);
-    shown.overran = -left;
+    oncanvas.overran = -left;
 }
 
 void close() {}

@@ -25,7 +25,7 @@ std::atomic<HWND> window{nullptr};
 int areawidth = 0;
 int areaheight = 0;
 // What the window shows, as the core last presented it; read only on the window thread.
-const std::uint32_t* shown = nullptr;
+const std::uint32_t* onscreen = nullptr;
 bool closeasked = false;
 // Windows sleeps in whole ticks of the system timer, 15.6 ms unless someone asks for finer
 // ones: a 10 ms delay would last 15.6 ms.
@@ -34,7 +34,7 @@ bool finetimer = false;
 void paint(HWND hwnd) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
-    if (shown) {
+    if (onscreen) {
         BITMAPINFO info{};
         info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
         info.bmiHeader.biWidth = areawidth;
@@ -45,7 +45,7 @@ void paint(HWND hwnd) {
         info.bmiHeader.biCompression = BI_RGB;
         // 0x00RRGGBB in memory is B, G, R, 0: the byte order of a 32-bit DIB. The paint's
         // clipping keeps the copy to the parts that were invalidated.
-        SetDIBitsToDevice(dc, 0, 0, areawidth, areaheight, 0, 0, 0, areaheight, shown, &info,
+        SetDIBitsToDevice(dc, 0, 0, areawidth, areaheight, 0, 0, 0, areaheight, onscreen, &info,
                           DIB_RGB_COLORS);
     }
     EndPaint(hwnd, &ps);
@@ -125,7 +125,7 @@ std::uint32_t* canvas(int, int) {
 
 void present(const std::uint32_t* pixels, int, int, const Rect* rects, int count) {
     HWND hwnd = window.load();
-    shown = pixels;
+    onscreen = pixels;
     for (int i = 0; i < count; ++i) {
         RECT r{rects[i].x, rects[i].y, rects[i].x + rects[i].width, rects[i].y + rects[i].height};
         InvalidateRect(hwnd, &r, FALSE);
@@ -158,7 +158,7 @@ void pause(int ms) {
 void close() {
     HWND hwnd = window.exchange(nullptr);
     if (hwnd) DestroyWindow(hwnd);
-    shown = nullptr;
+    onscreen = nullptr;
     if (finetimer) timeEndPeriod(1);
     finetimer = false;
 }

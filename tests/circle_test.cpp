@@ -4,9 +4,10 @@
 #include <vector>
 
 #include "kit/graphics.h"
-#include "kit/headless.h"
+#include "kit/pointer.h"
 #include "physics/circle.h"
 #include "tests/fresh_process.h"
+#include "tests/kitcalls.h"
 
 namespace {
 
@@ -170,7 +171,7 @@ TEST_F(CircleTest, CorrectionCarriesIntoTheNextStep) {
 TEST_F(CircleTest, DrawTruncatesTowardZero) {
     std::vector<std::string> calls;
     initwindow(800, 600);
-    headless_log(&calls);
+    kitcalls::log(&calls);
     const struct {
         double x, y, r;
         const char* want;
@@ -185,7 +186,7 @@ TEST_F(CircleTest, DrawTruncatesTowardZero) {
         ASSERT_EQ(calls.size(), 1u);
         EXPECT_EQ(calls[0], c.want);
     }
-    headless_log(nullptr);
+    kitcalls::log(nullptr);
 }
 
 }  // namespace

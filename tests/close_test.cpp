@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/scene.h"
 #include "tests/child.h"
 #include "tests/desktop_test.h"
 #include "tests/poll.h"
@@ -21,7 +22,7 @@
 
 namespace {
 
-const std::string bgi = "Windows BGI";
+const std::string bgi = windowtitle;
 constexpr auto patience = std::chrono::seconds(60);
 // Closing is one event, which wakes the window thread at once; a second is
 // room enough for a loaded machine and still catches a close that waits for something.

@@ -11,7 +11,7 @@ std::mutex lock;
 std::condition_variable changed;
 std::string failure;
 std::string request;
-std::vector<std::uint32_t> shown;
+std::vector<std::uint32_t> onscreen;
 std::vector<kit::Rect> rects;
 long count = 0;
 bool woken = false;
@@ -29,7 +29,7 @@ void failopen(const std::string& reason) {
 
 std::vector<std::uint32_t> screen() {
     std::lock_guard<std::mutex> hold(lock);
-    return shown;
+    return onscreen;
 }
 
 long presents() {
@@ -68,7 +68,7 @@ std::string open(const char* title, int left, int top, int width, int height) {
     request = std::string(title) + " " + std::to_string(left) + " " + std::to_string(top) + " " +
               std::to_string(width) + " " + std::to_string(height);
     if (!failure.empty()) return failure;
-    shown.assign(static_cast<std::size_t>(width) * height, 0);
+    onscreen.assign(static_cast<std::size_t>(width) * height, 0);
     return {};
 }
 
@@ -81,7 +81,7 @@ void present(const std::uint32_t* pixels, int width, int, const Rect* r, int n) 
     rects.assign(r, r + n);
     for (const Rect& one : rects)
         for (int y = one.y; y < one.y + one.height; ++y)
-            std::memcpy(shown.data() + static_cast<std::size_t>(y) * width + one.x,
+            std::memcpy(onscreen.data() + static_cast<std::size_t>(y) * width + one.x,
                         pixels + static_cast<std::size_t>(y) * width + one.x,
                         static_cast<std::size_t>(one.width) * sizeof(std::uint32_t));
     ++count;

@@ -6,13 +6,15 @@
 #include <vector>
 
 #include "app/frame.h"
+#include "app/run.h"
 #include "app/scene.h"
 #include "app/steering.h"
 #include "app/walls.h"
 #include "kit/graphics.h"
-#include "kit/headless.h"
+#include "kit/pointer.h"
 #include "physics/toint.h"
 #include "tests/fresh_process.h"
+#include "tests/kitcalls.h"
 
 namespace {
 
@@ -27,8 +29,8 @@ class FrameTest : public FreshProcess {
 protected:
     void SetUp() override {
         FreshProcess::SetUp();
-        initwindow(width, height, "Windows BGI", 0, 0, false, true);
-        headless_log(&calls);
+        openwindow();
+        kitcalls::log(&calls);
     }
 
     // The scene as a fresh program sets it up, from the start of rand's sequence.
@@ -73,7 +75,7 @@ TEST_F(FrameTest, PlacementCallsRandExactlyFortyTimes) {
 // The kit sees one frame as: clear, the rod, twenty outlines, the steering phase, the pause.
 TEST_F(FrameTest, CallsTheKitInFrameOrder) {
     Circles circles = scene();
-    headless_setpointer(250, 420);
+    kit::setpointer(250, 420);
     frame(circles);
     ASSERT_EQ(calls.size(), 28u);
     EXPECT_EQ(calls[0], "cleardevice()");
@@ -130,7 +132,7 @@ TEST_F(FrameTest, ContactsRunInPairOrder) {
 TEST_F(FrameTest, RodEndsAreDrawnAHundredAndFiftyApart) {
     Circles circles = scene();
     for (int f = 0; f < 300; ++f) {
-        headless_setpointer((f * 37) % 800, (f * 53) % 600);
+        kit::setpointer((f * 37) % 800, (f * 53) % 600);
         frame(circles);
         // After the frame, prevpos holds where each circle was drawn.
         double d = (circles[11].getprevpos() - circles[9].getprevpos()).length();
@@ -151,7 +153,7 @@ TEST_F(FrameTest, PointerSetsThePull) {
     };
     for (const auto& c : cases) {
         Circles circles = scene();
-        headless_setpointer(c.x, c.y);
+        kit::setpointer(c.x, c.y);
         steer(circles);
         std::string name = "pointer " + std::to_string(c.x) + "," + std::to_string(c.y);
         EXPECT_EQ(acceleration.getx(), c.ax) << name;
@@ -170,7 +172,7 @@ TEST_F(FrameTest, PointerSetsThePull) {
 // Multiplying first, (offset * -200) / extent, gives -97.33333333333333 and -63.75.
 TEST_F(FrameTest, PullDividesBeforeItScales) {
     Circles circles = scene();
-    headless_setpointer(145, 8);
+    kit::setpointer(145, 8);
     steer(circles);
     EXPECT_EQ(acceleration.getx(), -63.74999999999999) << "x 145 over 800";
     EXPECT_EQ(acceleration.gety(), -97.33333333333334) << "y 8 over 600";
@@ -194,13 +196,13 @@ TEST_F(FrameTest, EachPointerReadTakesThePointerOfItsMoment) {
     };
     for (const auto& c : cases) {
         Circles circles = scene();
-        headless_setpointer(250, 420);
+        kit::setpointer(250, 420);
         int reads = 0;
-        headless_onpointerread([&] {
-            if (++reads == c.movesbefore) headless_setpointer(700, 450);
+        kitcalls::onpointerread([&] {
+            if (++reads == c.movesbefore) kit::setpointer(700, 450);
         });
         steer(circles);
-        headless_onpointerread(nullptr);
+        kitcalls::onpointerread(nullptr);
         EXPECT_EQ(reads, 4) << c.name;
         EXPECT_EQ(circles[0].getpos().getx(), c.circlex) << c.name;
         EXPECT_EQ(circles[0].getpos().gety(), c.circley) << c.name;
@@ -213,7 +215,7 @@ TEST_F(FrameTest, EachPointerReadTakesThePointerOfItsMoment) {
 // The first frame falls under the initial pull; the pointer steers from the second on.
 TEST_F(FrameTest, FirstFrameFallsWhateverThePointer) {
     Circles circles = scene();
-    headless_setpointer(0, 0);
+    kit::setpointer(0, 0);
     frame(circles);
     EXPECT_EQ(acceleration.getx(), -100);
     EXPECT_EQ(acceleration.gety(), -100);
@@ -229,11 +231,11 @@ TEST_F(FrameTest, FirstFrameFallsWhateverThePointer) {
 
 TEST_F(FrameTest, CircleZeroSitsOnThePointerEvenOnABorder) {
     Circles circles = scene();
-    headless_setpointer(0, 0);
+    kit::setpointer(0, 0);
     frame(circles);
     EXPECT_EQ(circles[0].getpos().getx(), 0);
     EXPECT_EQ(circles[0].getpos().gety(), 0);
-    headless_setpointer(799, 300);
+    kit::setpointer(799, 300);
     frame(circles);
     EXPECT_EQ(circles[0].getpos().getx(), 799);
     EXPECT_EQ(circles[0].getpos().gety(), 300);

@@ -4,8 +4,9 @@
 
 #include <cstdlib>
 
-#include "kit/headless.h"
+#include "kit/pointer.h"
 #include "physics/circle.h"
+#include "tests/kitcalls.h"
 
 // Every test that touches the process-wide state starts, and leaves the next test, as a fresh
 // program would find it: the step and the initial pull, rand() as never seeded, and the headless
@@ -17,10 +18,9 @@ public:
         timestep = 0.01;
         acceleration = Vector(0, 500);
         std::srand(1);
-        headless_log(nullptr);
-        headless_onframe(nullptr);
-        headless_onpointerread(nullptr);
-        headless_setpointer(0, 0);
+        kitcalls::log(nullptr);
+        kitcalls::onpointerread(nullptr);
+        kit::setpointer(0, 0);
     }
 
 protected:

@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <string>
-#include <vector>
-
 #include "kit/graphics.h"
 #include "kit/headless.h"
 
@@ -17,18 +14,14 @@ TEST(HeadlessTest, PictureBeforeAnyWindowIsReportedLikeDrawing) {
 }
 
 TEST(HeadlessTest, EveryInitwindowStartsAFreshPicture) {
-    std::vector<int> frames;
-    headless_onframe([&](int ms) { frames.push_back(ms); });
     ASSERT_EQ(initwindow(40, 30), 0);
     line(0, 5, 39, 5);
     delay(10);
-    EXPECT_EQ(headless_picture().at(5, 5), Framebuffer::white);
+    EXPECT_EQ(headless_picture().at(5, 5), Picture::white);
     ASSERT_EQ(initwindow(20, 10), 0) << "a second picture is not a second window";
     EXPECT_EQ(headless_picture().width(), 20);
-    EXPECT_EQ(headless_picture().at(5, 5), Framebuffer::black);
+    EXPECT_EQ(headless_picture().at(5, 5), Picture::black);
     delay(7);
-    headless_onframe(nullptr);
-    EXPECT_EQ(frames, (std::vector<int>{10, 7}));
 }
 
 }  // namespace

@@ -6,10 +6,11 @@
 #include <thread>
 #include <vector>
 
+#include "app/scene.h"
 #include "kit/backend.h"
 #include "kit/core.h"
-#include "kit/framebuffer.h"
 #include "kit/graphics.h"
+#include "kit/picture.h"
 #include "tests/fake_backend.h"
 #include "tests/poll.h"
 
@@ -28,27 +29,27 @@ bool windowopened = false;
     windowopened = true;                                                            \
     ASSERT_EQ(initwindow(__VA_ARGS__), 0)
 
-Framebuffer picture(void (*draw)(Framebuffer&)) {
-    Framebuffer f(800, 600);
+Picture picture(void (*draw)(Picture&)) {
+    Picture f(800, 600);
     draw(f);
     return f;
 }
 
-bool shows(const Framebuffer& want) {
+bool shows(const Picture& want) {
     auto got = fake::screen();
     return got == std::vector<std::uint32_t>(
                       want.pixels(),
                       want.pixels() + static_cast<std::size_t>(want.width()) * want.height());
 }
 
-void firstframe(Framebuffer& f) {
+void firstframe(Picture& f) {
     f.line(10, 10, 790, 590);
     f.circle(400, 300, 50);
 }
-void halfsecond(Framebuffer& f) {
+void halfsecond(Picture& f) {
     f.circle(100, 100, 30);
 }
-void secondframe(Framebuffer& f) {
+void secondframe(Picture& f) {
     f.circle(100, 100, 30);
     f.line(0, 599, 799, 0);
 }
@@ -65,15 +66,15 @@ TEST(ChangedTilesTest, CoverEveryChangedPixel) {
     };
     const Case cases[] = {{"the toy's size, frames cleared often", 800, 600, 3, 0},
                           {"edges that cut tiles, rarely cleared", 803, 597, 40, 0},
-                          {"drawing past the point where clearing uses memset", 64, 48, 200, 0},
-                          {"tracking begins on a picture cleared by memset", 64, 48, 10, 30}};
+                          {"long runs of drawing between clears", 64, 48, 200, 0},
+                          {"tracking begins on a picture already drawn on", 64, 48, 10, 30}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::mt19937 rng(7);
         auto coord = [&](int limit) {
             return std::uniform_int_distribution<int>(-limit / 4, limit + limit / 4)(rng);
         };
-        Framebuffer f(c.width, c.height);
+        Picture f(c.width, c.height);
         f.line(0, 0, c.width - 1, c.height - 1);  // drawn before the first look
         for (int k = 0; k < c.early; ++k) f.circle(c.width / 2, c.height / 2, k);
         std::vector<std::uint32_t> before(f.pixels(), f.pixels() + std::size_t(c.width) * c.height);
@@ -106,7 +107,7 @@ TEST(ChangedTilesTest, CoverEveryChangedPixel) {
                 for (int x = 0; x < c.width; ++x) {
                     std::size_t i = std::size_t(y) * c.width + x;
                     std::size_t tile =
-                        std::size_t(y / Framebuffer::tile) * f.tilecols() + x / Framebuffer::tile;
+                        std::size_t(y / Picture::tile) * f.tilecols() + x / Picture::tile;
                     if (pixels[i] != f.at(x, y))
                         FAIL() << "look " << look << ": pixel (" << x << ", " << y
                                << ") written out otherwise than the picture holds it";
@@ -169,7 +170,7 @@ TEST(KitRulesTest, FailedOpenReportsTheBackEndsReason) {
 // redraws meanwhile; the next delay shows the second frame, copying only what changed.
 TEST(KitRulesTest, ShowsWholeFramesOnly) {
     OPEN_WINDOW_OR_SKIP(800, 600);
-    EXPECT_TRUE(shows(Framebuffer(800, 600))) << "not black when initwindow returned";
+    EXPECT_TRUE(shows(Picture(800, 600))) << "not black when initwindow returned";
     line(10, 10, 790, 590);
     circle(400, 300, 50);
     delay(0);
@@ -218,11 +219,11 @@ TEST(KitRulesTest, ShowsOnlyTilesThatDiffer) {
     circle(401, 300, 50);
     delay(0);
     ASSERT_TRUE(eventually([&] { return fake::presents() > before; }, 5s));
-    Framebuffer moved(800, 600);
+    Picture moved(800, 600);
     moved.line(10, 10, 790, 590);
     moved.circle(401, 300, 50);
     EXPECT_TRUE(shows(moved));
-    Framebuffer old = picture(firstframe);
+    Picture old = picture(firstframe);
     std::vector<char> differs(100 * 75, 0);
     for (int y = 0; y < 600; ++y)
         for (int x = 0; x < 800; ++x)
@@ -257,7 +258,7 @@ TEST(KitRulesTest, CloseRequestEndsWithStatusZeroWhenCloseflagIsSet) {
     if (windowopened) GTEST_SKIP() << "this process already opened its one window";
     EXPECT_EXIT(
         {
-            initwindow(800, 600, "Windows BGI", 0, 0, false, true);
+            initwindow(width, height, windowtitle, 0, 0, false, true);
             fake::requestclose(10s);
             for (;;) std::this_thread::sleep_for(1s);
         },
@@ -265,7 +266,7 @@ TEST(KitRulesTest, CloseRequestEndsWithStatusZeroWhenCloseflagIsSet) {
 }
 
 TEST(KitRulesTest, CloseRequestIsIgnoredWhenCloseflagIsClear) {
-    OPEN_WINDOW_OR_SKIP(800, 600, "Windows BGI", 0, 0, false, false);
+    OPEN_WINDOW_OR_SKIP(width, height, windowtitle, 0, 0, false, false);
     ASSERT_TRUE(fake::requestclose(10s)) << "the window thread never took the request";
     // Still running, and the window still shows frames.
     line(10, 10, 790, 590);

@@ -8,20 +8,20 @@
 #include <string>
 #include <utility>
 
-#include "kit/framebuffer.h"
+#include "kit/picture.h"
 
 namespace {
 
 using Pixels = std::set<std::pair<int, int>>;
 
 // The white pixels of a picture; anything else than black or white fails the test.
-Pixels lit(const Framebuffer& f) {
+Pixels lit(const Picture& f) {
     Pixels out;
     for (int y = 0; y < f.height(); ++y)
         for (int x = 0; x < f.width(); ++x) {
             std::uint32_t p = f.at(x, y);
-            EXPECT_TRUE(p == Framebuffer::white || p == Framebuffer::black) << x << "," << y;
-            if (p == Framebuffer::white) out.insert({x, y});
+            EXPECT_TRUE(p == Picture::white || p == Picture::black) << x << "," << y;
+            if (p == Picture::white) out.insert({x, y});
         }
     return out;
 }
@@ -41,8 +41,8 @@ std::string show(const Pixels& p) {
     return s;
 }
 
-TEST(Framebuffer, StartsBlackAndClearsToBlack) {
-    Framebuffer f(8, 6);
+TEST(Picture, StartsBlackAndClearsToBlack) {
+    Picture f(8, 6);
     EXPECT_TRUE(lit(f).empty());
     f.line(0, 0, 7, 5);
     f.circle(4, 3, 2);
@@ -53,9 +53,9 @@ TEST(Framebuffer, StartsBlackAndClearsToBlack) {
 
 // A picture with more tiles than an int numbers is refused before anything is allocated, and
 // counting the tiles of the widest one overflows nothing (the sanitised run checks).
-TEST(Framebuffer, RefusesMoreTilesThanAnIntNumbers) {
-    EXPECT_THROW(Framebuffer(INT_MAX, INT_MAX), std::bad_alloc);
-    EXPECT_THROW(Framebuffer(8 * 65536, 8 * 32768), std::bad_alloc);
+TEST(Picture, RefusesMoreTilesThanAnIntNumbers) {
+    EXPECT_THROW(Picture(INT_MAX, INT_MAX), std::bad_alloc);
+    EXPECT_THROW(Picture(8 * 65536, 8 * 32768), std::bad_alloc);
 }
 
 struct Segment {
@@ -75,7 +75,7 @@ TEST(Line, SmallCasesPixelByPixel) {
         {"shallow leftwards", 4, 1, 0, 0, {{4, 1}, {3, 1}, {2, 0}, {1, 0}, {0, 0}}},
     };
     for (const Segment& c : cases) {
-        Framebuffer f(8, 8);
+        Picture f(8, 8);
         f.line(c.x1, c.y1, c.x2, c.y2);
         EXPECT_EQ(show(lit(f)), show(c.want)) << c.name;
     }
@@ -90,7 +90,7 @@ TEST(Line, EveryOctantIsAThinNearestLine) {
         const int x1 = 50, y1 = 50, x2 = x1 + e[0], y2 = y1 + e[1];
         const std::string name =
             "octant to (" + std::to_string(e[0]) + "," + std::to_string(e[1]) + ")";
-        Framebuffer f(100, 100);
+        Picture f(100, 100);
         f.line(x1, y1, x2, y2);
         Pixels p = lit(f);
         const bool steep = std::abs(e[1]) > std::abs(e[0]);
@@ -119,7 +119,7 @@ TEST(Line, ClippingKeepsThePixelsOfTheWholeLine) {
     };
     const int margin = 200, w = 40, h = 30;
     for (const Segment& c : cases) {
-        Framebuffer small(w, h), big(w + 2 * margin, h + 2 * margin);
+        Picture small(w, h), big(w + 2 * margin, h + 2 * margin);
         small.line(c.x1, c.y1, c.x2, c.y2);
         big.line(c.x1 + margin, c.y1 + margin, c.x2 + margin, c.y2 + margin);
         EXPECT_EQ(show(lit(small)), show(window(lit(big), margin, margin, w, h))) << c.name;
@@ -150,7 +150,7 @@ TEST(Line, FarOutsideCoordinates) {
         {"passes a corner outside", -5, 3, 3, -5, {}},
     };
     for (const auto& c : cases) {
-        Framebuffer f(6, 6);
+        Picture f(6, 6);
         f.line(c.x1, c.y1, c.x2, c.y2);
         EXPECT_EQ(show(lit(f)), show(c.want)) << c.name;
     }
@@ -179,7 +179,7 @@ TEST(Circle, SmallRadiiPixelByPixel) {
           {6, 7}}},
     };
     for (const auto& c : cases) {
-        Framebuffer f(11, 11);
+        Picture f(11, 11);
         f.circle(5, 5, c.radius);
         EXPECT_EQ(show(lit(f)), show(c.want)) << "radius " << c.radius;
     }
@@ -190,7 +190,7 @@ TEST(Circle, SmallRadiiPixelByPixel) {
 TEST(Circle, OutlineIsATrueSymmetricClosedCircle) {
     for (int r : {3, 10, 25, 44}) {
         const int c = 50;
-        Framebuffer f(101, 101);
+        Picture f(101, 101);
         f.circle(c, c, r);
         Pixels p = lit(f);
         for (auto [x, y] : p) {
@@ -221,7 +221,7 @@ TEST(Circle, ClippingKeepsThePixelsOfTheWholeCircle) {
     };
     const int margin = 100, w = 40, h = 30;
     for (const auto& c : cases) {
-        Framebuffer small(w, h), big(w + 2 * margin, h + 2 * margin);
+        Picture small(w, h), big(w + 2 * margin, h + 2 * margin);
         small.circle(c.x, c.y, c.r);
         big.circle(c.x + margin, c.y + margin, c.r);
         EXPECT_EQ(show(lit(small)), show(window(lit(big), margin, margin, w, h))) << c.name;
@@ -245,7 +245,7 @@ TEST(Circle, HugeRadiiAndCoordinates) {
         {"far outside", INT_MAX, INT_MAX, 44, {}},
     };
     for (const auto& c : cases) {
-        Framebuffer f(80, 60);
+        Picture f(80, 60);
         f.circle(c.x, c.y, c.r);
         EXPECT_EQ(show(lit(f)), show(c.want)) << c.name;
     }

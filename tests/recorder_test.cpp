@@ -32,7 +32,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/frame.h"
+#include "app/run.h"
 #include "app/scene.h"
 #include "kit/graphics.h"
 #include "kit/headless.h"
@@ -43,7 +43,6 @@
 #include "tools/record/gifwriter.h"
 #include "tools/record/options.h"
 #include "tools/record/pointerpath.h"
-#include "tools/record/run.h"
 #include "tools/record/tour.h"
 
 namespace fs = std::filesystem;
@@ -220,6 +219,7 @@ TEST_P(RecorderTrace, ReadsBackToTheStoredPositions) {
     if (c.pointerfile) {
         dir.write("p.txt", c.pointerfile);
         args.insert(args.end(), {"--pointer", "p.txt"});
+        pointer = [&path](int f) { return pointerat(path, f); };
     }
     Result r = record(args, dir.path);
     ASSERT_EQ(r.status, 0) << r.err;
@@ -354,9 +354,12 @@ TEST_F(RecorderPointerPathRun, EachFrameSteersFromItsPointer) {
     std::string error;
     ASSERT_TRUE(parsepointerpath("3 10 20\n5 700 450\n", path, error)) << error;
     std::vector<std::string> log;
-    headless_log(&log);
-    runscene(path, 8, nullptr, nullptr);
-    headless_log(nullptr);
+    kitcalls::log(&log);
+    openwindow();
+    Circles circles = startscene();
+    run(
+        circles, [&path](int f) { return pointerat(path, f); }, 8, nullptr);
+    kitcalls::log(nullptr);
     std::vector<std::string> centre;
     for (const std::string& call : log)
         if (call.size() > 16 && call.compare(call.size() - 9, 9, ",400,300)") == 0)
@@ -371,16 +374,12 @@ TEST_F(RecorderPointerPathRun, EachFrameSteersFromItsPointer) {
 // The built-in path starts on the left edge at frame 0, stays inside the window and moves a
 // few pixels a frame at most, like a hand on a mouse.
 TEST_F(RecorderPointerPathRun, BuiltInPathIsGentle) {
-    PointerPath path = tourpath(600);
-    ASSERT_EQ(path.steps.size(), 600u);
-    EXPECT_EQ(path.steps[0].frame, 0);
-    EXPECT_EQ(path.steps[0].x, 0);
-    for (std::size_t i = 0; i < path.steps.size(); ++i) {
-        const PointerStep& s = path.steps[i];
-        EXPECT_EQ(s.frame, static_cast<int>(i));
+    EXPECT_EQ(tourpointer(0).x, 0);
+    for (int i = 0; i < 600; ++i) {
+        Pointer s = tourpointer(i);
         EXPECT_TRUE(s.x >= 0 && s.x < width && s.y >= 0 && s.y < height) << "frame " << i;
         if (i > 0) {
-            const PointerStep& p = path.steps[i - 1];
+            Pointer p = tourpointer(i - 1);
             EXPECT_LE(std::abs(s.x - p.x) + std::abs(s.y - p.y), 10) << "frame " << i;
         }
     }
@@ -1164,7 +1163,7 @@ TEST(RecorderGifWriter, StoresTheChangedRectangle) {
     TempDir dir;
     std::FILE* out = std::fopen((dir / "o.gif").c_str(), "wb");
     ASSERT_NE(out, nullptr);
-    Framebuffer picture(8, 6);
+    Picture picture(8, 6);
     GifWriter writer;
     std::string error;
     ASSERT_TRUE(writer.begin(out, 8, 6, 2, error)) << error;
@@ -1310,8 +1309,8 @@ TEST(RecorderPng, IsTheLastFrame) {
     int white = 0;
     for (std::size_t i = 0; i < rgb.size(); i += 3) {
         std::uint32_t p = std::uint32_t{rgb[i]} << 16 | std::uint32_t{rgb[i + 1]} << 8 | rgb[i + 2];
-        ASSERT_TRUE(p == Framebuffer::black || p == Framebuffer::white) << "pixel " << i / 3;
-        white += p == Framebuffer::white;
+        ASSERT_TRUE(p == Picture::black || p == Picture::white) << "pixel " << i / 3;
+        white += p == Picture::white;
         hash.add(std::uint64_t{p});
     }
     EXPECT_GT(white, 1000) << "the last frame shows the circles";

@@ -1,14 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <random>
 #include <string>
 
-#include "app/frame.h"
+#include "app/run.h"
 #include "app/scene.h"
-#include "kit/graphics.h"
-#include "kit/headless.h"
 #include "physics/toint.h"
 #include "tests/fresh_process.h"
 
@@ -19,10 +18,11 @@
 namespace {
 
 // VERLET_SOAK_FRAMES sets the length, so make soak can run far longer than the test suite.
-long soakframes() {
+int soakframes() {
     const char* text = std::getenv("VERLET_SOAK_FRAMES");
     if (!text || !*text) return 1000000;
-    return std::strtol(text, nullptr, 10);
+    long frames = std::strtol(text, nullptr, 10);
+    return frames > INT_MAX ? INT_MAX : frames < 0 ? 0 : static_cast<int>(frames);
 }
 
 // Farther than any pointer the soak sets plus what contacts can add: a drawn position beyond
@@ -41,9 +41,9 @@ class Hand {
 public:
     explicit Hand(unsigned seed) : rng(seed) {}
 
-    // Places the pointer for the next frame, and sometimes a circle on circle 0 or the rod's
-    // one end on its other, which is where a pointer put on a centre leaves them.
-    void move(Circles& circles) {
+    // Where the pointer goes for the next frame; sometimes it also puts a circle on circle 0 or
+    // the rod's one end on its other, which is where a pointer put on a centre leaves them.
+    Pointer move(Circles& circles) {
         if (left-- <= 0) start();
         switch (kind) {
             case Kind::wander:
@@ -77,7 +77,7 @@ public:
             case Kind::still:
                 break;
         }
-        headless_setpointer(x, y);
+        return {x, y};
     }
 
     const char* name() const {
@@ -153,19 +153,19 @@ std::string fault(const Circles& circles) {
 using Soak = FreshProcess;
 
 TEST_F(Soak, RandomPointerWalksKeepEveryCircleFiniteAndInsideTheWalls) {
-    initwindow(width, height, "Windows BGI", 0, 0, false, true);
-    Circles circles = makecircles();
-    place(circles);
+    openwindow();
+    Circles circles = startscene();
     Hand hand(20261215);
-    long frames = soakframes();
-    for (long f = 0; f < frames; ++f) {
-        hand.move(circles);
-        frame(circles);
-        std::string wrong = fault(circles);
-        if (!wrong.empty()) {
-            FAIL() << "frame " << f << " (" << hand.name() << "): " << wrong;
-        }
-    }
+    std::string first;
+    run(
+        circles, [&](int) { return hand.move(circles); }, soakframes(),
+        [&](int f, const Circles& after) {
+            if (!first.empty()) return;
+            std::string wrong = fault(after);
+            if (!wrong.empty())
+                first = "frame " + std::to_string(f) + " (" + hand.name() + "): " + wrong;
+        });
+    EXPECT_TRUE(first.empty()) << first;
 }
 
 }  // namespace

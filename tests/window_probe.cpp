@@ -5,6 +5,7 @@
 #include <string>
 #include <thread>
 
+#include "app/scene.h"
 #include "kit/graphics.h"
 #include "tests/window_shapes.h"
 
@@ -57,7 +58,7 @@ int main(int argc, char** argv) {
         idle();
     }
     if (mode == "noclose") {
-        ready(initwindow(800, 600, "Windows BGI", 0, 0, false, false));
+        ready(initwindow(width, height, windowtitle, 0, 0, false, false));
         for (long frame = 0;; ++frame) follow(frame);
     }
     ready(initwindow(800, 600));

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/scene.h"
 #include "tests/child.h"
 #include "tests/poll.h"
 #include "tests/x11_desktop.h"
@@ -25,7 +26,7 @@
 
 namespace {
 
-const std::string bgi = "Windows BGI";
+const std::string bgi = windowtitle;
 constexpr auto patience = std::chrono::seconds(60);
 // The first samples take in what the first frames allocate (SDL, the window's buffers).
 constexpr auto warmup = std::chrono::seconds(30);

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "app/scene.h"
-#include "kit/framebuffer.h"
 #include "kit/icon.h"
+#include "kit/picture.h"
 #include "physics/toint.h"
 #include "tests/child.h"
 #include "tests/desktop_test.h"
@@ -30,27 +30,27 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::string bgi = "Windows BGI";
+const std::string bgi = windowtitle;
 constexpr int areawidth = 800;
 constexpr int areaheight = 600;
 constexpr auto patience = std::chrono::seconds(60);
 
-Framebuffer shapespicture() {
-    Framebuffer f(areawidth, areaheight);
+Picture shapespicture() {
+    Picture f(areawidth, areaheight);
     drawshapes([&](int a, int b, int c, int d) { f.line(a, b, c, d); },
                [&](int x, int y, int r) { f.circle(x, y, r); });
     return f;
 }
 
 // The probe's picture with the pointer at (x, y).
-Framebuffer followpicture(int x, int y) {
-    Framebuffer f = shapespicture();
+Picture followpicture(int x, int y) {
+    Picture f = shapespicture();
     f.circle(x, y, pointerradius);
     return f;
 }
 
 // "same", or how many pixels differ and where the first one is.
-std::string compare(const std::vector<std::uint32_t>& got, const Framebuffer& want) {
+std::string compare(const std::vector<std::uint32_t>& got, const Picture& want) {
     if (got.size() != static_cast<std::size_t>(want.width()) * want.height())
         return "no screenshot";
     long differ = 0;
@@ -107,7 +107,7 @@ protected:
 
     // Waits until the window shows want exactly; the last difference if it never does, and
     // at once if the window has gone.
-    std::string waitfor(Window w, const Framebuffer& want) {
+    std::string waitfor(Window w, const Picture& want) {
         std::string last;
         eventually(
             [&] {
@@ -142,7 +142,7 @@ TEST_F(WindowTest, OpensBlackFixedWindowWhereAsked) {
         EXPECT_EQ(g.y, c.top);
         EXPECT_TRUE(screen->fixedsize(w, c.width, c.height)) << "the window can be resized";
         // Black already when initwindow returns: no waiting here.
-        EXPECT_EQ(compare(screen->screenshot(w, c.width, c.height), Framebuffer(c.width, c.height)),
+        EXPECT_EQ(compare(screen->screenshot(w, c.width, c.height), Picture(c.width, c.height)),
                   "same");
         probe->signal(SIGTERM);
         ASSERT_TRUE(probe->wait(patience).has_value());
@@ -256,7 +256,7 @@ TEST_F(WindowTest, ShowsOnlyWholeFrames) {
     auto probe = start(PROBE, {"slow"});
     Window w = probewindow(*probe);
     ASSERT_NE(w, 0u) << probe->err();
-    Framebuffer want = shapespicture();
+    Picture want = shapespicture();
     ASSERT_EQ(waitfor(w, want), "same");
     // A frame that goes longer than the stale limit without a delay is rightly shown live, and
     // a machine under load can stall one; a half-drawn picture is a fault only when every frame
@@ -333,7 +333,7 @@ TEST_F(WindowTest, ToyFollowsThePointerAndClosesWithStatusZero) {
 
     const int px = 250, py = 420;
     screen->movepointer(px, py);
-    Framebuffer want(areawidth, areaheight);
+    Picture want(areawidth, areaheight);
     want.circle(px, py, radius);
     want.line(px, py, areawidth / 2, areaheight / 2);
     // Other circles come and go around it; wait for a frame where circle 0 stands clear.
@@ -345,8 +345,8 @@ TEST_F(WindowTest, ToyFollowsThePointerAndClosesWithStatusZero) {
             missing = 0;
             for (int y = 0; y < areaheight; ++y)
                 for (int x = 0; x < areawidth; ++x)
-                    if (want.at(x, y) == Framebuffer::white &&
-                        got[static_cast<std::size_t>(y) * areawidth + x] != Framebuffer::white)
+                    if (want.at(x, y) == Picture::white &&
+                        got[static_cast<std::size_t>(y) * areawidth + x] != Picture::white)
                         ++missing;
             return missing == 0;
         },
@@ -548,7 +548,7 @@ TEST(OddDepthTest, ScreenShowsThePictureOrTheToySaysWhy) {
             EXPECT_EQ(probe.out(), "ready 0\n") << probe.err();
             Window w = 0;
             ASSERT_TRUE(eventually([&] { return (w = screen.find(bgi)) != 0; }, patience));
-            Framebuffer want = shapespicture();
+            Picture want = shapespicture();
             std::string last;
             eventually(
                 [&] {
@@ -657,7 +657,7 @@ TEST_F(WindowTest, CloseRequestLeavesTheProgramRunningWhenCloseflagIsClear) {
     EXPECT_TRUE(eventually([&] { return countframes(probe->out()) > seen + 10; }))
         << "no frames after the close request";
     EXPECT_FALSE(probe->wait(0ms).has_value()) << "ended after the close request";
-    EXPECT_EQ(compare(screen->screenshot(w, 1, 1), Framebuffer(1, 1)), "same") << "window gone";
+    EXPECT_EQ(compare(screen->screenshot(w, 1, 1), Picture(1, 1)), "same") << "window gone";
     EXPECT_EQ(probe->err(), "");
 }
 

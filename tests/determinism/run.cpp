@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "app/frame.h"
-#include "kit/graphics.h"
 #include "kit/headless.h"
+#include "kit/pointer.h"
+#include "tests/kitcalls.h"
 
 namespace {
 
@@ -53,54 +53,53 @@ Circles fixedscene() {
 // Four acts of 750 frames: the pointer never moved, so everything is pulled into the top left
 // corner; a sweep over the whole window; a jump from corner to corner every 60 frames; and a
 // slow circle about the centre through the heap.
-Point scriptedpointer(int f) {
+Pointer scriptedpointer(int f) {
     if (f < 750) return {0, 0};
     if (f < 1500) return {triangle(f, 480, 0, 799), triangle(f, 330, 0, 599)};
     if (f < 2250) {
-        static const Point corners[] = {{799, 599}, {0, 599}, {799, 0}, {0, 0}, {400, 599}};
+        static const Pointer corners[] = {{799, 599}, {0, 599}, {799, 0}, {0, 0}, {400, 599}};
         return corners[(f / 60) % 5];
     }
     return {triangle(f, 400, 150, 650), triangle(f + 100, 400, 100, 500)};
 }
 
 DeterminismRun rundeterminism() {
-    initwindow(width, height, "Windows BGI", 0, 0, false, true);
+    openwindow();
     Circles circles = fixedscene();
-    DeterminismRun run;
+    DeterminismRun figures;
+    // What a frame begins with is what the frame before it left.
+    auto begins = [&figures](const Circles& c) {
+        figures.contactframes += overlapping(c);
+        figures.rodframes += (c[11].getpos() - c[9].getpos()).length() != 150.0;
+    };
+    // While it sweeps, the hand moves on between the frame's two pairs of reads, of four a
+    // frame: circle 0 takes this frame's point and the pull the next one's.
+    int reads = 0;
+    kitcalls::onpointerread([&reads] {
+        int read = reads++, f = read / 4;
+        if (read % 4 != 2 || f < 750 || f >= 1500) return;
+        Pointer next = scriptedpointer(f + 1);
+        kit::setpointer(next.x, next.y);
+    });
     Fnv positions;
-    int current = 0;
-    headless_onframe([&](int) {
-        if ((current + 1) % determinismcheckpoint) return;
-        const Framebuffer& picture = headless_picture();
+    begins(circles);
+    run(circles, scriptedpointer, determinismframes, [&](int f, const Circles& c) {
+        figures.wallframes += againstawall(c);
+        for (const Circle& one : c) {
+            positions.add(one.getpos());
+            positions.add(one.getprevpos());
+        }
+        positions.add(acceleration);
+        if (f + 1 < determinismframes) begins(c);
+        if ((f + 1) % determinismcheckpoint) return;
+        figures.positions.push_back(positions.value());
+        const Picture& picture = headless_picture();
         Fnv pixels;
         const std::uint32_t* p = picture.pixels();
         for (int i = 0; i < picture.width() * picture.height(); ++i)
             pixels.add(std::uint64_t{p[i]});
-        run.pictures.push_back(pixels.value());
+        figures.pictures.push_back(pixels.value());
     });
-    // While it sweeps, the hand moves on between the frame's two pairs of reads: circle 0 takes
-    // this frame's point and the pull the next one's.
-    int reads = 0;
-    headless_onpointerread([&] {
-        if (++reads % 4 != 3 || current < 750 || current >= 1500) return;
-        Point next = scriptedpointer(current + 1);
-        headless_setpointer(next.x, next.y);
-    });
-    for (; current < determinismframes; ++current) {
-        Point p = scriptedpointer(current);
-        headless_setpointer(p.x, p.y);
-        run.contactframes += overlapping(circles);
-        run.rodframes += (circles[11].getpos() - circles[9].getpos()).length() != 150.0;
-        frame(circles);
-        run.wallframes += againstawall(circles);
-        for (const Circle& c : circles) {
-            positions.add(c.getpos());
-            positions.add(c.getprevpos());
-        }
-        positions.add(acceleration);
-        if ((current + 1) % determinismcheckpoint == 0) run.positions.push_back(positions.value());
-    }
-    headless_onframe(nullptr);
-    headless_onpointerread(nullptr);
-    return run;
+    kitcalls::onpointerread(nullptr);
+    return figures;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/run.h"
 #include "app/scene.h"
 
 // The determinism run: a fixed scene and a fixed pointer script, the same on every C library
@@ -42,13 +43,9 @@ constexpr int determinismcheckpoint = 500;
 // without rand().
 Circles fixedscene();
 
-struct Point {
-    int x;
-    int y;
-};
 // Where the pointer is during frame f: integer arithmetic only, so every platform agrees. In
 // frames 750 to 1499 it moves on to the next frame's point between the two pairs of reads.
-Point scriptedpointer(int f);
+Pointer scriptedpointer(int f);
 
 struct DeterminismRun {
     // One running FNV-1a hash, fed after every frame with the bits of every circle's pos and
@@ -64,6 +61,7 @@ struct DeterminismRun {
     int rodframes = 0;
 };
 
-// Opens the headless window and runs the scene; the process-wide state must be a fresh
-// program's (the pull (0, 500), no kit hooks). Leaves acceleration as the last frame set it.
+// Opens the headless window and runs the scene through the frame loop; the process-wide state
+// must be a fresh program's (the pull (0, 500), no kit hooks). Leaves acceleration as the last
+// frame set it.
 DeterminismRun rundeterminism();

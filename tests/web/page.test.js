@@ -11,7 +11,7 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { build, dist, distzip, launch, root, serve, servestatic, site } from './browser.js';
 
-const probejs = path.join(build, 'app', 'verlet-web-probe.js');
+const probejs = path.join(build, 'tests', 'web', 'verlet-web-probe.js');
 // Set to a folder to keep screenshots of the page there.
 const shots = process.env.VERLET_WEB_SHOTS;
 

@@ -2,7 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/frame.h"
+#include "app/run.h"
 #include "app/scene.h"
 #include "kit/graphics.h"
 #include "kit/headless.h"
@@ -19,53 +19,47 @@
 namespace {
 
 void printwhite(const char* end = "\n") {
-    const Framebuffer& f = headless_picture();
+    const Picture& f = headless_picture();
     std::printf("[");
     const char* sep = "";
     for (int y = 0; y < f.height(); ++y)
         for (int x = 0; x < f.width(); ++x)
-            if (f.at(x, y) != Framebuffer::black) {
+            if (f.at(x, y) != Picture::black) {
                 std::printf("%s%d", sep, y * f.width() + x);
                 sep = ",";
             }
     std::printf("]%s", end);
 }
 
-Circles scene() {
-    Circles circles = makecircles();
-    place(circles);
-    return circles;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    initwindow(width, height, "Windows BGI", 0, 0, false, true);
+    openwindow();
     if (argc == 2 && std::strcmp(argv[1], "radius0") == 0) {
-        std::printf("%d\n", toint(scene()[0].getr()));
+        std::printf("%d\n", toint(startscene()[0].getr()));
         return 0;
     }
     if (argc == 3 && std::strcmp(argv[1], "frame") == 0) {
-        Circles circles = scene();
-        for (int n = std::atoi(argv[2]); n > 0; --n) frame(circles);
+        Circles circles = startscene();
+        run(circles, nullptr, std::atoi(argv[2]), nullptr);
         printwhite();
         return 0;
     }
     if (argc == 4 && std::strcmp(argv[1], "frames") == 0) {
-        Circles circles = scene();
+        Circles circles = startscene();
         int from = std::atoi(argv[2]), to = std::atoi(argv[3]);
         // The picture before any frame is the black one initwindow opened.
         std::printf("[");
-        for (int n = 0; n <= to; ++n) {
-            if (n >= from) printwhite(n < to ? "," : "");
-            if (n < to) frame(circles);
-        }
+        if (from == 0) printwhite(to > 0 ? "," : "");
+        run(circles, nullptr, to, [&](int f, const Circles&) {
+            if (f + 1 >= from) printwhite(f + 1 < to ? "," : "");
+        });
         std::printf("]\n");
         return 0;
     }
     if (argc == 4 && std::strcmp(argv[1], "steer") == 0) {
         int x = std::atoi(argv[2]), y = std::atoi(argv[3]);
-        circle(x, y, toint(scene()[0].getr()));
+        circle(x, y, toint(startscene()[0].getr()));
         line(x, y, width / 2, height / 2);
         printwhite();
         return 0;

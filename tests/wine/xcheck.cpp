@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/framebuffer.h"
+#include "kit/picture.h"
 #include "tests/x11_desktop.h"
 
 namespace {
@@ -30,27 +30,27 @@ struct Area {
 };
 
 // How many white pixels of expected are not white on screen.
-int missing(const Framebuffer& expected, const std::vector<std::uint32_t>& shot) {
+int missing(const Picture& expected, const std::vector<std::uint32_t>& shot) {
     int n = 0;
     for (int y = 0; y < expected.height(); ++y)
         for (int x = 0; x < expected.width(); ++x)
-            if (expected.at(x, y) == Framebuffer::white &&
-                shot[static_cast<std::size_t>(y) * expected.width() + x] != Framebuffer::white)
+            if (expected.at(x, y) == Picture::white &&
+                shot[static_cast<std::size_t>(y) * expected.width() + x] != Picture::white)
                 ++n;
     return n;
 }
 
-int count(const Framebuffer& f) {
+int count(const Picture& f) {
     int n = 0;
     for (int y = 0; y < f.height(); ++y)
-        for (int x = 0; x < f.width(); ++x) n += f.at(x, y) == Framebuffer::white;
+        for (int x = 0; x < f.width(); ++x) n += f.at(x, y) == Picture::white;
     return n;
 }
 
 // Pixels that are neither the black background nor the white pen: a frame or another window.
 int foreign(const std::vector<std::uint32_t>& shot) {
     int n = 0;
-    for (std::uint32_t p : shot) n += p != Framebuffer::black && p != Framebuffer::white;
+    for (std::uint32_t p : shot) n += p != Picture::black && p != Picture::white;
     return n;
 }
 
@@ -111,9 +111,9 @@ int main(int argc, char** argv) {
     };
     movepointer();
 
-    Framebuffer centreline(area.width, area.height);
+    Picture centreline(area.width, area.height);
     centreline.line(px, py, area.width / 2, area.height / 2);
-    Framebuffer outline(area.width, area.height);
+    Picture outline(area.width, area.height);
     outline.circle(px, py, radius);
 
     // Other circles pass over the pointer now and then and push circle 0 aside: wait for a

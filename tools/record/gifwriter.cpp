@@ -42,7 +42,7 @@ bool GifWriter::begin(std::FILE* stream, int w, int h, int d, std::string& error
     height = h;
     delay = d;
     first = true;
-    shown.assign(static_cast<std::size_t>(w) * h, 0);
+    viewed.assign(static_cast<std::size_t>(w) * h, 0);
 
     // The graphics control blocks need GIF89a, which giflib only writes when told.
     EGifSetGifVersion(gif, true);
@@ -64,7 +64,7 @@ bool GifWriter::begin(std::FILE* stream, int w, int h, int d, std::string& error
     return true;
 }
 
-bool GifWriter::add(const Framebuffer& picture, std::string& error) {
+bool GifWriter::add(const Picture& picture, std::string& error) {
     // The bounding rectangle of the pixels that differ from what the viewer already shows; the
     // first frame is whole.
     int left = 0, top = 0, right = width - 1, bottom = height - 1;
@@ -74,9 +74,9 @@ bool GifWriter::add(const Framebuffer& picture, std::string& error) {
         right = -1;
         bottom = -1;
         for (int y = 0; y < height; ++y) {
-            const std::uint8_t* row = &shown[static_cast<std::size_t>(y) * width];
+            const std::uint8_t* row = &viewed[static_cast<std::size_t>(y) * width];
             for (int x = 0; x < width; ++x) {
-                std::uint8_t now = picture.at(x, y) == Framebuffer::black ? 0 : 1;
+                std::uint8_t now = picture.at(x, y) == Picture::black ? 0 : 1;
                 if (now == row[x]) continue;
                 if (x < left) left = x;
                 if (x > right) right = x;
@@ -105,9 +105,9 @@ bool GifWriter::add(const Framebuffer& picture, std::string& error) {
     if (EGifPutImageDesc(gif, left, top, w, h, false, nullptr) != GIF_OK) return fail(error);
     std::vector<GifPixelType> line(static_cast<std::size_t>(w));
     for (int y = top; y <= bottom; ++y) {
-        std::uint8_t* row = &shown[static_cast<std::size_t>(y) * width];
+        std::uint8_t* row = &viewed[static_cast<std::size_t>(y) * width];
         for (int x = left; x <= right; ++x) {
-            std::uint8_t now = picture.at(x, y) == Framebuffer::black ? 0 : 1;
+            std::uint8_t now = picture.at(x, y) == Picture::black ? 0 : 1;
             row[x] = now;
             line[static_cast<std::size_t>(x - left)] = now;
         }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/framebuffer.h"
+#include "kit/picture.h"
 
 struct GifFileType;
 
@@ -22,7 +22,7 @@ public:
     // Writes the header, the palette and the loop extension. Delays are in hundredths of a
     // second. False with the reason when giflib or the stream failed.
     bool begin(std::FILE* out, int width, int height, int delay, std::string& error);
-    bool add(const Framebuffer& picture, std::string& error);
+    bool add(const Picture& picture, std::string& error);
     bool finish(std::string& error);
 
 private:
@@ -35,5 +35,5 @@ private:
     int delay = 0;
     bool first = true;
     // The picture as the viewer shows it after the last frame written: 0 black, 1 white.
-    std::vector<std::uint8_t> shown;
+    std::vector<std::uint8_t> viewed;
 };

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/run.h"
 #include "kit/headless.h"
 #include "tools/record/gifwriter.h"
 #include "tools/record/message.h"
@@ -17,7 +18,6 @@
 #include "tools/record/outputfile.h"
 #include "tools/record/pngwriter.h"
 #include "tools/record/pointerpath.h"
-#include "tools/record/run.h"
 #include "tools/record/tour.h"
 #include "tools/record/trace.h"
 
@@ -98,7 +98,7 @@ void stopiffailed(Output& o) {
 }
 
 // Runs the scene, feeding the GIF and the trace frame by frame; the PNG is written after.
-void run(const Options& options, const PointerSource& pointer, Outputs& outputs) {
+void recordframes(const Options& options, const PointerScript& pointer, Outputs& outputs) {
     std::string error;
     GifWriter gif;
     std::FILE* gifout = outputs.gif.file.stream();
@@ -109,22 +109,19 @@ void run(const Options& options, const PointerSource& pointer, Outputs& outputs)
         trace = std::make_unique<TraceWriter>(outputs.trace.file.stream());
 
     bool progress = isatty(STDERR_FILENO) && options.frames >= 100;
-    bool gifok = true;
+    openwindow();
+    Circles circles = startscene();
     // Browsers stretch delays under 2/100 s, so every other 10 ms frame is shown for 2/100 s.
-    runscene(
-        pointer, options.frames,
-        [&](int f, const Framebuffer& picture) {
-            if (gifout && gifok && f % 2 == 0) gifok = gif.add(picture, error);
-        },
-        [&](int f, const Circles& circles) {
-            if (!gifok) throw WriteFailed{"cannot write " + outputs.gif.file.name() + ": " + error};
-            if (trace) trace->add(f, circles);
-            stopiffailed(outputs.trace);
-            if (progress && (f + 1) % 10 == 0) {
-                std::fprintf(stderr, "\rframe %d/%d", f + 1, options.frames);
-                std::fflush(stderr);
-            }
-        });
+    run(circles, pointer, options.frames, [&](int f, const Circles& drawn) {
+        if (gifout && f % 2 == 0 && !gif.add(headless_picture(), error))
+            throw WriteFailed{"cannot write " + outputs.gif.file.name() + ": " + error};
+        if (trace) trace->add(f, drawn);
+        stopiffailed(outputs.trace);
+        if (progress && (f + 1) % 10 == 0) {
+            std::fprintf(stderr, "frame %d/%d", f + 1, options.frames);
+            std::fflush(stderr);
+        }
+    });
     if (progress) std::fputs("\r                                        \r", stderr);
     if (gifout && !gif.finish(error))
         throw WriteFailed{"cannot write " + outputs.gif.file.name() + ": " + error};
@@ -161,7 +158,7 @@ int record(const Options& options) {
     // The pointer file is read to its end first, so a fault in it stops the run before any
     // output is touched; only its change points are kept.
     PointerPath path;
-    PointerSource pointer = tourpointer;
+    PointerScript pointer = tourpointer;
     if (!options.pointer.empty()) {
         if (!readpointerfile(options.pointer, options.frames, path, error))
             return complain(error, badinput);
@@ -174,7 +171,7 @@ int record(const Options& options) {
         if (!o.path.empty() && !o.file.open(error)) return complain(error, badinput);
 
     try {
-        run(options, pointer, outputs);
+        recordframes(options, pointer, outputs);
     } catch (const WriteFailed& stop) {
         return report(stop.error, outputs);
     }

@@ -7,7 +7,7 @@
 
 #include <png.h>
 
-bool writepng(std::FILE* out, const Framebuffer& picture, std::string& error) {
+bool writepng(std::FILE* out, const Picture& picture, std::string& error) {
     int w = picture.width();
     int h = picture.height();
     std::vector<std::uint8_t> rgb(static_cast<std::size_t>(w) * h * 3);

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "kit/framebuffer.h"
+#include "kit/picture.h"
 
 // Writes the picture as an 8-bit RGB PNG; false with the reason when libpng or the stream failed.
-bool writepng(std::FILE* out, const Framebuffer& picture, std::string& error);
+bool writepng(std::FILE* out, const Picture& picture, std::string& error);

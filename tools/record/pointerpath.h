@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/run.h"
+
 // From frame `frame` on (counted from 0), the pointer is at x, y.
 struct PointerStep {
     int frame;
@@ -17,11 +19,6 @@ struct PointerStep {
 // the pointer is not kept, so the path's size follows the pointer's moves, not the file's length.
 struct PointerPath {
     std::vector<PointerStep> steps;
-};
-
-struct Pointer {
-    int x;
-    int y;
 };
 
 // A pointer file: one "FRAME X Y" of decimal integers a line, separated by spaces or tabs; blank

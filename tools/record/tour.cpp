@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "app/scene.h"
 #include "physics/toint.h"
 
 // Sixty frames in from (0, 300) to the ellipse's left end, then once round the centre every
@@ -22,14 +21,4 @@ Pointer tourpointer(int frame) {
         y = cy - ry * std::sin(a);
     }
     return Pointer{toint(x), toint(y)};
-}
-
-PointerPath tourpath(int frames) {
-    PointerPath path;
-    path.steps.reserve(static_cast<std::size_t>(frames));
-    for (int f = 0; f < frames; ++f) {
-        Pointer p = tourpointer(f);
-        path.steps.push_back(PointerStep{f, p.x, p.y});
-    }
-    return path;
 }

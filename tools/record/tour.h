@@ -1,12 +1,9 @@
 #pragma once
 
-#include "tools/record/pointerpath.h"
+#include "app/run.h"
 
 // The pointer used without --pointer: it comes in from the left edge towards the centre, then
 // circles it slowly, so the pull turns round and round and the circles swirl along the walls
 // instead of settling in one corner. Computed for each frame as it comes, so a run of any
 // length needs no memory for it.
 Pointer tourpointer(int frame);
-
-// The same tour as steps, one a frame, for the tests and the benchmark.
-PointerPath tourpath(int frames);

@@ -1,4 +1,4 @@
-#include "kit/framebuffer.h"
+#include "kit/picture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,7 +18,7 @@ std::size_t tiles(int across, int down) {
 
 }  // namespace
 
-Framebuffer::Framebuffer(int width, int height)
+Picture::Picture(int width, int height)
     : w(std::max(width, 0)),
       h(std::max(height, 0)),
       tw(w / tile + (w % tile != 0)),
@@ -26,7 +26,7 @@ Framebuffer::Framebuffer(int width, int height)
       ink(tiles(tw, th), 0),
       erased(tiles(tw, th), 0) {}
 
-const std::uint32_t* Framebuffer::pixels() const {
+const std::uint32_t* Picture::pixels() const {
     if (!stale) return data.data();
     data.resize(static_cast<std::size_t>(w) * h);
     writetiles(ink, w, h, data.data());
@@ -34,14 +34,14 @@ const std::uint32_t* Framebuffer::pixels() const {
     return data.data();
 }
 
-void Framebuffer::writetiles(const std::vector<std::uint64_t>& masks, int width, int height,
-                             std::uint32_t* to) {
+void Picture::writetiles(const std::vector<std::uint64_t>& masks, int width, int height,
+                         std::uint32_t* to) {
     std::fill(to, to + static_cast<std::size_t>(width) * height, black);
     for (std::size_t t = 0; t < masks.size(); ++t)
         if (masks[t]) writetile(masks[t], static_cast<int>(t), width, height, to);
 }
 
-void Framebuffer::writetile(std::uint64_t mask, int t, int width, int height, std::uint32_t* to) {
+void Picture::writetile(std::uint64_t mask, int t, int width, int height, std::uint32_t* to) {
     int cols = width / tile + (width % tile != 0);
     int x = t % cols * tile, y = t / cols * tile;
     int across = std::min(tile, width - x), down = std::min(tile, height - y);
@@ -51,7 +51,7 @@ void Framebuffer::writetile(std::uint64_t mask, int t, int width, int height, st
     }
 }
 
-void Framebuffer::takechanges(std::vector<int>& changed) {
+void Picture::takechanges(std::vector<int>& changed) {
     news = false;
     changed.assign(erasedlist.begin(), erasedlist.end());
     for (int t : inkedlist)
@@ -60,7 +60,7 @@ void Framebuffer::takechanges(std::vector<int>& changed) {
     erasedlist.clear();
 }
 
-void Framebuffer::clear() {
+void Picture::clear() {
     news = stale = true;
     for (int t : inkedlist) {
         ink[static_cast<std::size_t>(t)] = 0;
@@ -74,7 +74,7 @@ void Framebuffer::clear() {
 // The minor coordinate at step i of n is the nearest to i * m / n, ties away from the start:
 // offset(i) = floor((2 * i * m + n) / (2 * n)). Working from that closed form lets a line whose
 // ends lie far outside start at the first visible step, so only visible steps cost anything.
-void Framebuffer::line(int x1, int y1, int x2, int y2) {
+void Picture::line(int x1, int y1, int x2, int y2) {
     news = stale = true;
     long long ax = x1, ay = y1, bx = x2, by = y2;
     if (std::max(ax, bx) < 0 || std::min(ax, bx) >= w || std::max(ay, by) < 0 ||
@@ -132,7 +132,7 @@ long long outline(long long r, long long y) {
 
 // One octant is walked, y from 0 while y <= x, and mirrored eight ways. Only offsets y that
 // can land inside the picture are visited, so huge circles cost no more than small ones.
-void Framebuffer::circle(int cx, int cy, int radius) {
+void Picture::circle(int cx, int cy, int radius) {
     news = stale = true;
     if (radius < 0) return;
     long long x0 = cx, y0 = cy, r = radius;

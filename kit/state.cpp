@@ -1,4 +1,4 @@
-#include "kit/canvas.h"
+#include "kit/state.h"
 
 #include <atomic>
 #include <cstdio>
@@ -9,14 +9,9 @@ namespace kit {
 namespace {
 
 std::mutex lock;
-std::unique_ptr<Framebuffer> current;
+std::unique_ptr<Picture> current;
 std::atomic<int> px{0};
 std::atomic<int> py{0};
-
-[[noreturn]] void nowindow() {
-    reporterror("Drawing operation was attempted when there was no current window.");
-    std::_Exit(1);
-}
 
 template <typename Draw>
 void draw(Draw d) {
@@ -27,29 +22,34 @@ void draw(Draw d) {
 
 }  // namespace
 
+void nowindow() {
+    reporterror("Drawing operation was attempted when there was no current window.");
+    std::_Exit(1);
+}
+
 void openpicture(int width, int height) {
-    auto fresh = std::make_unique<Framebuffer>(width, height);
+    auto fresh = std::make_unique<Picture>(width, height);
     std::lock_guard<std::mutex> hold(lock);
     current = std::move(fresh);
 }
 
 void drawclear() {
-    draw([](Framebuffer& f) { f.clear(); });
+    draw([](Picture& f) { f.clear(); });
 }
 
 void drawline(int x1, int y1, int x2, int y2) {
-    draw([=](Framebuffer& f) { f.line(x1, y1, x2, y2); });
+    draw([=](Picture& f) { f.line(x1, y1, x2, y2); });
 }
 
 void drawcircle(int x, int y, int radius) {
-    draw([=](Framebuffer& f) { f.circle(x, y, radius); });
+    draw([=](Picture& f) { f.circle(x, y, radius); });
 }
 
 std::mutex& picturelock() {
     return lock;
 }
 
-Framebuffer* picture() {
+Picture* picture() {
     return current.get();
 }
 

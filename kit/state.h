@@ -4,7 +4,8 @@
 #include <mutex>
 #include <vector>
 
-#include "kit/framebuffer.h"
+#include "kit/picture.h"
+#include "kit/pointer.h"
 
 // The kit's shared state: the picture the drawing calls draw on, the pointer the window records,
 // and the errors. The picture is guarded by one lock, so a window thread may read it while the
@@ -22,13 +23,15 @@ void drawcircle(int x, int y, int radius);
 
 // Use the picture only while holding picturelock(); picture() is null while none is open.
 std::mutex& picturelock();
-Framebuffer* picture();
+Picture* picture();
 
-void setpointer(int x, int y);
+// The pointer as kit::setpointer (kit/pointer.h) last placed it.
 int pointerx();
 int pointery();
 
 // Prints "Error: " and the reason on standard error.
 void reporterror(const char* reason);
+// Reports drawing with no window open and ends the process with status 1.
+[[noreturn]] void nowindow();
 
 }  // namespace kit

@@ -10,13 +10,13 @@
 // zeroes the masks of the tiles drawn on since the last clear; two masks compare two tiles
 // exactly, so a window shows only the tiles that really changed. The pixels themselves are
 // written out from the masks when someone asks for them all.
-class Framebuffer {
+class Picture {
 public:
     static constexpr std::uint32_t black = 0x000000;
     static constexpr std::uint32_t white = 0xFFFFFF;
     static constexpr int tile = 8;
 
-    Framebuffer(int width, int height);
+    Picture(int width, int height);
 
     int width() const { return w; }
     int height() const { return h; }
