@@ -115,7 +115,7 @@ void collect(Picture& picture) {
     std::sort(tiles.begin(), tiles.end());
     for (int t : tiles) {
         Picture::writetile(oncanvas.masks[static_cast<std::size_t>(t)], t, width, height,
-                               oncanvas.rgba.data());
+                           oncanvas.rgba.data());
         int x = t % cols * side, y = t / cols * side;
         for (int row = y; row < std::min(y + side, height); ++row) {
             std::uint32_t* at = oncanvas.rgba.data() + static_cast<std::size_t>(row) * width;
@@ -176,8 +176,9 @@ void pause(int ms) {
         Picture* picture = kit::picture();
         if (picture) {
             collect(*picture);
-            putrects(oncanvas.rgba.data(), picture->width(), picture->height(), oncanvas.rects.data(),
-                     static_cast<int>(oncanvas.rects.size()), oncanvas.frames);
+            putrects(oncanvas.rgba.data(), picture->width(), picture->height(),
+                     oncanvas.rects.data(), static_cast<int>(oncanvas.rects.size()),
+                     oncanvas.frames);
         }
     }
     double length = std::max(ms, 0);

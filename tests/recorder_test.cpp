@@ -219,7 +219,6 @@ TEST_P(RecorderTrace, ReadsBackToTheStoredPositions) {
     if (c.pointerfile) {
         dir.write("p.txt", c.pointerfile);
         args.insert(args.end(), {"--pointer", "p.txt"});
-        pointer = [&path](int f) { return pointerat(path, f); };
     }
     Result r = record(args, dir.path);
     ASSERT_EQ(r.status, 0) << r.err;

@@ -118,7 +118,7 @@ void recordframes(const Options& options, const PointerScript& pointer, Outputs&
         if (trace) trace->add(f, drawn);
         stopiffailed(outputs.trace);
         if (progress && (f + 1) % 10 == 0) {
-            std::fprintf(stderr, "frame %d/%d", f + 1, options.frames);
+            std::fprintf(stderr, "\rframe %d/%d", f + 1, options.frames);
             std::fflush(stderr);
         }
     });
