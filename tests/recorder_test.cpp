@@ -811,15 +811,24 @@ TEST(RecorderOutputFiles, CommitFailureSaysWhatWasWritten) {
 }
 
 // A read-only file is refused before the run, as a shell's '>' refuses it, and kept. Root may
-// write any file, so the recorder runs as nobody where the test is root.
+// write any file, so the recorder runs as nobody where the test is root: a copy of it outside
+// the checkout, which may lie in a home folder nobody can reach.
 TEST(RecorderOutputFiles, ReadOnlyFileIsRefused) {
-    TempDir dir;
+    TempDir dir, bin;
     chmod(dir.path.c_str(), 0777);
+    chmod(bin.path.c_str(), 0755);
     dir.write("ro.csv", "old\n");
     chmod((dir / "ro.csv").c_str(), 0444);
     Launch how = Launch().in(dir.path);
-    if (geteuid() == 0) how.as(65534);
-    Result r = record({"--frames", "1", "--gif", "o.gif", "--trace", "ro.csv"}, how);
+    std::string recorder = RECORDER;
+    if (geteuid() == 0) {
+        how.as(65534);
+        recorder = bin / "verlet-toy-record";
+        fs::copy_file(RECORDER, recorder);
+    }
+    Child child(recorder, {"--frames", "1", "--gif", "o.gif", "--trace", "ro.csv"}, how);
+    ASSERT_TRUE(child.started()) << recorder;
+    Result r = finish(child);
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "verlet-toy-record: cannot write ro.csv: Permission denied\n");
     EXPECT_EQ(dir.names(), std::set<std::string>{"ro.csv"});

@@ -26,9 +26,14 @@ def serve(folder, port, stdout=subprocess.PIPE, user=None):
         env["PORT"] = port
     command = [sys.executable, SERVE, folder]
     if user is not None:
-        # The test's own Python may lie in a folder only its owner can reach.
+        # The test's own Python, and the checkout itself (a clone in root's home), may lie where
+        # only their owner can reach: the user runs Debian's Python on a copy of the server
+        # beside the folder, which the caller makes reachable.
+        copy = os.path.join(os.path.dirname(folder), "serve.py")
+        shutil.copyfile(SERVE, copy)
+        os.chmod(copy, 0o644)
         command = ["setpriv", f"--reuid={user}", f"--regid={user}", "--clear-groups",
-                   "/usr/bin/python3", SERVE, folder]
+                   "/usr/bin/python3", copy, folder]
     return subprocess.Popen(command, env=env, stdout=stdout, stderr=subprocess.PIPE, text=True)
 
 
