@@ -6,6 +6,9 @@ set -uo pipefail
 build=$1 cpack=$2
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+# lintian keeps caches of its own in the temporary folder; they go with the scratch one.
+export TMPDIR=$scratch/tmp
+mkdir "$TMPDIR"
 
 if ! "$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cpack.log" 2>&1
 then
