@@ -24,9 +24,10 @@ namespace {
 
 const std::string bgi = windowtitle;
 constexpr auto patience = std::chrono::seconds(60);
-// Closing is one event, which wakes the window thread at once; a second is
-// room enough for a loaded machine and still catches a close that waits for something.
-constexpr auto promptly = std::chrono::seconds(1);
+// Closing is one event, which wakes the window thread at once. A close that waited for something
+// (a frame that never comes, a timeout) would take far longer than this; a busy 2-core machine
+// running the suite under ThreadSanitizer took just over a second to end the process.
+constexpr auto promptly = std::chrono::seconds(3);
 
 class CloseTest : public DesktopTest {
 protected:
