@@ -375,14 +375,53 @@ bool handlequeued(bool& close) {
     return any;
 }
 
+Bool leavequeued(Display*, XEvent* e, XPointer window) {
+    if (e->type == LeaveNotify && e->xcrossing.window == *reinterpret_cast<Window*>(window))
+        *reinterpret_cast<Window*>(window) = 0;
+    return False;
+}
+
+// Takes the window's pointer motion out of Xlib's queue and records where it ended. While the
+// pointer moves, motion is nearly all that comes, and taken here it costs no more than the read
+// that brought it, where SDL's pump reads the connection several times more. The last motion is
+// not a place the pointer was when it lies on the border and the pointer then left.
+void takemotion() {
+    XEvent e;
+    int count = 0, x = 0, y = 0, lastx = 0, lasty = 0;
+    while (XCheckTypedWindowEvent(xdisplay, xwindow, MotionNotify, &e)) {
+        lastx = x;
+        lasty = y;
+        x = e.xmotion.x;
+        y = e.xmotion.y;
+        ++count;
+    }
+    if (count == 0) return;
+    bool border = x == 0 || y == 0 || x == areawidth - 1 || y == areaheight - 1;
+    if (border) {
+        Window left = xwindow;
+        XCheckIfEvent(xdisplay, &e, leavequeued, reinterpret_cast<XPointer>(&left));
+        if (left == 0) {
+            if (count == 1) return;
+            x = lastx;
+            y = lasty;
+        }
+    }
+    if (x >= 0 && y >= 0 && x < areawidth && y < areaheight) kit::setpointer(x, y);
+}
+
 // Handles the X events that came, if any. Asking Xlib first costs one read of the connection
 // where SDL's pump costs several, and most of the window thread's wakes bring a frame, not an
-// event.
+// event; of those that bring an event, most bring only motion, which needs no pump at all.
 bool handlex(bool& close) {
     if (XEventsQueued(xdisplay, QueuedAfterReading) == 0 &&
         !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
         return false;
-    return handlequeued(close);
+    takemotion();
+    if (XEventsQueued(xdisplay, QueuedAlready) == 0 &&
+        !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
+        return true;
+    handlequeued(close);
+    return true;
 }
 
 Event wait(int timeoutms) {
