@@ -7,11 +7,12 @@
 //   the pointer at rest, then while Playwright moves it round an ellipse, 50 moves a second;
 // - pointer to canvas: from the page's mousemove to the end of the animation frame that put
 //   circle 0's outline at the new spot on the canvas, for 60 moves to far-apart spots.
-// Both pages are served by web/serve.py and looked at by the same code (watch.js). Prints the
-// rows of the bench table: ours, the peer's, their ratio and the target.
+// Both pages are served by web/serve.py and looked at by the same code (watch.js). Each run also
+// measures the browser's own cost of the moves, on a black canvas that only listens for them.
+// Prints the rows of the bench table: ours, the peer's, their ratio and the target.
 import { execFileSync } from 'node:child_process';
 import { copyFileSync, existsSync, mkdtempSync, rmSync } from 'node:fs';
-import { loadavg, tmpdir } from 'node:os';
+import { cpus, loadavg, tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { build, cputime, launch, serve, site } from './browser.js';
@@ -126,14 +127,31 @@ async function measure(who) {
     }
 }
 
+// The browser's own price for the moves: a black canvas that only listens for them.
+async function floor() {
+    const browser = await launch();
+    try {
+        const page = browser.context.pages()[0] || await browser.context.newPage();
+        await page.setContent('<canvas width="800" height="600" style="background: black"></canvas>' +
+            '<script>document.querySelector("canvas").addEventListener("mousemove", () => {});</script>');
+        await sleep(2000);
+        return await cpu(() => moving(page, (x, y) => [x, y]));
+    } finally {
+        await browser.close();
+    }
+}
+
 const results = { ours: [], peer: [] };
 const loads = [];
+const floors = [];
 try {
-    for (let r = 0; r < runs; ++r)
+    for (let r = 0; r < runs; ++r) {
         for (const who of ['ours', 'peer']) {
             loads.push(loadavg()[0]);
             results[who].push(await measure(who));
         }
+        floors.push(await floor());
+    }
 } finally {
     ours.child.kill();
     peer.child.kill();
@@ -165,10 +183,11 @@ function pooled(what, q, target) {
 }
 
 console.log();
-console.log(`The page beside the matter-js page, ${runs} interleaved runs, load average ${range(loads, 2)} on ${(await import('node:os')).cpus().length} cores`);
+console.log(`The page beside the matter-js page, ${runs} interleaved runs, load average ${range(loads, 2)} on ${cpus().length} cores`);
 row('page, the pointer moving', 'ours', 'matter-js', 'ratio', 'target');
 console.log(`|${'-'.repeat(48)}|${'-'.repeat(13)}|${'-'.repeat(13)}|${'-'.repeat(13)}|${'-'.repeat(18)}|`);
 pair('page CPU, all of Chromium, % of one core', (r) => r.move, 1, ' %', '<= 15 %, <= 0.3x');
+row('  the same browser, a black canvas, moving', `${range(floors, 1)} %`, '', '', '');
 pooled(`pointer -> canvas, median of ${runs * moves}`, 0.5, '<= 1x');
 pooled('pointer -> canvas, 95th percentile', 0.95, '<= 1x');
 pair('navigation -> first frame, fresh profile', (r) => r.fresh, 0, ' ms', '<= 1x');
