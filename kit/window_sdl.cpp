@@ -289,13 +289,21 @@ void startshared(int width, int height) {
 }
 
 // Waits until the server has read every put so far, so the memory may be written again. By the
-// next frame the word has almost always come, and reading it does not sleep.
+// next frame its completion has almost always come, and reading it does not sleep. Otherwise a
+// round trip settles it: the server has then handled every put, even one that failed and so sent
+// no completion.
 void awaitputs() {
+    if (shared.outstanding == 0) return;
     XEvent e;
-    while (shared.outstanding > 0) {
-        XNextEvent(shared.display, &e);
-        if (e.type == shared.completion) --shared.outstanding;
-    }
+    auto drain = [&] {
+        while (shared.outstanding > 0 && XCheckTypedEvent(shared.display, shared.completion, &e))
+            --shared.outstanding;
+    };
+    if (XEventsQueued(shared.display, QueuedAfterReading) > 0) drain();
+    if (shared.outstanding == 0) return;
+    XSync(shared.display, False);
+    drain();
+    shared.outstanding = 0;
 }
 
 // Puts the rectangles of the shared picture on the window; the server says when it has read
