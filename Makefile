@@ -76,11 +76,13 @@ test-deps:
 	  $(WINDOWS_DIST_PACKAGES) $(WEB_PACKAGES) $(WEB_TEST_PACKAGES) $(FUZZ_PACKAGES)
 
 # Each figure beside its target, the real window's under a private Xvfb, then the page's in
-# headless Chromium beside a blank page.
+# headless Chromium beside a blank page; then the window beside a plain-SDL peer and the page
+# beside a matter-js page, in interleaved runs.
 bench: build web-dist web-test-deps
 	@scripts/need $(TEST_PACKAGES)
 	@$(ASOWNER) scripts/bench $(call quote,$(BUILD))
 	@VERLET_WEB_BUILD=$(call quote,$(abspath $(WEBBUILD))) $(ASOWNER) node tests/web/cpu.js
+	@VERLET_WEB_BUILD=$(call quote,$(abspath $(WEBBUILD))) $(ASOWNER) node tests/web/peers.js
 
 # The fuzzers for a minute each.
 check:

@@ -80,18 +80,30 @@ bool publish(Picture& picture) {
     return any;
 }
 
-// Runs of tiles along each row of tiles, as rectangles of pixels; sorts the tiles.
-void torects(std::vector<int>& tiles, int cols, int width, int height,
-             std::vector<kit::Rect>& rects) {
+// Runs of tiles along each row of tiles, as rectangles of pixels, in the order of the rows.
+// marks holds a byte per tile, all zero before and after. Marking the tiles and scanning the
+// span they lie in costs less than sorting the thousand tiles a moving pointer changes a frame.
+void torects(const std::vector<int>& tiles, std::vector<unsigned char>& marks, int cols, int width,
+             int height, std::vector<kit::Rect>& rects) {
     constexpr int side = Picture::tile;
-    std::sort(tiles.begin(), tiles.end());
-    for (std::size_t i = 0; i < tiles.size();) {
-        std::size_t j = i + 1;
-        while (j < tiles.size() && tiles[j] == tiles[j - 1] + 1 && tiles[j] % cols != 0) ++j;
-        int x = tiles[i] % cols * side, y = tiles[i] / cols * side;
-        int end = (tiles[j - 1] % cols + 1) * side;
+    int first = static_cast<int>(marks.size()), last = -1;
+    for (int t : tiles) {
+        marks[static_cast<std::size_t>(t)] = 1;
+        first = std::min(first, t);
+        last = std::max(last, t);
+    }
+    for (int t = first; t <= last;) {
+        if (!marks[static_cast<std::size_t>(t)]) {
+            ++t;
+            continue;
+        }
+        int start = t;
+        marks[static_cast<std::size_t>(t++)] = 0;
+        while (t <= last && marks[static_cast<std::size_t>(t)] && t % cols != 0)
+            marks[static_cast<std::size_t>(t++)] = 0;
+        int x = start % cols * side, y = start / cols * side;
+        int end = ((t - 1) % cols + 1) * side;
         rects.push_back({x, y, std::min(end, width) - x, std::min(y + side, height) - y});
-        i = j;
     }
 }
 
@@ -113,6 +125,8 @@ void serve(int width, int height) {
     const auto stale = std::chrono::milliseconds(kit::stalems);
     const auto live = std::chrono::milliseconds(kit::livems);
     const int cols = width / Picture::tile + (width % Picture::tile != 0);
+    const int rows = height / Picture::tile + (height % Picture::tile != 0);
+    std::vector<unsigned char> marks(static_cast<std::size_t>(cols) * rows, 0);
     // What the window shows: the back end's own buffer when it offers one, else this.
     std::vector<std::uint32_t> own;
     std::uint32_t* onscreen = nullptr;
@@ -162,7 +176,7 @@ void serve(int width, int height) {
             else
                 sleeping.store(true);
         }
-        if (!showtiles.empty()) torects(showtiles, cols, width, height, rects);
+        if (!showtiles.empty()) torects(showtiles, marks, cols, width, height, rects);
         if (!rects.empty())
             kit::backend::present(onscreen, width, height, rects.data(),
                                   static_cast<int>(rects.size()));

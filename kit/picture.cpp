@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <utility>
@@ -41,10 +42,38 @@ void Picture::writetiles(const std::vector<std::uint64_t>& masks, int width, int
         if (masks[t]) writetile(masks[t], static_cast<int>(t), width, height, to);
 }
 
+namespace {
+
+// The eight pixels of each possible row of a tile, so a whole row is one copy of 32 bytes
+// rather than eight tests of a bit: while the pointer moves, the window writes out a thousand
+// tiles a frame.
+struct Rows {
+    std::uint32_t pixels[256][Picture::tile];
+};
+const Rows& rows() {
+    static const Rows table = [] {
+        Rows r{};
+        for (int bits = 0; bits < 256; ++bits)
+            for (int k = 0; k < Picture::tile; ++k)
+                r.pixels[bits][k] = bits >> k & 1 ? Picture::white : Picture::black;
+        return r;
+    }();
+    return table;
+}
+
+}  // namespace
+
 void Picture::writetile(std::uint64_t mask, int t, int width, int height, std::uint32_t* to) {
     int cols = width / tile + (width % tile != 0);
     int x = t % cols * tile, y = t / cols * tile;
     int across = std::min(tile, width - x), down = std::min(tile, height - y);
+    if (across == tile) {
+        const Rows& table = rows();
+        for (int row = 0; row < down; ++row)
+            std::memcpy(to + static_cast<std::size_t>(y + row) * width + x,
+                        table.pixels[mask >> (row * tile) & 0xFF], sizeof table.pixels[0]);
+        return;
+    }
     for (int row = 0; row < down; ++row) {
         std::uint32_t* at = to + static_cast<std::size_t>(y + row) * width + x;
         for (int k = 0; k < across; ++k) at[k] = mask >> (row * tile + k) & 1 ? white : black;

@@ -2,6 +2,7 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 #include <dlfcn.h>
 #include <poll.h>
 #include <pthread.h>
@@ -9,6 +10,7 @@
 #include <strings.h>
 #include <sys/eventfd.h>
 #include <sys/prctl.h>
+#include <sys/shm.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -48,6 +50,24 @@ Display* xdisplay = nullptr;
 int xfd = -1;
 std::atomic<int> wakefd{-1};
 
+// On X, the picture the window shows: shared memory of its own, put on the window over a second
+// connection that only the window thread uses and nobody polls. SDL's own put waits for the
+// server after every frame, a second sleep and wake of the window thread per frame; here the
+// server's word that it has read a put comes on the quiet connection and is looked for only
+// before the memory is written again, a frame later, when it has long arrived.
+struct Shared {
+    Display* display = nullptr;
+    XShmSegmentInfo segment{};
+    XImage* image = nullptr;
+    GC gc = nullptr;
+    int completion = 0;
+    // Puts whose completion has not been read yet.
+    int outstanding = 0;
+    // Set by an X error on the connection while it is being set up.
+    bool failed = false;
+};
+Shared shared;
+
 // Only real displays count: SDL falls back to drivers that draw nowhere when none opens.
 bool realdisplay(const char* driver) {
     const char* real[] = {"x11", "wayland"};
@@ -65,7 +85,8 @@ int ioerror(Display*) {
 
 // Xlib's default handler ends the process on any error. Errors on our window mean it was
 // destroyed under us; others (SDL asking for things a server may lack) are not fatal.
-int xerror(Display*, XErrorEvent* e) {
+int xerror(Display* d, XErrorEvent* e) {
+    if (shared.display && d == shared.display && !shared.image) shared.failed = true;
     if (xwindow && e->resourceid == xwindow &&
         (e->error_code == BadWindow || e->error_code == BadDrawable))
         kit::lostdisplay("the window was destroyed by another program");
@@ -209,6 +230,103 @@ void catchxerrors() {
     }
 }
 
+void stopshared() {
+    if (shared.image) {
+        XShmDetach(shared.display, &shared.segment);
+        shared.image->data = nullptr;
+        XDestroyImage(shared.image);
+    }
+    if (shared.segment.shmaddr) shmdt(shared.segment.shmaddr);
+    if (shared.gc) XFreeGC(shared.display, shared.gc);
+    if (shared.display) XCloseDisplay(shared.display);
+    shared = Shared{};
+}
+
+// Sets up the window's own shared memory, when the server offers it and its pixels are laid out
+// as the picture's; otherwise the window shows its frames through SDL's surface.
+void startshared(int width, int height) {
+    if (!xdisplay || !xwindow) return;
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(xdisplay, xwindow, &a)) return;
+    shared.display = XOpenDisplay(DisplayString(xdisplay));
+    if (!shared.display || !XShmQueryExtension(shared.display)) return stopshared();
+    XImage* image = XShmCreateImage(shared.display, a.visual, static_cast<unsigned>(a.depth),
+                                    ZPixmap, nullptr, &shared.segment, static_cast<unsigned>(width),
+                                    static_cast<unsigned>(height));
+    if (!image) return stopshared();
+    bool laidout = image->bits_per_pixel == 32 && image->bytes_per_line == width * 4 &&
+                   image->red_mask == 0xFF0000 && image->green_mask == 0xFF00 &&
+                   image->blue_mask == 0xFF && image->byte_order == LSBFirst;
+    shared.segment.shmid =
+        laidout ? shmget(IPC_PRIVATE, static_cast<std::size_t>(image->bytes_per_line) * height,
+                         IPC_CREAT | 0600)
+                : -1;
+    void* memory = shared.segment.shmid >= 0 ? shmat(shared.segment.shmid, nullptr, 0) : nullptr;
+    if (memory == reinterpret_cast<void*>(-1)) memory = nullptr;
+    if (!memory) {
+        if (shared.segment.shmid >= 0) shmctl(shared.segment.shmid, IPC_RMID, nullptr);
+        XDestroyImage(image);
+        return stopshared();
+    }
+    shared.segment.shmaddr = image->data = static_cast<char*>(memory);
+    shared.segment.readOnly = True;
+    // A server on another machine cannot attach it; that error comes back by the sync.
+    Bool attached = XShmAttach(shared.display, &shared.segment);
+    XSync(shared.display, False);
+    // The segment goes with the process, however it ends.
+    shmctl(shared.segment.shmid, IPC_RMID, nullptr);
+    if (!attached || shared.failed) {
+        image->data = nullptr;
+        XDestroyImage(image);
+        shmdt(shared.segment.shmaddr);
+        shared.segment.shmaddr = nullptr;
+        shared.segment.shmid = -1;
+        return stopshared();
+    }
+    shared.image = image;
+    shared.gc = XCreateGC(shared.display, xwindow, 0, nullptr);
+    shared.completion = XShmGetEventBase(shared.display) + ShmCompletion;
+}
+
+// Waits until the server has read every put so far, so the memory may be written again. By the
+// next frame its completion has almost always come, and reading it does not sleep. Otherwise a
+// round trip settles it: the server has then handled every put, even one that failed and so sent
+// no completion.
+void awaitputs() {
+    if (shared.outstanding == 0) return;
+    XEvent e;
+    auto drain = [&] {
+        while (shared.outstanding > 0 && XCheckTypedEvent(shared.display, shared.completion, &e))
+            --shared.outstanding;
+    };
+    if (XEventsQueued(shared.display, QueuedAfterReading) > 0) drain();
+    if (shared.outstanding == 0) return;
+    XSync(shared.display, False);
+    drain();
+    shared.outstanding = 0;
+}
+
+// Puts the rectangles of the shared picture on the window; the server says when it has read
+// them with one completion, after the last.
+void putshared(const SDL_Rect* rects, int count) {
+    for (int i = 0; i < count; ++i)
+        XShmPutImage(shared.display, xwindow, shared.gc, shared.image, rects[i].x, rects[i].y,
+                     rects[i].x, rects[i].y, static_cast<unsigned>(rects[i].w),
+                     static_cast<unsigned>(rects[i].h), i == count - 1);
+    if (count > 0) ++shared.outstanding;
+    XFlush(shared.display);
+}
+
+// Shows the whole picture again, as after the window was uncovered.
+void showagain() {
+    if (!shared.image) {
+        SDL_UpdateWindowSurface(window);
+        return;
+    }
+    SDL_Rect all{0, 0, areawidth, areaheight};
+    putshared(&all, 1);
+}
+
 // One motion on the border of the drawing area followed at once by the pointer leaving is the
 // window system's clamped copy of the leaving position, not a place the pointer had inside.
 bool leavingmotion(const SDL_MouseMotionEvent& m) {
@@ -227,7 +345,7 @@ bool handle(const SDL_Event& e) {
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) return true;
             // The surface keeps what was last shown, so an uncovered window only needs showing.
-            if (e.window.event == SDL_WINDOWEVENT_EXPOSED) SDL_UpdateWindowSurface(window);
+            if (e.window.event == SDL_WINDOWEVENT_EXPOSED) showagain();
             return false;
         case SDL_MOUSEMOTION: {
             const SDL_MouseMotionEvent& m = e.motion;
@@ -304,12 +422,17 @@ std::string open(const char* title, int left, int top, int width, int height) {
         (bordertop || borderleft))
         SDL_SetWindowPosition(window, left + borderleft, top + bordertop);
     SDL_UpdateWindowSurface(window);
+    startshared(width, height);
     return {};
 }
 
 // The window's surface, when its pixels are laid out as the picture's: under X that is shared
 // memory the server reads from, so the core's frames go there directly.
 std::uint32_t* canvas(int width, int height) {
+    if (shared.image && width == areawidth && height == areaheight) {
+        awaitputs();
+        return reinterpret_cast<std::uint32_t*>(shared.image->data);
+    }
     SDL_Surface* surface = SDL_GetWindowSurface(window);
     if (!surface || surface->w != width || surface->h != height || surface->pitch != width * 4 ||
         SDL_MUSTLOCK(surface))
@@ -325,6 +448,18 @@ void present(const std::uint32_t* pixels, int width, int height, const Rect* rec
     std::vector<SDL_Rect> sdlrects(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i)
         sdlrects[i] = {rects[i].x, rects[i].y, rects[i].width, rects[i].height};
+    if (shared.image && pixels == reinterpret_cast<std::uint32_t*>(shared.image->data)) {
+        // Already in place; only a compositor's opacity byte is missing.
+        if (opaquebyte)
+            for (const SDL_Rect& r : sdlrects)
+                for (int y = r.y; y < r.y + r.h; ++y) {
+                    auto* row = reinterpret_cast<std::uint32_t*>(shared.image->data) +
+                                static_cast<std::size_t>(y) * width + r.x;
+                    for (int x = 0; x < r.w; ++x) row[x] |= 0xFF000000u;
+                }
+        putshared(sdlrects.data(), count);
+        return;
+    }
     Uint32 format = surface->format->format;
     if (pixels == surface->pixels) {
         // Already in place; only a compositor's opacity byte is missing.
@@ -375,14 +510,50 @@ bool handlequeued(bool& close) {
     return any;
 }
 
+// Takes the window's pointer motion from the front of Xlib's queue and records where it ended.
+// While the pointer moves, motion is nearly all that comes, and taken here it costs nothing
+// beyond the read that brought it, where SDL's pump reads the connection several times more.
+// Whatever follows the motion is left to SDL, in order. A last motion on the border followed by
+// the pointer leaving is not a place the pointer was.
+void takemotion() {
+    XEvent e;
+    int count = 0, x = 0, y = 0, lastx = 0, lasty = 0;
+    while (XEventsQueued(xdisplay, QueuedAlready) > 0) {
+        XPeekEvent(xdisplay, &e);
+        if (e.type != MotionNotify || e.xmotion.window != xwindow) break;
+        XNextEvent(xdisplay, &e);
+        lastx = x;
+        lasty = y;
+        x = e.xmotion.x;
+        y = e.xmotion.y;
+        ++count;
+    }
+    if (count == 0) return;
+    bool border = x == 0 || y == 0 || x == areawidth - 1 || y == areaheight - 1;
+    if (border && XEventsQueued(xdisplay, QueuedAlready) > 0) {
+        XPeekEvent(xdisplay, &e);
+        if (e.type == LeaveNotify && e.xcrossing.window == xwindow) {
+            if (count == 1) return;
+            x = lastx;
+            y = lasty;
+        }
+    }
+    if (x >= 0 && y >= 0 && x < areawidth && y < areaheight) kit::setpointer(x, y);
+}
+
 // Handles the X events that came, if any. Asking Xlib first costs one read of the connection
 // where SDL's pump costs several, and most of the window thread's wakes bring a frame, not an
-// event.
+// event; of those that bring an event, most bring only motion, which needs no pump at all.
 bool handlex(bool& close) {
     if (XEventsQueued(xdisplay, QueuedAfterReading) == 0 &&
         !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
         return false;
-    return handlequeued(close);
+    takemotion();
+    if (XEventsQueued(xdisplay, QueuedAlready) == 0 &&
+        !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
+        return true;
+    handlequeued(close);
+    return true;
 }
 
 Event wait(int timeoutms) {
@@ -438,6 +609,7 @@ void pause(int ms) {
 }
 
 void close() {
+    stopshared();
     xwindow = 0;
     SDL_DestroyWindow(window);
     window = nullptr;

@@ -121,9 +121,16 @@ EM_JS(int, opencanvas, (const char* title, void* handoff), {
         // In a worker with an OffscreenCanvas, frames never pass through the page's thread: the
         // compositor takes them from the worker.
         job.canvas = canvas.transferControlToOffscreen();
-        var source = 'onmessage = function(e) { (' + present.toString() + ')(e.data); };';
-        var worker = new Worker(URL.createObjectURL(new Blob([source], {type: 'text/javascript'})));
-        worker.postMessage(job, [job.canvas]);
+        var worker = Module['presenter'];
+        Module['presenter'] = null;
+        if (worker) {
+            // Started with the program (window_web_presenter.js), so it is up by now.
+            worker.postMessage({present: present.toString(), job: job}, [job.canvas]);
+        } else {
+            var source = 'onmessage = function(e) { (' + present.toString() + ')(e.data); };';
+            worker = new Worker(URL.createObjectURL(new Blob([source], {type: 'text/javascript'})));
+            worker.postMessage(job, [job.canvas]);
+        }
     } else {
         job.canvas = canvas;
         present(job);

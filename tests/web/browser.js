@@ -15,10 +15,11 @@ export const site = path.join(build, 'web');
 export const dist = path.join(build, 'dist', 'verlet-toy-web');
 export const distzip = `${dist}.zip`;
 
-// Serves the web build; resolves to the server and the address it printed.
-export function serve() {
+// Serves the web build, or another folder, with web/serve.py; resolves to the server and the
+// address it printed.
+export function serve(folder = site) {
     return new Promise((resolve, reject) => {
-        const child = spawn('python3', [path.join(root, 'web', 'serve.py'), site], {
+        const child = spawn('python3', [path.join(root, 'web', 'serve.py'), folder], {
             env: { ...process.env, PORT: '0' },
             stdio: ['ignore', 'pipe', 'inherit'],
         });
