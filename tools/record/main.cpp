@@ -18,6 +18,7 @@
 #include "tools/record/outputfile.h"
 #include "tools/record/pngwriter.h"
 #include "tools/record/pointerpath.h"
+#include "tools/record/replay.h"
 #include "tools/record/tour.h"
 #include "tools/record/trace.h"
 
@@ -162,7 +163,7 @@ int record(const Options& options) {
     if (!options.pointer.empty()) {
         if (!readpointerfile(options.pointer, options.frames, path, error))
             return complain(error, badinput);
-        pointer = [&path](int f) { return pointerat(path, f); };
+        pointer = replaying(path);
     }
 
     // Every output is opened before the run, so a path that cannot be written fails now rather

@@ -50,9 +50,11 @@ struct Declared {
             "frame,circle,x,y of every circle as drawn in every frame, exact to the last bit");
         app.footer(
             "The pointer file has lines \"FRAME X Y\": from frame FRAME on (counted from 0) the\n"
-            "pointer is at X, Y. FRAME never decreases, X is 0..799 and Y 0..599; blank lines and\n"
-            "# comments are allowed, and no line is longer than 4096 bytes. Before the first\n"
-            "line's frame the pointer reads 0, 0.\n"
+            "pointer is at X, Y; or \"FRAME X Y X2 Y2\": each frame's first reads of the pointer\n"
+            "give X, Y and its second ones X2, Y2, as when the hand moved between them. FRAME\n"
+            "never decreases, X and X2 are 0..799, Y and Y2 0..599; blank lines and # comments\n"
+            "are allowed, and no line is longer than 4096 bytes. Before the first line's frame\n"
+            "the pointer reads 0, 0.\n"
             "\n"
             "An output path of - is standard output (one output at most). A regular file is\n"
             "replaced only when the whole run has succeeded, keeping its permissions, and a\n"

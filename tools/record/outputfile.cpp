@@ -230,6 +230,9 @@ bool OutputFile::open(std::string& error) {
 #endif
     } else if (exists && !regular) {
         fd = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_BINARY);
+    } else if (inplacewrite) {
+        fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC | O_BINARY,
+                    newfile);
     } else {
 #ifdef O_TMPFILE
         fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
