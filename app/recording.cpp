@@ -143,7 +143,7 @@ BOOL WINAPI consolestop(DWORD) {
 
 bool plan(const std::string& path, std::string& error) {
     session = new Session;
-    if (!session->file.plan(path, error)) return false;
+    if (!session->file.plan(path, error) || !session->file.checkfolder(error)) return false;
     session->file.writeinplace();
 #ifndef _WIN32
     sigemptyset(&held);

@@ -544,7 +544,6 @@ TEST_P(RecorderOptions, ReadsWhatWasAsked) {
 INSTANTIATE_TEST_SUITE_P(
     Table, RecorderOptions,
     testing::Values(
-        GoodCall{"nothing", {}, options(600, "", "", "", "")},
         GoodCall{"every_option",
                  {"--frames", "5", "--pointer", "p.txt", "--gif", "o.gif", "--png", "o.png",
                   "--trace", "o.csv"},
@@ -561,17 +560,30 @@ INSTANTIATE_TEST_SUITE_P(
                  options(2, "", "", "-", "-odd.csv")},
         GoodCall{"one_output_on_stdout",
                  {"--gif", "-", "--png", "o.png"},
-                 options(600, "", "-", "o.png", "")},
-        GoodCall{"frames_largest", {"--frames", "2147483647"}, options(2147483647, "", "", "", "")},
-        GoodCall{"frames_leading_zeros", {"--frames", "007"}, options(7, "", "", "", "")},
-        GoodCall{"double_dash_last", {"--gif", "o.gif", "--"}, options(600, "", "o.gif", "", "")},
-        GoodCall{"double_dash_alone", {"--"}, options(600, "", "", "", "")},
+                 options(0, "", "-", "o.png", "")},
+        GoodCall{"frames_largest",
+                 {"--frames", "2147483647", "--png", "o.png"},
+                 options(2147483647, "", "", "o.png", "")},
+        GoodCall{"frames_leading_zeros",
+                 {"--frames", "007", "--png", "o.png"},
+                 options(7, "", "", "o.png", "")},
+        GoodCall{"double_dash_last", {"--gif", "o.gif", "--"}, options(0, "", "o.gif", "", "")},
         // --help and --version win over everything else on the line and drop it.
-        GoodCall{"help", {"--png", "o.png", "--help"}, options(600, "", "", "", "", true)},
-        GoodCall{"help_short", {"-h", "--trace", "o.csv"}, options(600, "", "", "", "", true)},
-        GoodCall{"version",
-                 {"--trace", "o.csv", "--version"},
-                 options(600, "", "", "", "", false, true)}),
+        GoodCall{"help", {"--png", "o.png", "--help"}, options(0, "", "", "", "", true)},
+        GoodCall{"help_short", {"-h", "--trace", "o.csv"}, options(0, "", "", "", "", true)},
+        // Any extension that names no other format, and none at all, is the user's choice;
+        // so is another case of the output's own, and .txt for the text of a trace.
+        GoodCall{"extensions_of_no_format",
+                 {"--gif", "run.anim", "--png", "dir.gif/last", "--trace", "t.TXT"},
+                 options(0, "", "run.anim", "dir.gif/last", "t.TXT")},
+        GoodCall{"extensions_in_any_case",
+                 {"--gif", "A.GIF", "--png", "b.Png", "--trace", "c.CSV"},
+                 options(0, "", "A.GIF", "b.Png", "c.CSV")},
+        GoodCall{"hidden_names",
+                 {"--gif", ".png", "--trace", "/dev/null"},
+                 options(0, "", ".png", "", "/dev/null")},
+        GoodCall{
+            "version", {"--trace", "o.csv", "--version"}, options(0, "", "", "", "", false, true)}),
     [](const testing::TestParamInfo<GoodCall>& i) { return i.param.name; });
 
 struct BadCall {
@@ -598,6 +610,9 @@ TEST_P(RecorderBadOptions, NamesTheMistakeInOneLine) {
 }
 
 const std::string gif = "--gif", png = "--png", trace = "--trace";
+const std::string nothing =
+    "nothing to write: name an output, --gif OUT.gif, --png OUT.png or --trace OUT.csv (see "
+    "--help)";
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RecorderBadOptions,
@@ -656,7 +671,26 @@ INSTANTIATE_TEST_SUITE_P(
         BadCall{"help_with_value", {"--help=yes"}, "--help takes no value"},
         BadCall{"version_with_value", {"--version=x"}, "--version takes no value"},
         BadCall{"help_short_with_value", {"-h=x"}, "-h takes no value"},
-        BadCall{"help_short_glued", {"-hx"}, "-h takes no value"}),
+        BadCall{"help_short_glued", {"-hx"}, "-h takes no value"},
+        // Asked for nothing: said so, with the outputs there are.
+        BadCall{"nothing", {}, nothing},
+        BadCall{"only_frames_and_pointer", {"--frames", "5", "--pointer", "p.txt"}, nothing},
+        BadCall{"double_dash_alone", {"--"}, nothing},
+        // An output named as another format's file.
+        BadCall{"gif_named_png",
+                {gif, "out.png"},
+                "--gif out.png: .png is another format's extension; --gif writes a GIF (.gif)"},
+        BadCall{"png_named_jpeg",
+                {png, "shots/Last.JPEG"},
+                "--png shots/Last.JPEG: .JPEG is another format's extension; --png writes a PNG "
+                "(.png)"},
+        BadCall{"trace_named_gif",
+                {gif, "a.gif", trace, "a.csv.gif"},
+                "--trace a.csv.gif: .gif is another format's extension; --trace writes a CSV "
+                "trace (.csv)"},
+        BadCall{"png_named_csv",
+                {png, "x.csv"},
+                "--png x.csv: .csv is another format's extension; --png writes a PNG (.png)"}),
     [](const testing::TestParamInfo<BadCall>& i) { return i.param.name; });
 
 class RecorderBadCommandLine : public testing::TestWithParam<BadCall> {};
@@ -709,8 +743,13 @@ INSTANTIATE_TEST_SUITE_P(
                             {trace, "o.csv", png, "sub"},
                             "cannot write sub: it is a directory"},
                     BadCall{"same_output",
-                            {gif, "o.gif", trace, "./sub/../o.gif"},
-                            "--gif o.gif and --trace ./sub/../o.gif are the same file"},
+                            {gif, "o", trace, "./sub/../o"},
+                            "--gif o and --trace ./sub/../o are the same file"},
+                    BadCall{"nothing", {"--pointer", "good.txt"}, nothing},
+                    BadCall{"gif_named_png",
+                            {gif, "o.png"},
+                            "--gif o.png: .png is another format's extension; --gif writes a GIF "
+                            "(.gif)"},
                     BadCall{"output_over_pointer",
                             {"--pointer", "good.txt", trace, "good.txt"},
                             "--pointer good.txt and --trace good.txt are the same file"}),

@@ -25,6 +25,9 @@
 #ifndef O_CLOEXEC
 #define O_CLOEXEC 0
 #endif
+#ifndef X_OK
+#define X_OK 0
+#endif
 #ifndef O_NOCTTY
 #define O_NOCTTY 0
 #endif
@@ -214,6 +217,12 @@ bool OutputFile::plan(const std::string& path, std::string& error) {
         return fail(std::strerror(errno), error);
     identity = identify(target);
     return true;
+}
+
+bool OutputFile::checkfolder(std::string& error) const {
+    if (descriptor >= 0 || exists) return true;
+    if (access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) == 0) return true;
+    return fail(std::strerror(errno), error);
 }
 
 std::string OutputFile::temporaryname(int n) const {

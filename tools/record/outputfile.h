@@ -46,6 +46,9 @@ public:
     // when opened as a shell's '>' would, so that what was written is there under its name
     // even after a kill: for a live recording. Call after plan.
     void writeinplace() { inplacewrite = true; }
+    // Whether the folder takes a new file where the path names none yet, for an output opened
+    // well after it was planned. False with one line of error text.
+    bool checkfolder(std::string& error) const;
     // Opens it, making the temporary where there is one.
     bool open(std::string& error);
     std::FILE* stream() { return file; }
