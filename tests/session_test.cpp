@@ -209,15 +209,19 @@ TEST_F(SessionTest, ReplayDrawsTheScreenshotPixelForPixel) {
     ASSERT_NE(w, 0u) << "no window; " << t->err();
     ASSERT_GT(area.y, 0) << "the window manager framed no window";
     play();
-    // Held in the bottom right corner, the heap settles there: the same picture for a second.
+    // Held in the bottom right corner, the heap settles there. A heap that still rocked
+    // between two pictures could look the same at two moments, so the picture must stay the
+    // same over six screenshots at uneven gaps, about a second and a half.
     to(width - 30, height - 30);
     std::vector<std::uint32_t> shot;
     bool settled = eventually(
         [&] {
-            auto first = screen->screenshot(w, width, height);
-            std::this_thread::sleep_for(1s);
             shot = screen->screenshot(w, width, height);
-            return !shot.empty() && shot == first;
+            for (int gap : {130, 170, 230, 290, 370}) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(gap));
+                if (shot.empty() || screen->screenshot(w, width, height) != shot) return false;
+            }
+            return true;
         },
         patience);
     ASSERT_TRUE(settled) << "the picture never settled";
@@ -235,8 +239,18 @@ TEST_F(SessionTest, ReplayDrawsTheScreenshotPixelForPixel) {
     EXPECT_GT(shape.lastframe, 300) << text;
     std::string err;
     ASSERT_EQ(recorder({"--pointer", "s.txt", "--png", "last.png"}, &err), 0) << err;
-    EXPECT_EQ(compare(readpng(scratch / "last.png"), shot), "same")
-        << "the replay's last frame, " << shape.lastframe << ", is not the screenshot";
+    std::string same = compare(readpng(scratch / "last.png"), shot);
+    if (same == "same") return;
+    // Which frame the screenshot was, if any, says what went wrong.
+    int matched = -1;
+    for (int n = shape.lastframe; n > 0 && n > shape.lastframe - 400 && matched < 0; --n) {
+        recorder({"--pointer", "s.txt", "--frames", std::to_string(n), "--png", "n.png"});
+        if (compare(readpng(scratch / "n.png"), shot) == "same") matched = n - 1;
+    }
+    ADD_FAILURE() << "the replay's last frame, " << shape.lastframe
+                  << ", is not the screenshot: " << same << "; the screenshot is frame " << matched
+                  << "; the file ends\n"
+                  << text.substr(text.size() > 300 ? text.size() - 300 : 0);
 }
 
 struct Stop {
