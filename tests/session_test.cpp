@@ -7,14 +7,18 @@
 #include <png.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -144,10 +148,11 @@ protected:
     }
 
     // The toy recording into `file`, started in the scratch folder, and its framed window.
-    Child* toy(const std::string& file) {
+    Child* toy(const std::string& file, const std::string& stdoutpath = "") {
         Launch how;
         how.env = server.environment();
         how.dir = scratch.path;
+        how.stdoutpath = stdoutpath;
         children.push_back(
             std::make_unique<Child>(TOY, std::vector<std::string>{"--record", file}, how));
         Child* t = children.back().get();
@@ -301,5 +306,81 @@ INSTANTIATE_TEST_SUITE_P(Signals, SessionStopped,
                                          Stop{"SIGINT", SIGINT, true}, Stop{"SIGHUP", SIGHUP, true},
                                          Stop{"SIGKILL", SIGKILL, false}),
                          [](const testing::TestParamInfo<Stop>& i) { return i.param.name; });
+
+// A recording that cannot be written says so at once and lets the player play on; closing then
+// ends the toy with status 1, since 0 would claim a complete recording. The full device is a
+// node made in the scratch folder (as root; skipped otherwise).
+TEST_F(SessionTest, FailedWriteSaysSoAndClosingEndsWithOne) {
+    if (mknod((scratch / "full").c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0)
+        GTEST_SKIP() << "cannot make a device node here: " << std::strerror(errno);
+    Child* t = toy("full");
+    ASSERT_NE(w, 0u) << "no window; " << t->err();
+    const std::string said =
+        "verlet-toy: cannot write full: No space left on device; the recording stopped\n";
+    EXPECT_TRUE(eventually([&] { return t->err() == said; }, patience)) << t->err();
+    for (int x = 0; x < width; x += 50) to(x, 300, 10ms);
+    // Still playing: the window still answers a ping.
+    EXPECT_TRUE(screen->ping(w, patience));
+    ASSERT_TRUE(screen->close(w));
+    auto status = t->wait(patience);
+    ASSERT_TRUE(status.has_value()) << "still running after the close request";
+    EXPECT_EQ(describe(*status), "exit status 1");
+    EXPECT_EQ(t->err(), said);
+}
+
+struct FileKind {
+    const char* name;
+    // Made in the scratch folder before the toy starts.
+    std::function<void(const Scratch&)> make;
+    const char* given;       // the --record argument
+    const char* stdoutname;  // standard output on this file of the folder, if any
+    const char* written;     // where the recording ends up
+};
+
+void PrintTo(const FileKind& k, std::ostream* os) {
+    *os << k.name;
+}
+
+class SessionFile : public SessionTest, public testing::WithParamInterface<FileKind> {};
+
+// The recording goes where the recorder's rules say, written as the session goes: a new file,
+// an old one emptied, the file a link names (the link staying a link), standard output.
+TEST_P(SessionFile, GoesWhereThePathLeads) {
+    const FileKind& k = GetParam();
+    if (k.make) k.make(scratch);
+    Child* t = toy(k.given, k.stdoutname ? scratch / k.stdoutname : "");
+    ASSERT_NE(w, 0u) << "no window; " << t->err();
+    for (int x = 0; x < width; x += 50) to(x, x * 3 / 4, 10ms);
+    ASSERT_TRUE(screen->close(w));
+    auto status = t->wait(patience);
+    ASSERT_TRUE(status.has_value()) << "still running after the close request";
+    EXPECT_EQ(describe(*status), "exit status 0") << t->err();
+    EXPECT_EQ(t->err(), "");
+    std::string text = slurp(scratch / k.written);
+    FileShape shape = shapeof(text);
+    EXPECT_TRUE(shape.whole) << text;
+    EXPECT_GT(shape.lastframe, 10) << text;
+    EXPECT_EQ(text.rfind("0 ", 0), 0u) << "the first line is frame 0: " << text;
+    std::string err;
+    EXPECT_EQ(recorder({"--pointer", k.written, "--png", "last.png"}, &err), 0) << err;
+    if (std::string(k.name) == "symlink") {
+        EXPECT_TRUE(fs::is_symlink(scratch / "link.txt"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, SessionFile,
+    testing::Values(
+        FileKind{"new", nullptr, "s.txt", nullptr, "s.txt"},
+        // Far longer than the session's lines: nothing of it may stay behind them.
+        FileKind{"old_file_emptied",
+                 [](const Scratch& d) { std::ofstream(d / "s.txt") << std::string(100000, '#'); },
+                 "s.txt", nullptr, "s.txt"},
+        FileKind{"symlink",
+                 [](const Scratch& d) { fs::create_symlink("real.txt", d / "link.txt"); },
+                 "link.txt", nullptr, "real.txt"},
+        FileKind{"stdout", nullptr, "-", "out.txt", "out.txt"},
+        FileKind{"dev_stdout", nullptr, "/dev/stdout", "out.txt", "out.txt"}),
+    [](const testing::TestParamInfo<FileKind>& i) { return i.param.name; });
 
 }  // namespace
