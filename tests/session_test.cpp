@@ -261,8 +261,6 @@ TEST_F(SessionTest, ReplayDrawsTheScreenshotPixelForPixel) {
 struct Stop {
     const char* name;
     int number;
-    // Whether the file is complete: the writer finished it rather than the kill cutting it.
-    bool complete;
 };
 
 void PrintTo(const Stop& s, std::ostream* os) {
@@ -279,14 +277,28 @@ TEST_P(SessionStopped, LeavesAFileTheRecorderReplays) {
     Child* t = toy("s.txt");
     ASSERT_NE(w, 0u) << "no window; " << t->err();
     play();
+    // The pointer at rest: the file still grows, by a line for the last frame every quarter of
+    // a second. Its pace over a second says where it should be when the signal comes.
     to(300, 200, 500ms);
-    auto stopped = std::chrono::steady_clock::now();
+    auto lastframe = [&] { return shapeof(slurp(scratch / "s.txt")).lastframe; };
+    auto t1 = std::chrono::steady_clock::now();
+    int f1 = lastframe();
+    std::this_thread::sleep_for(1s);
+    auto t2 = std::chrono::steady_clock::now();
+    int f2 = lastframe();
+    std::this_thread::sleep_for(1s);
+    auto t3 = std::chrono::steady_clock::now();
     t->signal(stop.number);
     auto status = t->wait(patience);
     ASSERT_TRUE(status.has_value()) << "still running after the signal";
     EXPECT_EQ(describe(*status), "signal " + std::to_string(stop.number)) << t->err();
     EXPECT_EQ(t->err(), "");
-    (void)stopped;
+    double pace = (f2 - f1) / std::chrono::duration<double>(t2 - t1).count();
+    EXPECT_GT(pace, 10.0) << "frames a second while the pointer rests";
+    // At most half a second lost: a quarter for the writer's period, the rest for a loaded
+    // machine's lag between the signal and its delivery.
+    double due = f2 + pace * (std::chrono::duration<double>(t3 - t2).count() - 0.5);
+    EXPECT_GE(lastframe(), due) << "the file ends early: " << pace << " frames a second";
 
     std::string text = slurp(scratch / "s.txt");
     FileShape shape = shapeof(text);
@@ -302,9 +314,8 @@ TEST_P(SessionStopped, LeavesAFileTheRecorderReplays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, SessionStopped,
-                         testing::Values(Stop{"SIGTERM", SIGTERM, true},
-                                         Stop{"SIGINT", SIGINT, true}, Stop{"SIGHUP", SIGHUP, true},
-                                         Stop{"SIGKILL", SIGKILL, false}),
+                         testing::Values(Stop{"SIGTERM", SIGTERM}, Stop{"SIGINT", SIGINT},
+                                         Stop{"SIGHUP", SIGHUP}, Stop{"SIGKILL", SIGKILL}),
                          [](const testing::TestParamInfo<Stop>& i) { return i.param.name; });
 
 // A recording that cannot be written says so at once and lets the player play on; closing then
