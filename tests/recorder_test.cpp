@@ -15,6 +15,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -43,6 +44,8 @@
 #include "tools/record/gifwriter.h"
 #include "tools/record/options.h"
 #include "tools/record/pointerpath.h"
+#include "tools/record/progress.h"
+#include "tools/record/replay.h"
 #include "tools/record/tour.h"
 
 namespace fs = std::filesystem;
@@ -321,9 +324,23 @@ INSTANTIATE_TEST_SUITE_P(
     Files, RecorderPointerPathInvalid,
     testing::Values(
         BadPathCase{"two_words", "1 2\n",
-                    "line 1: expected FRAME X Y, three integers, but found 2 words"},
+                    "line 1: expected FRAME X Y or FRAME X Y X2 Y2, three or five integers, but "
+                    "found 2 words"},
         BadPathCase{"four_words", "\n# x\n1 2 3 4\n",
-                    "line 3: expected FRAME X Y, three integers, but found 4 words"},
+                    "line 3: expected FRAME X Y or FRAME X Y X2 Y2, three or five integers, but "
+                    "found 4 words"},
+        BadPathCase{"six_words", "0 1 2 3 4 5",
+                    "line 1: expected FRAME X Y or FRAME X Y X2 Y2, three or five integers, but "
+                    "found 6 words"},
+        BadPathCase{"x2_not_int", "0 1 2 x 4", "line 1: X2 'x' is not an integer"},
+        BadPathCase{"x2_right_of_window", "0 1 2 800 4",
+                    "line 1: X2 800 is outside the window (0..799)"},
+        BadPathCase{"y2_below_window", "0 1 2 3 600",
+                    "line 1: Y2 600 is outside the window (0..599)"},
+        BadPathCase{"y2_overflow", "0 1 2 3 -99999999999",
+                    "line 1: Y2 -99999999999 is outside the window (0..599)"},
+        BadPathCase{"long_form_frame_goes_back", "5 1 2 3 4\n4 1 2 3 4",
+                    "line 2: FRAME 4 comes after FRAME 5 on line 1; frames must not decrease"},
         BadPathCase{"frame_not_int", "0 1 2\nx 1 2\n", "line 2: FRAME 'x' is not an integer"},
         BadPathCase{"x_fraction", "0 1.5 2", "line 1: X '1.5' is not an integer"},
         BadPathCase{"y_plus_sign", "0 1 +2", "line 1: Y '+2' is not an integer"},
@@ -343,6 +360,103 @@ INSTANTIATE_TEST_SUITE_P(
         BadPathCase{"y_below_window", "0 0 600", "line 1: Y 600 is outside the window (0..599)"},
         BadPathCase{"y_above_window", "0 0 -5", "line 1: Y -5 is outside the window (0..599)"}),
     [](const testing::TestParamInfo<BadPathCase>& i) { return i.param.name; });
+
+// The long form gives a frame's later reads apart from its first ones; the short form gives
+// both the same. Of each case, the reads of frames 0 to 4 and how many change points are kept.
+struct ReadsCase {
+    const char* name;
+    const char* text;
+    std::vector<std::array<int, 4>> reads;
+    std::size_t kept;
+};
+
+void PrintTo(const ReadsCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RecorderPointerPathReads : public testing::TestWithParam<ReadsCase> {};
+
+TEST_P(RecorderPointerPathReads, GivesEachFramesFirstAndLaterReads) {
+    const ReadsCase& c = GetParam();
+    PointerPath path;
+    std::string error;
+    ASSERT_TRUE(parsepointerpath(c.text, path, error)) << error;
+    ASSERT_EQ(c.reads.size(), 5u);
+    for (int f = 0; f < 5; ++f) {
+        FramePointer r = readsat(path, f);
+        std::array<int, 4> got = {r.first.x, r.first.y, r.then.x, r.then.y};
+        EXPECT_EQ(got, c.reads[static_cast<std::size_t>(f)]) << "frame " << f;
+        Pointer p = pointerat(path, f);
+        EXPECT_EQ(std::make_pair(p.x, p.y), std::make_pair(got[0], got[1])) << "frame " << f;
+    }
+    EXPECT_EQ(path.steps.size(), c.kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RecorderPointerPathReads,
+    testing::Values(
+        ReadsCase{"short_form",
+                  "1 5 6\n",
+                  {{0, 0, 0, 0}, {5, 6, 5, 6}, {5, 6, 5, 6}, {5, 6, 5, 6}, {5, 6, 5, 6}},
+                  1},
+        ReadsCase{"long_form_holds_until_the_next_line",
+                  "0 1 2 3 4\n3 5 6\n",
+                  {{1, 2, 3, 4}, {1, 2, 3, 4}, {1, 2, 3, 4}, {5, 6, 5, 6}, {5, 6, 5, 6}},
+                  2},
+        ReadsCase{"later_reads_alone_change",
+                  "0 10 20 30 40\n2 10 20 30 41\n",
+                  {{10, 20, 30, 40},
+                   {10, 20, 30, 40},
+                   {10, 20, 30, 41},
+                   {10, 20, 30, 41},
+                   {10, 20, 30, 41}},
+                  2},
+        ReadsCase{"same_frame_long_wins",
+                  "1 7 7\n1 7 7 8 8\n",
+                  {{0, 0, 0, 0}, {7, 7, 8, 8}, {7, 7, 8, 8}, {7, 7, 8, 8}, {7, 7, 8, 8}},
+                  1},
+        ReadsCase{"same_frame_short_wins",
+                  "1 1 1 2 2\n1 3 3\n",
+                  {{0, 0, 0, 0}, {3, 3, 3, 3}, {3, 3, 3, 3}, {3, 3, 3, 3}, {3, 3, 3, 3}},
+                  1},
+        ReadsCase{"repeats_are_not_kept",
+                  "0 1 2 3 4\n1 1 2 3 4\n2 1 2 1 2\n4 1 2 1 2\n",
+                  {{1, 2, 3, 4}, {1, 2, 3, 4}, {1, 2, 1, 2}, {1, 2, 1, 2}, {1, 2, 1, 2}},
+                  2},
+        ReadsCase{"unmoved_long_form_is_not_kept",
+                  "0 0 0 0 0\n",
+                  {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}},
+                  0}),
+    [](const testing::TestParamInfo<ReadsCase>& i) { return i.param.name; });
+
+// A frame replayed from the long form steers circle 0 by its first reads and the pull by its
+// later ones: from (700, 450) the pull is ((400 - 700) / 800 * -200, (300 - 450) / 600 * -200).
+using RecorderPointerPathReplay = FreshProcess;
+
+TEST_F(RecorderPointerPathReplay, LaterReadsSteerThePull) {
+    PointerPath path;
+    std::string error;
+    ASSERT_TRUE(parsepointerpath("0 10 20 700 450\n1 30 40\n", path, error)) << error;
+    std::vector<std::string> log;
+    kitcalls::log(&log);
+    openwindow();
+    Circles circles = startscene();
+    std::vector<Vector> pulls;
+    run(circles, replaying(path), 2,
+        [&pulls](int, const Circles&) { pulls.push_back(acceleration); });
+    kitcalls::log(nullptr);
+    std::vector<std::string> centre;
+    for (const std::string& call : log)
+        if (call.size() > 16 && call.compare(call.size() - 9, 9, ",400,300)") == 0)
+            centre.push_back(call);
+    EXPECT_EQ(centre, (std::vector<std::string>{"line(10,20,400,300)", "line(30,40,400,300)"}));
+    ASSERT_EQ(pulls.size(), 2u);
+    EXPECT_EQ(pulls[0].getx(), 75.0);
+    EXPECT_EQ(pulls[0].gety(), 50.0);
+    // From (30, 40): (400 - 30) / 800 * -200 = -92.5, (300 - 40) / 600 * -200 = -86.66...
+    EXPECT_EQ(pulls[1].getx(), -92.5);
+    EXPECT_EQ(pulls[1].gety(), 260.0 / 600.0 * -200.0);
+}
 
 // The recorder's loop puts the pointer in place before each frame: the centre line, drawn by
 // each frame's steering phase from the pointer, starts where the path says.
@@ -380,6 +494,125 @@ TEST_F(RecorderPointerPathRun, BuiltInPathIsGentle) {
         if (i > 0) {
             Pointer p = tourpointer(i - 1);
             EXPECT_LE(std::abs(s.x - p.x) + std::abs(s.y - p.y), 10) << "frame " << i;
+        }
+    }
+}
+
+// ---- To the end of the pointer file ------------------------------------------------------
+
+struct EndCase {
+    const char* name;
+    const char* file;
+    std::vector<std::string> frames;  // the --frames option, if any
+    int want;
+};
+
+void PrintTo(const EndCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RecorderPointerEnd : public testing::TestWithParam<EndCase> {};
+
+// Without --frames, a pointer file runs to the frame of its last line, that one included; a
+// file that names no frame runs the six seconds a run without one does.
+TEST_P(RecorderPointerEnd, RunsTheFramesTheFileNames) {
+    const EndCase& c = GetParam();
+    TempDir dir;
+    dir.write("p.txt", c.file);
+    std::vector<std::string> args = {"--pointer", "p.txt", "--trace", "t.csv"};
+    args.insert(args.end(), c.frames.begin(), c.frames.end());
+    Result r = record(args, dir.path);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<Row> rows = readtrace(slurp(dir / "t.csv"));
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.back().frame + 1, c.want);
+    EXPECT_EQ(rows.size(), static_cast<std::size_t>(c.want) * size);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RecorderPointerEnd,
+    testing::Values(EndCase{"last_line", "0 400 300\n12 0 0\n", {}, 13},
+                    EndCase{"long_form_last", "0 1 1\n5 1 1 2 2 # moved\n\n", {}, 6},
+                    EndCase{"repeated_last_frame", "0 1 1\n7 1 1\n7 3 3\n", {}, 8},
+                    EndCase{"frame_zero_only", "0 5 5\n", {}, 1}, EndCase{"empty", "", {}, 600},
+                    EndCase{"comments_only", "# nothing yet\n", {}, 600},
+                    EndCase{"frames_cut_short", "0 400 300\n12 0 0\n", {"--frames", "3"}, 3},
+                    EndCase{"frames_beyond", "0 400 300\n12 0 0\n", {"--frames", "20"}, 20}),
+    [](const testing::TestParamInfo<EndCase>& i) { return i.param.name; });
+
+// ---- Progress ----------------------------------------------------------------------------
+
+struct ProgressCase {
+    const char* name;
+    int done, total;
+    double elapsed;
+    const char* line;
+};
+
+void PrintTo(const ProgressCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RecorderProgressLine : public testing::TestWithParam<ProgressCase> {};
+
+// The percentage rounded down, the time left at the pace so far rounded up: elapsed / done *
+// (total - done) seconds, worked out by hand for each case.
+TEST_P(RecorderProgressLine, ShowsPercentAndTimeLeft) {
+    const ProgressCase& c = GetParam();
+    EXPECT_EQ(progressline(c.done, c.total, c.elapsed), c.line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, RecorderProgressLine,
+    testing::Values(
+        ProgressCase{"nothing_done", 0, 600, 0.0, "0%, frame 0 of 600"},
+        // 0.01 * 599 = 5.99 s
+        ProgressCase{"first_frame", 1, 600, 0.01, "0%, frame 1 of 600, 6 s left"},
+        // 1.5 / 300 * 300 = 1.5 s
+        ProgressCase{"half", 300, 600, 1.5, "50%, frame 300 of 600, 2 s left"},
+        ProgressCase{"last_but_one", 599, 600, 10.0, "99%, frame 599 of 600, 1 s left"},
+        ProgressCase{"all", 600, 600, 3.0, "100%, frame 600 of 600"},
+        // 64 / 128 * 896 = 448 s
+        ProgressCase{"minutes", 128, 1024, 64.0, "12%, frame 128 of 1024, 7 min 28 s left"},
+        // 61 / 1024 * 1024 = 61 s
+        ProgressCase{"one_minute_one", 1024, 2048, 61.0, "50%, frame 1024 of 2048, 1 min 1 s left"},
+        // 2^-10 * 2147483646 = 2097151.998 s, up to 2097152 s = 582 h 32 min 32 s
+        ProgressCase{"hours", 1, 2147483647, 0.0009765625,
+                     "0%, frame 1 of 2147483647, 582 h 32 min left"},
+        ProgressCase{"largest", 2147483647, 2147483647, 1.0,
+                     "100%, frame 2147483647 of 2147483647"}),
+    [](const testing::TestParamInfo<ProgressCase>& i) { return i.param.name; });
+
+// On a clock of its own: a frame a millisecond for a second draws the line ten times, and the
+// end clears it; a run within a tenth of a second draws nothing.
+TEST(RecorderProgress, DrawsAtMostTenTimesASecond) {
+    struct Case {
+        int frames;
+        int draws;
+    };
+    for (Case c : {Case{1000, 10}, Case{99, 0}, Case{250, 2}}) {
+        std::FILE* out = std::tmpfile();
+        ASSERT_NE(out, nullptr);
+        Progress::Clock::time_point t{};
+        {
+            Progress progress(c.frames, out, [&t] { return t; });
+            for (int f = 1; f <= c.frames; ++f) {
+                t += std::chrono::milliseconds(1);
+                progress.done(f);
+            }
+        }
+        std::rewind(out);
+        std::string text;
+        for (int ch; (ch = std::fgetc(out)) != EOF;) text += static_cast<char>(ch);
+        std::fclose(out);
+        long returns = static_cast<long>(std::count(text.begin(), text.end(), '\r'));
+        // Each draw starts with a return, and clearing is two more.
+        EXPECT_EQ(returns, c.draws ? c.draws + 2 : 0) << c.frames << " frames: " << text;
+        if (c.frames == 1000) {
+            EXPECT_NE(text.find("\r100%, frame 1000 of 1000"), std::string::npos) << text;
+        }
+        if (c.draws) {
+            EXPECT_EQ(text.substr(text.size() - 1), "\r");
         }
     }
 }
@@ -431,7 +664,6 @@ TEST_P(RecorderOptions, ReadsWhatWasAsked) {
 INSTANTIATE_TEST_SUITE_P(
     Table, RecorderOptions,
     testing::Values(
-        GoodCall{"nothing", {}, options(600, "", "", "", "")},
         GoodCall{"every_option",
                  {"--frames", "5", "--pointer", "p.txt", "--gif", "o.gif", "--png", "o.png",
                   "--trace", "o.csv"},
@@ -448,17 +680,30 @@ INSTANTIATE_TEST_SUITE_P(
                  options(2, "", "", "-", "-odd.csv")},
         GoodCall{"one_output_on_stdout",
                  {"--gif", "-", "--png", "o.png"},
-                 options(600, "", "-", "o.png", "")},
-        GoodCall{"frames_largest", {"--frames", "2147483647"}, options(2147483647, "", "", "", "")},
-        GoodCall{"frames_leading_zeros", {"--frames", "007"}, options(7, "", "", "", "")},
-        GoodCall{"double_dash_last", {"--gif", "o.gif", "--"}, options(600, "", "o.gif", "", "")},
-        GoodCall{"double_dash_alone", {"--"}, options(600, "", "", "", "")},
+                 options(0, "", "-", "o.png", "")},
+        GoodCall{"frames_largest",
+                 {"--frames", "2147483647", "--png", "o.png"},
+                 options(2147483647, "", "", "o.png", "")},
+        GoodCall{"frames_leading_zeros",
+                 {"--frames", "007", "--png", "o.png"},
+                 options(7, "", "", "o.png", "")},
+        GoodCall{"double_dash_last", {"--gif", "o.gif", "--"}, options(0, "", "o.gif", "", "")},
         // --help and --version win over everything else on the line and drop it.
-        GoodCall{"help", {"--png", "o.png", "--help"}, options(600, "", "", "", "", true)},
-        GoodCall{"help_short", {"-h", "--trace", "o.csv"}, options(600, "", "", "", "", true)},
-        GoodCall{"version",
-                 {"--trace", "o.csv", "--version"},
-                 options(600, "", "", "", "", false, true)}),
+        GoodCall{"help", {"--png", "o.png", "--help"}, options(0, "", "", "", "", true)},
+        GoodCall{"help_short", {"-h", "--trace", "o.csv"}, options(0, "", "", "", "", true)},
+        // Any extension that names no other format, and none at all, is the user's choice;
+        // so is another case of the output's own, and .txt for the text of a trace.
+        GoodCall{"extensions_of_no_format",
+                 {"--gif", "run.anim", "--png", "dir.gif/last", "--trace", "t.TXT"},
+                 options(0, "", "run.anim", "dir.gif/last", "t.TXT")},
+        GoodCall{"extensions_in_any_case",
+                 {"--gif", "A.GIF", "--png", "b.Png", "--trace", "c.CSV"},
+                 options(0, "", "A.GIF", "b.Png", "c.CSV")},
+        GoodCall{"hidden_names",
+                 {"--gif", ".png", "--trace", "/dev/null"},
+                 options(0, "", ".png", "", "/dev/null")},
+        GoodCall{
+            "version", {"--trace", "o.csv", "--version"}, options(0, "", "", "", "", false, true)}),
     [](const testing::TestParamInfo<GoodCall>& i) { return i.param.name; });
 
 struct BadCall {
@@ -485,6 +730,9 @@ TEST_P(RecorderBadOptions, NamesTheMistakeInOneLine) {
 }
 
 const std::string gif = "--gif", png = "--png", trace = "--trace";
+const std::string nothing =
+    "nothing to write: name an output, --gif OUT.gif, --png OUT.png or --trace OUT.csv (see "
+    "--help)";
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RecorderBadOptions,
@@ -543,7 +791,26 @@ INSTANTIATE_TEST_SUITE_P(
         BadCall{"help_with_value", {"--help=yes"}, "--help takes no value"},
         BadCall{"version_with_value", {"--version=x"}, "--version takes no value"},
         BadCall{"help_short_with_value", {"-h=x"}, "-h takes no value"},
-        BadCall{"help_short_glued", {"-hx"}, "-h takes no value"}),
+        BadCall{"help_short_glued", {"-hx"}, "-h takes no value"},
+        // Asked for nothing: said so, with the outputs there are.
+        BadCall{"nothing", {}, nothing},
+        BadCall{"only_frames_and_pointer", {"--frames", "5", "--pointer", "p.txt"}, nothing},
+        BadCall{"double_dash_alone", {"--"}, nothing},
+        // An output named as another format's file.
+        BadCall{"gif_named_png",
+                {gif, "out.png"},
+                "--gif out.png: .png is another format's extension; --gif writes a GIF (.gif)"},
+        BadCall{"png_named_jpeg",
+                {png, "shots/Last.JPEG"},
+                "--png shots/Last.JPEG: .JPEG is another format's extension; --png writes a PNG "
+                "(.png)"},
+        BadCall{"trace_named_gif",
+                {gif, "a.gif", trace, "a.csv.gif"},
+                "--trace a.csv.gif: .gif is another format's extension; --trace writes a CSV "
+                "trace (.csv)"},
+        BadCall{"png_named_csv",
+                {png, "x.csv"},
+                "--png x.csv: .csv is another format's extension; --png writes a PNG (.png)"}),
     [](const testing::TestParamInfo<BadCall>& i) { return i.param.name; });
 
 class RecorderBadCommandLine : public testing::TestWithParam<BadCall> {};
@@ -596,8 +863,13 @@ INSTANTIATE_TEST_SUITE_P(
                             {trace, "o.csv", png, "sub"},
                             "cannot write sub: it is a directory"},
                     BadCall{"same_output",
-                            {gif, "o.gif", trace, "./sub/../o.gif"},
-                            "--gif o.gif and --trace ./sub/../o.gif are the same file"},
+                            {gif, "o", trace, "./sub/../o"},
+                            "--gif o and --trace ./sub/../o are the same file"},
+                    BadCall{"nothing", {"--pointer", "good.txt"}, nothing},
+                    BadCall{"gif_named_png",
+                            {gif, "o.png"},
+                            "--gif o.png: .png is another format's extension; --gif writes a GIF "
+                            "(.gif)"},
                     BadCall{"output_over_pointer",
                             {"--pointer", "good.txt", trace, "good.txt"},
                             "--pointer good.txt and --trace good.txt are the same file"}),

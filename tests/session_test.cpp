@@ -1,0 +1,400 @@
+// The toy's --record under a private Xvfb with a window manager, as a player would use it: the
+// pointer swept over the window by XTest, out of it and back, the picture left to settle, a
+// screenshot, the window closed by the window manager's request; then the recorder, given the
+// file, draws that screenshot's frame pixel for pixel. Recordings stopped by signals replay too.
+
+#include <gtest/gtest.h>
+#include <png.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/scene.h"
+#include "tests/child.h"
+#include "tests/desktop_test.h"
+#include "tests/poll.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+const std::string bgi = windowtitle;
+constexpr auto patience = std::chrono::seconds(60);
+
+// A fresh folder for one test's files, removed afterwards.
+struct Scratch {
+    Scratch() {
+        std::string pattern = (fs::temp_directory_path() / "session_test.XXXXXX").string();
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back('\0');
+        if (!mkdtemp(name.data())) std::abort();
+        path = name.data();
+    }
+    ~Scratch() {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+    std::string operator/(const std::string& name) const { return path + "/" + name; }
+    std::string path;
+};
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A PNG as 0x00RRGGBB pixels, row by row; empty when it could not be read.
+std::vector<std::uint32_t> readpng(const std::string& path) {
+    std::string file = slurp(path);
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, file.data(), file.size())) return {};
+    image.format = PNG_FORMAT_RGB;
+    std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
+    std::vector<std::uint32_t> pixels(rgb.size() / 3);
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] =
+            std::uint32_t{rgb[3 * i]} << 16 | std::uint32_t{rgb[3 * i + 1]} << 8 | rgb[3 * i + 2];
+    return pixels;
+}
+
+// "same", or how many pixels differ and where the first one is.
+std::string compare(const std::vector<std::uint32_t>& got, const std::vector<std::uint32_t>& want) {
+    if (got.size() != want.size()) return "sizes differ";
+    long differ = 0;
+    std::size_t first = 0;
+    for (std::size_t i = 0; i < got.size(); ++i)
+        if (got[i] != want[i] && !differ++) first = i;
+    if (!differ) return "same";
+    return std::to_string(differ) + " pixels differ, the first at (" +
+           std::to_string(first % width) + ", " + std::to_string(first / width) + ")";
+}
+
+// The last frame a pointer file names, -1 for none; and whether every line is whole: three or
+// five numbers, ending in a newline.
+struct FileShape {
+    int lastframe = -1;
+    int lines = 0;
+    bool whole = true;
+};
+
+FileShape shapeof(const std::string& text) {
+    FileShape s;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        ++s.lines;
+        std::istringstream words(line);
+        std::vector<long> v;
+        long n;
+        while (words >> n) v.push_back(n);
+        if ((v.size() != 3 && v.size() != 5) || !words.eof()) s.whole = false;
+        if (!v.empty()) s.lastframe = static_cast<int>(v[0]);
+    }
+    if (!text.empty() && text.back() != '\n') s.whole = false;
+    return s;
+}
+
+class SessionTest : public DesktopTest {
+protected:
+    // Openbox on the display, ready to frame windows.
+    void windowmanager() {
+        wm = std::make_unique<Child>("openbox", std::vector<std::string>{"--sm-disable"},
+                                     server.environment());
+        Display* d = XOpenDisplay(server.display().c_str());
+        ASSERT_NE(d, nullptr);
+        // Openbox claims the screen before it takes windows; a window of the test's own shows
+        // when it does: the first one it frames.
+        auto takeswindows = [&] {
+            Window probe = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 10, 10, 0, 0, 0);
+            XMapWindow(d, probe);
+            bool framed = eventually(
+                [&] {
+                    Window root, parent, *children = nullptr;
+                    unsigned int n;
+                    if (!XQueryTree(d, probe, &root, &parent, &children, &n)) return false;
+                    if (children) XFree(children);
+                    return parent != root;
+                },
+                500ms);
+            XDestroyWindow(d, probe);
+            XSync(d, False);
+            return framed;
+        };
+        bool ready = eventually(takeswindows, patience);
+        XCloseDisplay(d);
+        ASSERT_TRUE(ready) << "openbox frames no window: " << wm->err();
+    }
+
+    // The toy recording into `file`, started in the scratch folder, and its framed window.
+    Child* toy(const std::string& file, const std::string& stdoutpath = "") {
+        Launch how;
+        how.env = server.environment();
+        how.dir = scratch.path;
+        how.stdoutpath = stdoutpath;
+        children.push_back(
+            std::make_unique<Child>(TOY, std::vector<std::string>{"--record", file}, how));
+        Child* t = children.back().get();
+        eventually([&] { return (w = screen->find(bgi)) != 0; }, patience);
+        if (!w) return t;
+        // The window manager frames and places the window a moment after it is mapped.
+        eventually(
+            [&] {
+                area = screen->geometry(w);
+                return !wm || area.y > 0;
+            },
+            10s);
+        return t;
+    }
+
+    // Moves the pointer to a point of the drawing area (or past it) and lets a frame or two see
+    // it.
+    void to(int x, int y, std::chrono::milliseconds pause = 4ms) {
+        screen->movepointer(area.x + x, area.y + y);
+        std::this_thread::sleep_for(pause);
+    }
+
+    // A few seconds of play: fast sweeps across the window, out of it and back, and circles.
+    void play() {
+        for (int sweep = 0; sweep < 4; ++sweep)
+            for (int x = 0; x < width; x += 37)
+                to(sweep % 2 ? width - 1 - x : x, 100 + 120 * sweep);
+        for (int y = 0; y < height; y += 23) to(400 + (y % 3) * 100, y);
+        // Out past the right and bottom edges, where the window keeps the last place inside.
+        to(width - 20, height - 20);
+        to(width + 120, height + 60, 300ms);
+        to(50, 50);
+        for (int t = 0; t < 200; ++t) {
+            int x = 400 + static_cast<int>(300 * std::cos(t * 0.09));
+            int y = 300 + static_cast<int>(220 * std::sin(t * 0.13));
+            to(x, y, 6ms);
+        }
+        to(-40, 200, 300ms);
+        to(10, 200);
+    }
+
+    // The recorder run in the scratch folder; the status as a shell gives it.
+    int recorder(const std::vector<std::string>& args, std::string* err = nullptr) {
+        Child r(RECORDER, args, Launch().in(scratch.path));
+        auto status = r.wait(patience);
+        if (err) *err = r.err();
+        return status ? shellstatus(*status) : -1;
+    }
+
+    Scratch scratch;
+    std::unique_ptr<Child> wm;
+    Window w = 0;
+    Desktop::Geometry area{};
+};
+
+TEST_F(SessionTest, ReplayDrawsTheScreenshotPixelForPixel) {
+    windowmanager();
+    Child* t = toy("s.txt");
+    ASSERT_NE(w, 0u) << "no window; " << t->err();
+    ASSERT_GT(area.y, 0) << "the window manager framed no window";
+    play();
+    // Held in the bottom right corner, the heap settles there. A heap that still rocked
+    // between two pictures could look the same at two moments, so the picture must stay the
+    // same over six screenshots at uneven gaps, about a second and a half.
+    to(width - 30, height - 30);
+    std::vector<std::uint32_t> shot;
+    bool settled = eventually(
+        [&] {
+            shot = screen->screenshot(w, width, height);
+            for (int gap : {130, 170, 230, 290, 370}) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(gap));
+                if (shot.empty() || screen->screenshot(w, width, height) != shot) return false;
+            }
+            return true;
+        },
+        patience);
+    ASSERT_TRUE(settled) << "the picture never settled";
+    ASSERT_TRUE(screen->close(w));
+    auto status = t->wait(patience);
+    ASSERT_TRUE(status.has_value()) << "still running after the close request";
+    EXPECT_EQ(describe(*status), "exit status 0") << t->err();
+    EXPECT_EQ(t->err(), "");
+
+    std::string text = slurp(scratch / "s.txt");
+    FileShape shape = shapeof(text);
+    EXPECT_TRUE(shape.whole) << text;
+    // Four seconds and more of frames; a line for the pointer's moves between the reads of a
+    // frame shows the long form was needed.
+    EXPECT_GT(shape.lastframe, 300) << text;
+    std::string err;
+    ASSERT_EQ(recorder({"--pointer", "s.txt", "--png", "last.png"}, &err), 0) << err;
+    std::string same = compare(readpng(scratch / "last.png"), shot);
+    if (same == "same") return;
+    // Which frame the screenshot was, if any, says what went wrong.
+    int matched = -1;
+    for (int n = shape.lastframe; n > 0 && n > shape.lastframe - 400 && matched < 0; --n) {
+        recorder({"--pointer", "s.txt", "--frames", std::to_string(n), "--png", "n.png"});
+        if (compare(readpng(scratch / "n.png"), shot) == "same") matched = n - 1;
+    }
+    ADD_FAILURE() << "the replay's last frame, " << shape.lastframe
+                  << ", is not the screenshot: " << same << "; the screenshot is frame " << matched
+                  << "; the file ends\n"
+                  << text.substr(text.size() > 300 ? text.size() - 300 : 0);
+}
+
+struct Stop {
+    const char* name;
+    int number;
+};
+
+void PrintTo(const Stop& s, std::ostream* os) {
+    *os << s.name;
+}
+
+class SessionStopped : public SessionTest, public testing::WithParamInterface<Stop> {};
+
+// A recording ended by a signal ends the toy as the signal does, and leaves a file of whole
+// lines that the recorder replays: up to the end for a signal the toy can catch, and within a
+// quarter of a second of it after SIGKILL.
+TEST_P(SessionStopped, LeavesAFileTheRecorderReplays) {
+    const Stop& stop = GetParam();
+    Child* t = toy("s.txt");
+    ASSERT_NE(w, 0u) << "no window; " << t->err();
+    play();
+    // The pointer at rest: the file still grows, by a line for the last frame every quarter of
+    // a second. Its pace over a second says where it should be when the signal comes.
+    to(300, 200, 500ms);
+    auto lastframe = [&] { return shapeof(slurp(scratch / "s.txt")).lastframe; };
+    auto t1 = std::chrono::steady_clock::now();
+    int f1 = lastframe();
+    std::this_thread::sleep_for(1s);
+    auto t2 = std::chrono::steady_clock::now();
+    int f2 = lastframe();
+    std::this_thread::sleep_for(1s);
+    auto t3 = std::chrono::steady_clock::now();
+    t->signal(stop.number);
+    auto status = t->wait(patience);
+    ASSERT_TRUE(status.has_value()) << "still running after the signal";
+    EXPECT_EQ(describe(*status), "signal " + std::to_string(stop.number)) << t->err();
+    EXPECT_EQ(t->err(), "");
+    double pace = (f2 - f1) / std::chrono::duration<double>(t2 - t1).count();
+    EXPECT_GT(pace, 10.0) << "frames a second while the pointer rests";
+    // At most half a second lost: a quarter for the writer's period, the rest for a loaded
+    // machine's lag between the signal and its delivery.
+    double due = f2 + pace * (std::chrono::duration<double>(t3 - t2).count() - 0.5);
+    EXPECT_GE(lastframe(), due) << "the file ends early: " << pace << " frames a second";
+
+    std::string text = slurp(scratch / "s.txt");
+    FileShape shape = shapeof(text);
+    EXPECT_TRUE(shape.whole) << text;
+    EXPECT_GT(shape.lastframe, 200) << text;
+    std::string err;
+    EXPECT_EQ(recorder({"--pointer", "s.txt", "--trace", "t.csv", "--png", "last.png"}, &err), 0)
+        << err;
+    // One trace line a circle a frame, after the header: the replay ran to the file's end.
+    std::string trace = slurp(scratch / "t.csv");
+    long lines = static_cast<long>(std::count(trace.begin(), trace.end(), '\n'));
+    EXPECT_EQ(lines, 1 + static_cast<long>(size) * (shape.lastframe + 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SessionStopped,
+                         testing::Values(Stop{"SIGTERM", SIGTERM}, Stop{"SIGINT", SIGINT},
+                                         Stop{"SIGHUP", SIGHUP}, Stop{"SIGKILL", SIGKILL}),
+                         [](const testing::TestParamInfo<Stop>& i) { return i.param.name; });
+
+// A recording that cannot be written says so at once and lets the player play on; closing then
+// ends the toy with status 1, since 0 would claim a complete recording. The full device is a
+// node made in the scratch folder (as root; skipped otherwise).
+TEST_F(SessionTest, FailedWriteSaysSoAndClosingEndsWithOne) {
+    if (mknod((scratch / "full").c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0)
+        GTEST_SKIP() << "cannot make a device node here: " << std::strerror(errno);
+    Child* t = toy("full");
+    ASSERT_NE(w, 0u) << "no window; " << t->err();
+    const std::string said =
+        "verlet-toy: cannot write full: No space left on device; the recording stopped\n";
+    EXPECT_TRUE(eventually([&] { return t->err() == said; }, patience)) << t->err();
+    for (int x = 0; x < width; x += 50) to(x, 300, 10ms);
+    // Still playing: the window still answers a ping.
+    EXPECT_TRUE(screen->ping(w, patience));
+    ASSERT_TRUE(screen->close(w));
+    auto status = t->wait(patience);
+    ASSERT_TRUE(status.has_value()) << "still running after the close request";
+    EXPECT_EQ(describe(*status), "exit status 1");
+    EXPECT_EQ(t->err(), said);
+}
+
+struct FileKind {
+    const char* name;
+    // Made in the scratch folder before the toy starts.
+    std::function<void(const Scratch&)> make;
+    const char* given;       // the --record argument
+    const char* stdoutname;  // standard output on this file of the folder, if any
+    const char* written;     // where the recording ends up
+};
+
+void PrintTo(const FileKind& k, std::ostream* os) {
+    *os << k.name;
+}
+
+class SessionFile : public SessionTest, public testing::WithParamInterface<FileKind> {};
+
+// The recording goes where the recorder's rules say, written as the session goes: a new file,
+// an old one emptied, the file a link names (the link staying a link), standard output.
+TEST_P(SessionFile, GoesWhereThePathLeads) {
+    const FileKind& k = GetParam();
+    if (k.make) k.make(scratch);
+    Child* t = toy(k.given, k.stdoutname ? scratch / k.stdoutname : "");
+    ASSERT_NE(w, 0u) << "no window; " << t->err();
+    for (int x = 0; x < width; x += 50) to(x, x * 3 / 4, 10ms);
+    // Some frames with the pointer at rest too, however slow the machine.
+    EXPECT_TRUE(
+        eventually([&] { return shapeof(slurp(scratch / k.written)).lastframe > 50; }, patience));
+    ASSERT_TRUE(screen->close(w));
+    auto status = t->wait(patience);
+    ASSERT_TRUE(status.has_value()) << "still running after the close request";
+    EXPECT_EQ(describe(*status), "exit status 0") << t->err();
+    EXPECT_EQ(t->err(), "");
+    std::string text = slurp(scratch / k.written);
+    FileShape shape = shapeof(text);
+    EXPECT_TRUE(shape.whole) << text;
+    EXPECT_GT(shape.lastframe, 50) << text;
+    EXPECT_EQ(text.rfind("0 ", 0), 0u) << "the first line is frame 0: " << text;
+    std::string err;
+    EXPECT_EQ(recorder({"--pointer", k.written, "--png", "last.png"}, &err), 0) << err;
+    if (std::string(k.name) == "symlink") {
+        EXPECT_TRUE(fs::is_symlink(scratch / "link.txt"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, SessionFile,
+    testing::Values(
+        FileKind{"new", nullptr, "s.txt", nullptr, "s.txt"},
+        // Far longer than the session's lines: nothing of it may stay behind them.
+        FileKind{"old_file_emptied",
+                 [](const Scratch& d) { std::ofstream(d / "s.txt") << std::string(100000, '#'); },
+                 "s.txt", nullptr, "s.txt"},
+        FileKind{"symlink",
+                 [](const Scratch& d) { fs::create_symlink("real.txt", d / "link.txt"); },
+                 "link.txt", nullptr, "real.txt"},
+        FileKind{"stdout", nullptr, "-", "out.txt", "out.txt"},
+        FileKind{"dev_stdout", nullptr, "/dev/stdout", "out.txt", "out.txt"}),
+    [](const testing::TestParamInfo<FileKind>& i) { return i.param.name; });
+
+}  // namespace
