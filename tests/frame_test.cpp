@@ -72,6 +72,49 @@ TEST_F(FrameTest, PlacementCallsRandExactlyFortyTimes) {
     EXPECT_EQ(std::rand(), values[40]);
 }
 
+// Each C library's rand from its unseeded start, as worked out by hand (a few lines of Python
+// of each library's published recurrence) and, for glibc, as printed by a C program.
+TEST(LibraryRand, GivesEachLibrarysSequence) {
+    struct Case {
+        Library library;
+        std::vector<int> first;
+    };
+    const Case cases[] = {
+        {Library::glibc, {1804289383, 846930886, 1681692777, 1714636915, 1957747793, 424238335}},
+        {Library::musl, {0, 740882966, 1616430695, 1708849955, 1669437588, 406334850}},
+        {Library::msvcrt, {41, 18467, 6334, 26500, 19169, 15724}},
+    };
+    for (const Case& c : cases) {
+        LibraryRand rand(c.library);
+        std::vector<int> got;
+        for (std::size_t i = 0; i < c.first.size(); ++i) got.push_back(rand());
+        EXPECT_EQ(got, c.first) << libraryname(c.library);
+        Library named;
+        ASSERT_TRUE(libraryfromname(libraryname(c.library), named)) << libraryname(c.library);
+        EXPECT_EQ(named, c.library);
+    }
+    Library named;
+    for (const char* name : {"", "MUSL", "glibc ", "libc", "page"})
+        EXPECT_FALSE(libraryfromname(name, named)) << "\"" << name << "\"";
+}
+
+// This platform's own scene is its library's, far into the sequence; the page's scene (musl)
+// starts circle 0 at x = 10 with radius 41.
+TEST_F(FrameTest, ANamedLibrarysSceneIsTheOneItsProgramsPlace) {
+    LibraryRand own(ownlibrary());
+    std::srand(1);
+    for (int i = 0; i < 1000; ++i) ASSERT_EQ(own(), std::rand()) << "value " << i;
+    Circles native = scene();
+    Circles named = startscene(ownlibrary());
+    for (int i = 0; i < size; ++i) {
+        EXPECT_EQ(named[i].getpos().getx(), native[i].getpos().getx()) << "circle " << i;
+        EXPECT_EQ(named[i].getr(), native[i].getr()) << "circle " << i;
+    }
+    Circles page = startscene(Library::musl);
+    EXPECT_EQ(page[0].getpos().getx(), 10.0);
+    EXPECT_EQ(page[0].getr(), 41.0);
+}
+
 // The kit sees one frame as: clear, the rod, twenty outlines, the steering phase, the pause.
 TEST_F(FrameTest, CallsTheKitInFrameOrder) {
     Circles circles = scene();
