@@ -1,0 +1,68 @@
+#include "tools/record/sessiongif.h"
+
+#include <algorithm>
+
+#include "app/run.h"
+#include "kit/headless.h"
+#include "tools/record/gifwriter.h"
+
+bool SessionGif::add(std::string_view text, std::string& error) {
+    for (;;) {
+        std::size_t end = text.find('\n');
+        if (end == std::string_view::npos) break;
+        partial.append(text.substr(0, end));
+        if (!reader.add(partial, error)) return false;
+        partial.clear();
+        text.remove_prefix(end + 1);
+    }
+    partial.append(text);
+    if (partial.size() > longestline) {
+        error = "line " + std::to_string(reader.lines() + 1) + ": longer than " +
+                std::to_string(longestline) + " bytes";
+        return false;
+    }
+    return true;
+}
+
+void SessionGif::runto(Replay& replay, int until, const std::function<void(int)>& after) {
+    int from = replay.frames;
+    if (until <= from) return;
+    const PointerPath& path = reader.path();
+    acceleration = replay.pull;
+    run(
+        replay.circles, [&](int f) { return pointerat(path, from + f); }, until - from,
+        [&](int f, const Circles&) {
+            if (after) after(from + f);
+        });
+    replay.pull = acceleration;
+    replay.frames = until;
+}
+
+void SessionGif::start() {
+    if (started) return;
+    // The scene is placed at the first frame, when the file can no longer name another.
+    kept = Replay{startscene(), firstacceleration, 0};
+    started = true;
+}
+
+void SessionGif::follow(int frames) {
+    start();
+    runto(kept, std::max(frames - lastframes, 0), nullptr);
+}
+
+bool SessionGif::write(int frames, std::FILE* out, std::string& error) {
+    if (frames < 1) {
+        error = "nothing has been played yet";
+        return false;
+    }
+    follow(frames);
+    // A copy runs on from the kept replay, which stays where the next GIF may start.
+    Replay replay = kept;
+    GifWriter gif;
+    if (!gif.begin(out, width, height, 2, error)) return false;
+    bool ok = true;
+    runto(replay, frames, [&](int f) {
+        if (ok && f % 2 == 0) ok = gif.add(headless_picture(), error);
+    });
+    return ok && gif.finish(error);
+}

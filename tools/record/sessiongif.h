@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "app/scene.h"
+#include "tools/record/pointerpath.h"
+
+// The GIF of a session's last frames, made by replaying its pointer file from the start: the toy
+// is deterministic, so its scene and its pointer reads describe a session wholly, and the replay
+// shows the very frames the recorder's replay of the same file shows. A replay kept `lastframes`
+// behind the session's end follows it as the file grows, so a GIF costs the same however long
+// the session has run. Runs the scene on the headless kit, whose window must be open.
+class SessionGif {
+public:
+    explicit SessionGif(int lastframes) : lastframes(lastframes) {}
+
+    // The next piece of the session's pointer file; lines may be split across pieces. False
+    // with the reader's error on a line that is not a pointer file's.
+    bool add(std::string_view text, std::string& error);
+    // Runs the kept replay up to `frames` - lastframes, the earliest frame a GIF of a session of
+    // `frames` frames starts from.
+    void follow(int frames);
+    // Writes the GIF of the last lastframes of a session of `frames` frames, as the recorder's
+    // GIF of the whole file shows them: the frames counted from 0 that are even, 2/100 s each,
+    // looping. False with the reason when frames is not positive or the writing failed.
+    bool write(int frames, std::FILE* out, std::string& error);
+
+private:
+    // A replay's state between frames: the circles, the pull and the frames it has run.
+    struct Replay {
+        Circles circles;
+        Vector pull;
+        int frames;
+    };
+    void start();
+    // Runs replay on to frame `until`, calling after with each frame's number.
+    void runto(Replay& replay, int until, const std::function<void(int)>& after);
+
+    int lastframes;
+    PointerFileReader reader;
+    std::string partial;
+    bool started = false;
+    Replay kept{makecircles(), Vector(0, 0), 0};
+};
