@@ -43,6 +43,7 @@
 #include "tools/record/gifwriter.h"
 #include "tools/record/options.h"
 #include "tools/record/pointerpath.h"
+#include "tools/record/sessiongif.h"
 #include "tools/record/tour.h"
 
 namespace fs = std::filesystem;
@@ -1324,6 +1325,110 @@ TEST(RecorderPng, IsTheLastFrame) {
     EXPECT_GT(white, 1000) << "the last frame shows the circles";
     EXPECT_EQ(hash.value(), expectedpng37)
         << std::hex << "the picture hashes to 0x" << hash.value();
+}
+
+// ---- The page's GIF of a session's last frames ------------------------------------------------
+
+// Each picture a GIF shows, in order, as its frames pasted over each other give them.
+std::vector<std::vector<std::uint8_t>> gifpictures(const std::string& path) {
+    ReadGif gif(path);
+    std::vector<std::vector<std::uint8_t>> out;
+    if (!gif.g) return out;
+    std::vector<std::uint8_t> shown(static_cast<std::size_t>(width) * height, 0);
+    for (int i = 0; i < gif.g->ImageCount; ++i) {
+        GraphicsControlBlock gcb;
+        EXPECT_EQ(DGifSavedExtensionToGCB(gif.g, i, &gcb), GIF_OK) << "image " << i;
+        EXPECT_EQ(gcb.DelayTime, 2) << "image " << i;
+        paste(gif.g->SavedImages[i], shown, width);
+        out.push_back(shown);
+    }
+    if (gif.g->ImageCount > 0) {
+        EXPECT_TRUE(loopsforever(gif.g->SavedImages[0]));
+    }
+    return out;
+}
+
+// The GIF of a session's last frames is the tail of the recorder's GIF of the whole pointer file,
+// picture for picture, whether the file came in one piece or in pieces that split lines, and
+// over successive GIFs of a session that goes on: the replay kept behind the session is never
+// run past where the next GIF starts. The file steers through moves, a move between a frame's
+// reads included.
+struct SessionCase {
+    const char* name;
+    int last;                 // the frames a GIF covers
+    std::size_t piece;        // the file is handed over in pieces of this many bytes
+    std::vector<int> writes;  // a GIF after each of these many frames
+};
+
+void PrintTo(const SessionCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RecorderSessionGif : public testing::TestWithParam<SessionCase> {
+protected:
+    void SetUp() override { FreshProcess::reset(); }
+    void TearDown() override { FreshProcess::reset(); }
+};
+
+TEST_P(RecorderSessionGif, IsTheTailOfTheRecordersGif) {
+    const SessionCase c = GetParam();
+    const std::string file = "0 100 100\n7 700 500\n# a comment\n20 50 550\n33 400 10\n47 10 590\n";
+    TempDir dir;
+    dir.write("p.txt", file);
+    openwindow();
+    SessionGif session(c.last);
+    std::string error;
+    for (std::size_t at = 0; at < file.size(); at += c.piece)
+        ASSERT_TRUE(session.add(std::string_view(file).substr(at, c.piece), error)) << error;
+    for (int frames : c.writes) {
+        std::string what = std::to_string(frames) + " frames";
+        session.follow(frames);
+        std::FILE* out = std::fopen((dir / "s.gif").c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        ASSERT_TRUE(session.write(frames, out, error)) << what << ": " << error;
+        ASSERT_EQ(std::fclose(out), 0);
+        Result r = record(
+            {"--pointer", "p.txt", "--frames", std::to_string(frames), "--gif", "r.gif"}, dir.path);
+        ASSERT_EQ(r.status, 0) << r.err;
+        auto whole = gifpictures(dir / "r.gif");
+        auto tail = gifpictures(dir / "s.gif");
+        // The recorder's GIF shows the even frames; the tail starts at the first even frame of
+        // the last c.last.
+        int first = std::max(frames - c.last, 0);
+        std::size_t skip = static_cast<std::size_t>((first + 1) / 2);
+        ASSERT_EQ(tail.size(), whole.size() - skip) << what;
+        for (std::size_t i = 0; i < tail.size(); ++i)
+            ASSERT_TRUE(tail[i] == whole[skip + i]) << what << ": picture " << i << " of the tail";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, RecorderSessionGif,
+                         testing::Values(SessionCase{"shorter_than_a_gif", 100, 1000, {41}},
+                                         SessionCase{"odd_start", 20, 1000, {41}},
+                                         SessionCase{"even_start", 20, 1000, {40}},
+                                         SessionCase{"in_pieces", 20, 5, {41}},
+                                         SessionCase{"going_on", 20, 7, {9, 21, 30, 55, 56}}),
+                         [](const testing::TestParamInfo<SessionCase>& i) { return i.param.name; });
+
+// A GIF of a session that has not begun, or of one shorter than the replay already followed,
+// is refused with the reason; a line no pointer file holds is refused with the reader's words.
+TEST(RecorderSessionGifFaults, SaysWhyNoGifCanBeMade) {
+    FreshProcess::reset();
+    openwindow();
+    TempDir dir;
+    std::FILE* out = std::fopen((dir / "s.gif").c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::string error;
+    SessionGif session(10);
+    EXPECT_FALSE(session.write(0, out, error));
+    EXPECT_EQ(error, "nothing has been played yet");
+    session.follow(50);
+    EXPECT_FALSE(session.write(45, out, error));
+    EXPECT_EQ(error, "the session has run 50 frames, more than 45");
+    EXPECT_FALSE(session.add("0 1 2\n1 800 0\n", error));
+    EXPECT_EQ(error, "line 2: X 800 is outside the window (0..799)");
+    std::fclose(out);
+    FreshProcess::reset();
 }
 
 }  // namespace

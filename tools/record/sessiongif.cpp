@@ -47,12 +47,19 @@ void SessionGif::start() {
 
 void SessionGif::follow(int frames) {
     start();
+    followed = std::max(followed, frames);
     runto(kept, std::max(frames - lastframes, 0), nullptr);
 }
 
 bool SessionGif::write(int frames, std::FILE* out, std::string& error) {
     if (frames < 1) {
         error = "nothing has been played yet";
+        return false;
+    }
+    int seen = std::max(kept.frames, followed);
+    if (frames < seen) {
+        error = "the session has run " + std::to_string(seen) + " frames, more than " +
+                std::to_string(frames);
         return false;
     }
     follow(frames);

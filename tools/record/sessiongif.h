@@ -24,7 +24,8 @@ public:
     void follow(int frames);
     // Writes the GIF of the last lastframes of a session of `frames` frames, as the recorder's
     // GIF of the whole file shows them: the frames counted from 0 that are even, 2/100 s each,
-    // looping. False with the reason when frames is not positive or the writing failed.
+    // looping. False with the reason when frames is not positive, is fewer than the session was
+    // followed to, or the writing failed.
     bool write(int frames, std::FILE* out, std::string& error);
 
 private:
@@ -42,5 +43,7 @@ private:
     PointerFileReader reader;
     std::string partial;
     bool started = false;
+    // The most frames the session was said to have run.
+    int followed = 0;
     Replay kept{makecircles(), Vector(0, 0), 0};
 };
