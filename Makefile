@@ -4,10 +4,10 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 # The toy alone: what make run installs and builds.
-TOY_PACKAGES := cmake make g++ pkg-config libsdl2-dev libx11-dev
+TOY_PACKAGES := cmake make g++ pkg-config libsdl2-dev libx11-dev libcli11-dev
 # The program, the recorder, the benchmarks and the tests, which talk to X for the window tests.
 BUILD_PACKAGES := $(TOY_PACKAGES) libgtest-dev libbenchmark-dev libgif-dev libpng-dev \
-                  libxtst-dev libcli11-dev
+                  libxtst-dev
 TEST_PACKAGES := xvfb openbox
 # The Windows programs: cross-built with MinGW-w64, tested under Wine on Xvfb.
 WINBUILD ?= build-win

@@ -4,11 +4,12 @@
 #include <string>
 
 #include "fuzz/check.h"
+#include "kit/pointerline.h"
 #include "tools/record/pointerpath.h"
 
 // Any text as a pointer file: the parser either says which line is wrong or gives steps the
 // recorder can use as they are, and writing those steps out and reading them back gives the
-// same steps.
+// same steps, in the lines the toy writes.
 
 namespace {
 
@@ -29,11 +30,14 @@ void checkpath(const PointerPath& path) {
     for (const PointerStep& s : path.steps) {
         FUZZ_CHECK(s.frame >= 0 && s.frame >= last, "frames start at 0 and never decrease");
         FUZZ_CHECK(s.x >= 0 && s.x < 800 && s.y >= 0 && s.y < 600, "steps lie in the window");
+        FUZZ_CHECK(s.x2 >= 0 && s.x2 < 800 && s.y2 >= 0 && s.y2 < 600, "later reads too");
         last = s.frame;
     }
     for (int frame : {-1, 0, 1, last, last + (last < INT_MAX), INT_MAX}) {
-        Pointer p = pointerat(path, frame);
-        FUZZ_CHECK(p.x >= 0 && p.x < 800 && p.y >= 0 && p.y < 600, "pointerat stays in the window");
+        FramePointer r = readsat(path, frame);
+        FUZZ_CHECK(r.first.x >= 0 && r.first.x < 800 && r.first.y >= 0 && r.first.y < 600 &&
+                       r.then.x >= 0 && r.then.x < 800 && r.then.y >= 0 && r.then.y < 600,
+                   "readsat stays in the window");
     }
 }
 
@@ -51,15 +55,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkpath(path);
     std::string again;
     for (const PointerStep& s : path.steps)
-        again +=
-            std::to_string(s.frame) + " " + std::to_string(s.x) + "\t" + std::to_string(s.y) + "\n";
+        again += kit::pointerline({s.frame, s.x, s.y, s.x2, s.y2});
     PointerPath reread;
     FUZZ_CHECK(parsepointerpath(again, reread, error), "the steps written out read back");
     FUZZ_CHECK(reread.steps.size() == path.steps.size(), "as many steps read back");
     for (std::size_t i = 0; i < path.steps.size(); ++i) {
         const PointerStep& a = path.steps[i];
         const PointerStep& b = reread.steps[i];
-        FUZZ_CHECK(a.frame == b.frame && a.x == b.x && a.y == b.y, "the same steps read back");
+        FUZZ_CHECK(a.frame == b.frame && a.x == b.x && a.y == b.y && a.x2 == b.x2 && a.y2 == b.y2,
+                   "the same steps read back");
     }
     return 0;
 }

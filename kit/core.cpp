@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "kit/backend.h"
+#include "kit/closing.h"
 #include "kit/core.h"
+#include "kit/readlog.h"
 #include "kit/state.h"
 
 // The kit's face, once for every back end, and every rule of the kit:
@@ -55,6 +57,7 @@ Slot slot;
 std::thread windowthread;
 bool windowup = false;
 std::atomic<bool> closeends{true};
+std::atomic<void (*)()> closehook{nullptr};
 // Set while the window thread waits with no time limit for lack of news: the next drawing call
 // wakes it, so a picture drawn long after the last delay still reaches the screen.
 std::atomic<bool> sleeping{false};
@@ -170,7 +173,10 @@ void serve(int width, int height) {
         sleeping.store(false);
         // Closing ends the process at once, wherever the program is; no destructor may run
         // under a program that is still drawing, so none runs.
-        if (e == kit::backend::Event::close && closeends.load()) std::_Exit(0);
+        if (e == kit::backend::Event::close && closeends.load()) {
+            if (auto hook = closehook.load()) hook();
+            std::_Exit(0);
+        }
     }
 }
 
@@ -207,6 +213,10 @@ void drawn() {
 }  // namespace
 
 namespace kit {
+
+void atclose(void (*hook)()) {
+    closehook.store(hook);
+}
 
 [[noreturn]] void lostdisplay(const std::string& reason) {
     static std::atomic<bool> reported{false};
@@ -285,6 +295,7 @@ void circle(int x, int y, int radius) {
 // Publishes the picture as it stands into the frame slot, tile by changed tile, then pauses.
 // A frame that changed nothing on screen does not wake the window.
 void endframe(int ms) {
+    kit::endreads();
     if (windowup) {
         bool published = false;
         {

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "kit/readlog.h"
+
 namespace kit {
 namespace {
 
@@ -61,10 +63,10 @@ void setpointer(int x, int y) {
 }
 
 int pointerx() {
-    return px.load(std::memory_order_relaxed);
+    return noteread(Axis::x, px.load(std::memory_order_relaxed));
 }
 int pointery() {
-    return py.load(std::memory_order_relaxed);
+    return noteread(Axis::y, py.load(std::memory_order_relaxed));
 }
 
 void reporterror(const char* reason) {

@@ -25,7 +25,8 @@ void drawcircle(int x, int y, int radius);
 std::mutex& picturelock();
 Picture* picture();
 
-// The pointer as kit::setpointer (kit/pointer.h) last placed it.
+// mousex and mousey: the pointer as kit::setpointer (kit/pointer.h) last placed it, each read
+// noted for the frame's record (kit/readlog.h).
 int pointerx();
 int pointery();
 

@@ -15,6 +15,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -43,6 +44,7 @@
 #include "tools/record/gifwriter.h"
 #include "tools/record/options.h"
 #include "tools/record/pointerpath.h"
+#include "tools/record/replay.h"
 #include "tools/record/sessiongif.h"
 #include "tools/record/tour.h"
 
@@ -322,9 +324,23 @@ INSTANTIATE_TEST_SUITE_P(
     Files, RecorderPointerPathInvalid,
     testing::Values(
         BadPathCase{"two_words", "1 2\n",
-                    "line 1: expected FRAME X Y, three integers, but found 2 words"},
+                    "line 1: expected FRAME X Y or FRAME X Y X2 Y2, three or five integers, but "
+                    "found 2 words"},
         BadPathCase{"four_words", "\n# x\n1 2 3 4\n",
-                    "line 3: expected FRAME X Y, three integers, but found 4 words"},
+                    "line 3: expected FRAME X Y or FRAME X Y X2 Y2, three or five integers, but "
+                    "found 4 words"},
+        BadPathCase{"six_words", "0 1 2 3 4 5",
+                    "line 1: expected FRAME X Y or FRAME X Y X2 Y2, three or five integers, but "
+                    "found 6 words"},
+        BadPathCase{"x2_not_int", "0 1 2 x 4", "line 1: X2 'x' is not an integer"},
+        BadPathCase{"x2_right_of_window", "0 1 2 800 4",
+                    "line 1: X2 800 is outside the window (0..799)"},
+        BadPathCase{"y2_below_window", "0 1 2 3 600",
+                    "line 1: Y2 600 is outside the window (0..599)"},
+        BadPathCase{"y2_overflow", "0 1 2 3 -99999999999",
+                    "line 1: Y2 -99999999999 is outside the window (0..599)"},
+        BadPathCase{"long_form_frame_goes_back", "5 1 2 3 4\n4 1 2 3 4",
+                    "line 2: FRAME 4 comes after FRAME 5 on line 1; frames must not decrease"},
         BadPathCase{"frame_not_int", "0 1 2\nx 1 2\n", "line 2: FRAME 'x' is not an integer"},
         BadPathCase{"x_fraction", "0 1.5 2", "line 1: X '1.5' is not an integer"},
         BadPathCase{"y_plus_sign", "0 1 +2", "line 1: Y '+2' is not an integer"},
@@ -344,6 +360,103 @@ INSTANTIATE_TEST_SUITE_P(
         BadPathCase{"y_below_window", "0 0 600", "line 1: Y 600 is outside the window (0..599)"},
         BadPathCase{"y_above_window", "0 0 -5", "line 1: Y -5 is outside the window (0..599)"}),
     [](const testing::TestParamInfo<BadPathCase>& i) { return i.param.name; });
+
+// The long form gives a frame's later reads apart from its first ones; the short form gives
+// both the same. Of each case, the reads of frames 0 to 4 and how many change points are kept.
+struct ReadsCase {
+    const char* name;
+    const char* text;
+    std::vector<std::array<int, 4>> reads;
+    std::size_t kept;
+};
+
+void PrintTo(const ReadsCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RecorderPointerPathReads : public testing::TestWithParam<ReadsCase> {};
+
+TEST_P(RecorderPointerPathReads, GivesEachFramesFirstAndLaterReads) {
+    const ReadsCase& c = GetParam();
+    PointerPath path;
+    std::string error;
+    ASSERT_TRUE(parsepointerpath(c.text, path, error)) << error;
+    ASSERT_EQ(c.reads.size(), 5u);
+    for (int f = 0; f < 5; ++f) {
+        FramePointer r = readsat(path, f);
+        std::array<int, 4> got = {r.first.x, r.first.y, r.then.x, r.then.y};
+        EXPECT_EQ(got, c.reads[static_cast<std::size_t>(f)]) << "frame " << f;
+        Pointer p = pointerat(path, f);
+        EXPECT_EQ(std::make_pair(p.x, p.y), std::make_pair(got[0], got[1])) << "frame " << f;
+    }
+    EXPECT_EQ(path.steps.size(), c.kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RecorderPointerPathReads,
+    testing::Values(
+        ReadsCase{"short_form",
+                  "1 5 6\n",
+                  {{0, 0, 0, 0}, {5, 6, 5, 6}, {5, 6, 5, 6}, {5, 6, 5, 6}, {5, 6, 5, 6}},
+                  1},
+        ReadsCase{"long_form_holds_until_the_next_line",
+                  "0 1 2 3 4\n3 5 6\n",
+                  {{1, 2, 3, 4}, {1, 2, 3, 4}, {1, 2, 3, 4}, {5, 6, 5, 6}, {5, 6, 5, 6}},
+                  2},
+        ReadsCase{"later_reads_alone_change",
+                  "0 10 20 30 40\n2 10 20 30 41\n",
+                  {{10, 20, 30, 40},
+                   {10, 20, 30, 40},
+                   {10, 20, 30, 41},
+                   {10, 20, 30, 41},
+                   {10, 20, 30, 41}},
+                  2},
+        ReadsCase{"same_frame_long_wins",
+                  "1 7 7\n1 7 7 8 8\n",
+                  {{0, 0, 0, 0}, {7, 7, 8, 8}, {7, 7, 8, 8}, {7, 7, 8, 8}, {7, 7, 8, 8}},
+                  1},
+        ReadsCase{"same_frame_short_wins",
+                  "1 1 1 2 2\n1 3 3\n",
+                  {{0, 0, 0, 0}, {3, 3, 3, 3}, {3, 3, 3, 3}, {3, 3, 3, 3}, {3, 3, 3, 3}},
+                  1},
+        ReadsCase{"repeats_are_not_kept",
+                  "0 1 2 3 4\n1 1 2 3 4\n2 1 2 1 2\n4 1 2 1 2\n",
+                  {{1, 2, 3, 4}, {1, 2, 3, 4}, {1, 2, 1, 2}, {1, 2, 1, 2}, {1, 2, 1, 2}},
+                  2},
+        ReadsCase{"unmoved_long_form_is_not_kept",
+                  "0 0 0 0 0\n",
+                  {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}},
+                  0}),
+    [](const testing::TestParamInfo<ReadsCase>& i) { return i.param.name; });
+
+// A frame replayed from the long form steers circle 0 by its first reads and the pull by its
+// later ones: from (700, 450) the pull is ((400 - 700) / 800 * -200, (300 - 450) / 600 * -200).
+using RecorderPointerPathReplay = FreshProcess;
+
+TEST_F(RecorderPointerPathReplay, LaterReadsSteerThePull) {
+    PointerPath path;
+    std::string error;
+    ASSERT_TRUE(parsepointerpath("0 10 20 700 450\n1 30 40\n", path, error)) << error;
+    std::vector<std::string> log;
+    kitcalls::log(&log);
+    openwindow();
+    Circles circles = startscene();
+    std::vector<Vector> pulls;
+    run(circles, replaying(path), 2,
+        [&pulls](int, const Circles&) { pulls.push_back(acceleration); });
+    kitcalls::log(nullptr);
+    std::vector<std::string> centre;
+    for (const std::string& call : log)
+        if (call.size() > 16 && call.compare(call.size() - 9, 9, ",400,300)") == 0)
+            centre.push_back(call);
+    EXPECT_EQ(centre, (std::vector<std::string>{"line(10,20,400,300)", "line(30,40,400,300)"}));
+    ASSERT_EQ(pulls.size(), 2u);
+    EXPECT_EQ(pulls[0].getx(), 75.0);
+    EXPECT_EQ(pulls[0].gety(), 50.0);
+    // From (30, 40): (400 - 30) / 800 * -200 = -92.5, (300 - 40) / 600 * -200 = -86.66...
+    EXPECT_EQ(pulls[1].getx(), -92.5);
+    EXPECT_EQ(pulls[1].gety(), 260.0 / 600.0 * -200.0);
+}
 
 // The recorder's loop puts the pointer in place before each frame: the centre line, drawn by
 // each frame's steering phase from the pointer, starts where the path says.
@@ -432,7 +545,6 @@ TEST_P(RecorderOptions, ReadsWhatWasAsked) {
 INSTANTIATE_TEST_SUITE_P(
     Table, RecorderOptions,
     testing::Values(
-        GoodCall{"nothing", {}, options(600, "", "", "", "")},
         GoodCall{"every_option",
                  {"--frames", "5", "--pointer", "p.txt", "--gif", "o.gif", "--png", "o.png",
                   "--trace", "o.csv"},
@@ -449,17 +561,30 @@ INSTANTIATE_TEST_SUITE_P(
                  options(2, "", "", "-", "-odd.csv")},
         GoodCall{"one_output_on_stdout",
                  {"--gif", "-", "--png", "o.png"},
-                 options(600, "", "-", "o.png", "")},
-        GoodCall{"frames_largest", {"--frames", "2147483647"}, options(2147483647, "", "", "", "")},
-        GoodCall{"frames_leading_zeros", {"--frames", "007"}, options(7, "", "", "", "")},
-        GoodCall{"double_dash_last", {"--gif", "o.gif", "--"}, options(600, "", "o.gif", "", "")},
-        GoodCall{"double_dash_alone", {"--"}, options(600, "", "", "", "")},
+                 options(0, "", "-", "o.png", "")},
+        GoodCall{"frames_largest",
+                 {"--frames", "2147483647", "--png", "o.png"},
+                 options(2147483647, "", "", "o.png", "")},
+        GoodCall{"frames_leading_zeros",
+                 {"--frames", "007", "--png", "o.png"},
+                 options(7, "", "", "o.png", "")},
+        GoodCall{"double_dash_last", {"--gif", "o.gif", "--"}, options(0, "", "o.gif", "", "")},
         // --help and --version win over everything else on the line and drop it.
-        GoodCall{"help", {"--png", "o.png", "--help"}, options(600, "", "", "", "", true)},
-        GoodCall{"help_short", {"-h", "--trace", "o.csv"}, options(600, "", "", "", "", true)},
-        GoodCall{"version",
-                 {"--trace", "o.csv", "--version"},
-                 options(600, "", "", "", "", false, true)}),
+        GoodCall{"help", {"--png", "o.png", "--help"}, options(0, "", "", "", "", true)},
+        GoodCall{"help_short", {"-h", "--trace", "o.csv"}, options(0, "", "", "", "", true)},
+        // Any extension that names no other format, and none at all, is the user's choice;
+        // so is another case of the output's own, and .txt for the text of a trace.
+        GoodCall{"extensions_of_no_format",
+                 {"--gif", "run.anim", "--png", "dir.gif/last", "--trace", "t.TXT"},
+                 options(0, "", "run.anim", "dir.gif/last", "t.TXT")},
+        GoodCall{"extensions_in_any_case",
+                 {"--gif", "A.GIF", "--png", "b.Png", "--trace", "c.CSV"},
+                 options(0, "", "A.GIF", "b.Png", "c.CSV")},
+        GoodCall{"hidden_names",
+                 {"--gif", ".png", "--trace", "/dev/null"},
+                 options(0, "", ".png", "", "/dev/null")},
+        GoodCall{
+            "version", {"--trace", "o.csv", "--version"}, options(0, "", "", "", "", false, true)}),
     [](const testing::TestParamInfo<GoodCall>& i) { return i.param.name; });
 
 struct BadCall {
@@ -486,6 +611,9 @@ TEST_P(RecorderBadOptions, NamesTheMistakeInOneLine) {
 }
 
 const std::string gif = "--gif", png = "--png", trace = "--trace";
+const std::string nothing =
+    "nothing to write: name an output, --gif OUT.gif, --png OUT.png or --trace OUT.csv (see "
+    "--help)";
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RecorderBadOptions,
@@ -544,7 +672,26 @@ INSTANTIATE_TEST_SUITE_P(
         BadCall{"help_with_value", {"--help=yes"}, "--help takes no value"},
         BadCall{"version_with_value", {"--version=x"}, "--version takes no value"},
         BadCall{"help_short_with_value", {"-h=x"}, "-h takes no value"},
-        BadCall{"help_short_glued", {"-hx"}, "-h takes no value"}),
+        BadCall{"help_short_glued", {"-hx"}, "-h takes no value"},
+        // Asked for nothing: said so, with the outputs there are.
+        BadCall{"nothing", {}, nothing},
+        BadCall{"only_frames_and_pointer", {"--frames", "5", "--pointer", "p.txt"}, nothing},
+        BadCall{"double_dash_alone", {"--"}, nothing},
+        // An output named as another format's file.
+        BadCall{"gif_named_png",
+                {gif, "out.png"},
+                "--gif out.png: .png is another format's extension; --gif writes a GIF (.gif)"},
+        BadCall{"png_named_jpeg",
+                {png, "shots/Last.JPEG"},
+                "--png shots/Last.JPEG: .JPEG is another format's extension; --png writes a PNG "
+                "(.png)"},
+        BadCall{"trace_named_gif",
+                {gif, "a.gif", trace, "a.csv.gif"},
+                "--trace a.csv.gif: .gif is another format's extension; --trace writes a CSV "
+                "trace (.csv)"},
+        BadCall{"png_named_csv",
+                {png, "x.csv"},
+                "--png x.csv: .csv is another format's extension; --png writes a PNG (.png)"}),
     [](const testing::TestParamInfo<BadCall>& i) { return i.param.name; });
 
 class RecorderBadCommandLine : public testing::TestWithParam<BadCall> {};
@@ -597,8 +744,13 @@ INSTANTIATE_TEST_SUITE_P(
                             {trace, "o.csv", png, "sub"},
                             "cannot write sub: it is a directory"},
                     BadCall{"same_output",
-                            {gif, "o.gif", trace, "./sub/../o.gif"},
-                            "--gif o.gif and --trace ./sub/../o.gif are the same file"},
+                            {gif, "o", trace, "./sub/../o"},
+                            "--gif o and --trace ./sub/../o are the same file"},
+                    BadCall{"nothing", {"--pointer", "good.txt"}, nothing},
+                    BadCall{"gif_named_png",
+                            {gif, "o.png"},
+                            "--gif o.png: .png is another format's extension; --gif writes a GIF "
+                            "(.gif)"},
                     BadCall{"output_over_pointer",
                             {"--pointer", "good.txt", trace, "good.txt"},
                             "--pointer good.txt and --trace good.txt are the same file"}),
@@ -1372,7 +1524,8 @@ protected:
 
 TEST_P(RecorderSessionGif, IsTheTailOfTheRecordersGif) {
     const SessionCase c = GetParam();
-    const std::string file = "0 100 100\n7 700 500\n# a comment\n20 50 550\n33 400 10\n47 10 590\n";
+    const std::string file =
+        "0 100 100\n7 700 500\n# a comment\n20 50 550 60 540\n21 50 550\n33 400 10\n47 10 590\n";
     TempDir dir;
     dir.write("p.txt", file);
     openwindow();

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +19,8 @@
 #include "tools/record/outputfile.h"
 #include "tools/record/pngwriter.h"
 #include "tools/record/pointerpath.h"
+#include "tools/record/progress.h"
+#include "tools/record/replay.h"
 #include "tools/record/tour.h"
 #include "tools/record/trace.h"
 
@@ -98,7 +101,7 @@ void stopiffailed(Output& o) {
 }
 
 // Runs the scene, feeding the GIF and the trace frame by frame; the PNG is written after.
-void recordframes(const Options& options, const PointerScript& pointer, Outputs& outputs) {
+void recordframes(int frames, const PointerScript& pointer, Outputs& outputs) {
     std::string error;
     GifWriter gif;
     std::FILE* gifout = outputs.gif.file.stream();
@@ -108,21 +111,19 @@ void recordframes(const Options& options, const PointerScript& pointer, Outputs&
     if (outputs.trace.file.stream())
         trace = std::make_unique<TraceWriter>(outputs.trace.file.stream());
 
-    bool progress = isatty(STDERR_FILENO) && options.frames >= 100;
+    std::unique_ptr<Progress> progress;
+    if (isatty(STDERR_FILENO)) progress = std::make_unique<Progress>(frames, stderr);
     openwindow();
     Circles circles = startscene();
     // Browsers stretch delays under 2/100 s, so every other 10 ms frame is shown for 2/100 s.
-    run(circles, pointer, options.frames, [&](int f, const Circles& drawn) {
+    run(circles, pointer, frames, [&](int f, const Circles& drawn) {
         if (gifout && f % 2 == 0 && !gif.add(headless_picture(), error))
             throw WriteFailed{"cannot write " + outputs.gif.file.name() + ": " + error};
         if (trace) trace->add(f, drawn);
         stopiffailed(outputs.trace);
-        if (progress && (f + 1) % 10 == 0) {
-            std::fprintf(stderr, "\rframe %d/%d", f + 1, options.frames);
-            std::fflush(stderr);
-        }
+        if (progress) progress->done(f + 1);
     });
-    if (progress) std::fputs("\r                                        \r", stderr);
+    if (progress) progress->finish();
     if (gifout && !gif.finish(error))
         throw WriteFailed{"cannot write " + outputs.gif.file.name() + ": " + error};
     std::FILE* pngout = outputs.png.file.stream();
@@ -160,10 +161,11 @@ int record(const Options& options) {
     PointerPath path;
     PointerScript pointer = tourpointer;
     if (!options.pointer.empty()) {
-        if (!readpointerfile(options.pointer, options.frames, path, error))
-            return complain(error, badinput);
-        pointer = [&path](int f) { return pointerat(path, f); };
+        int keep = options.frames > 0 ? options.frames : INT_MAX;
+        if (!readpointerfile(options.pointer, keep, path, error)) return complain(error, badinput);
+        pointer = replaying(path);
     }
+    int frames = framestorun(options, path.lastframe);
 
     // Every output is opened before the run, so a path that cannot be written fails now rather
     // than after minutes of work.
@@ -171,7 +173,7 @@ int record(const Options& options) {
         if (!o.path.empty() && !o.file.open(error)) return complain(error, badinput);
 
     try {
-        recordframes(options, pointer, outputs);
+        recordframes(frames, pointer, outputs);
     } catch (const WriteFailed& stop) {
         return report(stop.error, outputs);
     }

@@ -1,9 +1,11 @@
 #include "tools/record/options.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <tuple>
 #include <utility>
 
 #include <CLI/CLI.hpp>
@@ -40,7 +42,8 @@ struct Declared {
             valued.push_back(o);
         };
         add("--frames", frames, "N",
-            "frames to run, a positive integer (default 600: six seconds)");
+            "frames to run, a positive integer (default: to the end of the pointer file, or 600, "
+            "six seconds)");
         add("--pointer", pointer, "FILE",
             "the pointer's path, see below (default: in from the left, then round the centre)");
         add("--gif", gif, "OUT.gif",
@@ -50,9 +53,12 @@ struct Declared {
             "frame,circle,x,y of every circle as drawn in every frame, exact to the last bit");
         app.footer(
             "The pointer file has lines \"FRAME X Y\": from frame FRAME on (counted from 0) the\n"
-            "pointer is at X, Y. FRAME never decreases, X is 0..799 and Y 0..599; blank lines and\n"
-            "# comments are allowed, and no line is longer than 4096 bytes. Before the first\n"
-            "line's frame the pointer reads 0, 0.\n"
+            "pointer is at X, Y; or \"FRAME X Y X2 Y2\": each frame's first reads of the pointer\n"
+            "give X, Y and its second ones X2, Y2, as when the hand moved between them. FRAME\n"
+            "never decreases, X and X2 are 0..799, Y and Y2 0..599; blank lines and # comments\n"
+            "are allowed, and no line is longer than 4096 bytes. Before the first line's frame\n"
+            "the pointer reads 0, 0. With --pointer and no --frames, the run ends with the\n"
+            "frame of the file's last line.\n"
             "\n"
             "An output path of - is standard output (one output at most). A regular file is\n"
             "replaced only when the whole run has succeeded, keeping its permissions, and a\n"
@@ -63,6 +69,28 @@ struct Declared {
             "ended by signal N.");
     }
 };
+
+// The extensions of formats other than an output's own, in lower case: the recorder's other
+// outputs and the pictures, films and tables a user might have meant.
+const char* const formats[] = {"gif", "png",  "apng", "jpg",  "jpeg", "bmp",  "webp",
+                               "tif", "tiff", "svg",  "avif", "mp4",  "webm", "mkv",
+                               "avi", "mov",  "csv",  "tsv",  "json", "pdf",  "txt"};
+
+// The extension of the path's last name where it is another format's than `own`; empty where
+// it is the output's own, unknown, or there is none. A trace is text, so .txt is its own too.
+std::string foreignextension(const std::string& path, const std::string& own) {
+    std::size_t slash = path.find_last_of("/\\");
+    std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::size_t dot = base.rfind('.');
+    if (dot == std::string::npos || dot == 0) return {};
+    std::string extension = base.substr(dot + 1);
+    for (char& c : extension)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (extension == own || (own == "csv" && extension == "txt")) return {};
+    for (const char* f : formats)
+        if (extension == f) return base.substr(dot + 1);
+    return {};
+}
 
 }  // namespace
 
@@ -148,8 +176,34 @@ bool parseoptions(const std::vector<std::string>& args, Options& out, std::strin
         }
         onstdout = flag;
     }
+    for (auto [flag, path, format, extension] :
+         {std::tuple<const char*, const std::string*, const char*, const char*>{"--gif", &o.gif,
+                                                                                "a GIF", "gif"},
+          {"--png", &o.png, "a PNG", "png"},
+          {"--trace", &o.trace, "a CSV trace", "csv"}}) {
+        std::string other = foreignextension(*path, extension);
+        if (other.empty()) continue;
+        error = std::string(flag) + " " + shown(*path) + ": ." + cut(other) +
+                " is another format's extension; " + flag + " writes " + format + " (." +
+                extension + ")";
+        return false;
+    }
+    if (o.gif.empty() && o.png.empty() && o.trace.empty()) {
+        error =
+            "nothing to write: name an output, --gif OUT.gif, --png OUT.png or --trace OUT.csv "
+            "(see --help)";
+        return false;
+    }
     out = o;
     return true;
+}
+
+int framestorun(const Options& options, int lastframe) {
+    if (options.frames > 0) return options.frames;
+    if (options.pointer.empty() || lastframe < 0) return defaultframes;
+    // The last frame is at most INT_MAX - 1 here, so one more still fits: a frame of INT_MAX
+    // would need more frames than an int counts.
+    return lastframe < INT_MAX ? lastframe + 1 : INT_MAX;
 }
 
 std::string usage() {

@@ -5,7 +5,8 @@
 
 // What the recorder was asked to do. Empty paths mean "not wanted"; "-" is standard output.
 struct Options {
-    int frames = 600;
+    // 0 when not given: to the end of the pointer file, or 600 frames (six seconds).
+    int frames = 0;
     std::string pointer;
     std::string gif;
     std::string png;
@@ -14,10 +15,15 @@ struct Options {
     bool version = false;
 };
 
-// Reads the arguments after the program name, and refuses two outputs on standard output. On a
-// mistake returns false with one line of error text; touches no file, so it can be tested as it
-// is.
+// Reads the arguments after the program name, and refuses a run with no output, two outputs on
+// standard output and an output whose name's extension is another format's. On a mistake
+// returns false with one line of error text; touches no file, so it can be tested as it is.
 bool parseoptions(const std::vector<std::string>& args, Options& out, std::string& error);
+
+// The frames a run without --frames records: to the end of a pointer file whose last line names
+// frame `lastframe` (-1 for none), or six seconds.
+constexpr int defaultframes = 600;
+int framestorun(const Options& options, int lastframe);
 
 // The --help text, made from the options' declarations.
 std::string usage();

@@ -25,6 +25,9 @@
 #ifndef O_CLOEXEC
 #define O_CLOEXEC 0
 #endif
+#ifndef X_OK
+#define X_OK 0
+#endif
 #ifndef O_NOCTTY
 #define O_NOCTTY 0
 #endif
@@ -216,6 +219,12 @@ bool OutputFile::plan(const std::string& path, std::string& error) {
     return true;
 }
 
+bool OutputFile::checkfolder(std::string& error) const {
+    if (descriptor >= 0 || exists) return true;
+    if (access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) == 0) return true;
+    return fail(std::strerror(errno), error);
+}
+
 std::string OutputFile::temporaryname(int n) const {
     std::string suffix = "." + std::to_string(getpid()) + "-" + std::to_string(n);
     return folder + "." + base.substr(0, 254 - suffix.size()) + suffix;
@@ -230,6 +239,9 @@ bool OutputFile::open(std::string& error) {
 #endif
     } else if (exists && !regular) {
         fd = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_BINARY);
+    } else if (inplacewrite) {
+        fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC | O_BINARY,
+                    newfile);
     } else {
 #ifdef O_TMPFILE
         fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);

@@ -42,6 +42,13 @@ public:
     // folder, the name's length, a read-only file. False with one line of error text.
     bool plan(const std::string& path, std::string& error);
     const FileId& id() const { return identity; }
+    // Writes a regular file (or a new one) in place rather than through a temporary, emptied
+    // when opened as a shell's '>' would, so that what was written is there under its name
+    // even after a kill: for a live recording. Call after plan.
+    void writeinplace() { inplacewrite = true; }
+    // Whether the folder takes a new file where the path names none yet, for an output opened
+    // well after it was planned. False with one line of error text.
+    bool checkfolder(std::string& error) const;
     // Opens it, making the temporary where there is one.
     bool open(std::string& error);
     std::FILE* stream() { return file; }
@@ -58,7 +65,7 @@ public:
 
 private:
     bool fail(const std::string& reason, std::string& error) const;
-    bool straight() const { return descriptor >= 0 || (exists && !regular); }
+    bool straight() const { return descriptor >= 0 || (exists && !regular) || inplacewrite; }
     // A hidden name beside the target, the target's own cut short to fit the folder.
     std::string temporaryname(int n) const;
 
@@ -77,4 +84,5 @@ private:
     std::string temporary;
     std::FILE* file = nullptr;
     bool done = false;
+    bool inplacewrite = false;
 };

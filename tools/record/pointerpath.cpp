@@ -35,14 +35,17 @@ bool PointerFileReader::add(std::string_view line, std::string& error) {
     std::vector<std::string_view> w = words(line);
     if (w.empty()) return true;
     std::string where = "line " + std::to_string(number) + ": ";
-    if (w.size() != 3) {
-        error = where + "expected FRAME X Y, three integers, but found " +
+    if (w.size() != 3 && w.size() != 5) {
+        error = where +
+                "expected FRAME X Y or FRAME X Y X2 Y2, three or five integers, but found " +
                 std::to_string(w.size()) + " word" + (w.size() == 1 ? "" : "s");
         return false;
     }
-    const char* names[] = {"FRAME", "X", "Y"};
-    int v[3];
-    for (int k = 0; k < 3; ++k) {
+    const char* names[] = {"FRAME", "X", "Y", "X2", "Y2"};
+    // The window's extent along each value's axis; the frame has none.
+    const int extent[] = {0, width, height, width, height};
+    int v[5];
+    for (std::size_t k = 0; k < w.size(); ++k) {
         Number read = readint(w[k], v[k]);
         if (read == Number::junk) {
             error = where + names[k] + " " + inquotes(w[k]) + " is not an integer";
@@ -57,11 +60,15 @@ bool PointerFileReader::add(std::string_view line, std::string& error) {
                                   : " is out of range (0.." + std::to_string(INT_MAX) + ")");
             else
                 error = where + names[k] + " " + cut(w[k]) + " is outside the window (0.." +
-                        std::to_string((k == 1 ? width : height) - 1) + ")";
+                        std::to_string(extent[k] - 1) + ")";
             return false;
         }
     }
-    PointerStep step{v[0], v[1], v[2]};
+    if (w.size() == 3) {
+        v[3] = v[1];
+        v[4] = v[2];
+    }
+    PointerStep step{v[0], v[1], v[2], v[3], v[4]};
     if (step.frame < 0) {
         error = where + "FRAME " + std::string(w[0]) + " is negative; frames count from 0";
         return false;
@@ -72,26 +79,24 @@ bool PointerFileReader::add(std::string_view line, std::string& error) {
                 "; frames must not decrease";
         return false;
     }
-    if (step.x < 0 || step.x >= width) {
-        error = where + "X " + std::string(w[1]) + " is outside the window (0.." +
-                std::to_string(width - 1) + ")";
-        return false;
-    }
-    if (step.y < 0 || step.y >= height) {
-        error = where + "Y " + std::string(w[2]) + " is outside the window (0.." +
-                std::to_string(height - 1) + ")";
-        return false;
-    }
+    for (std::size_t k = 1; k < w.size(); ++k)
+        if (v[k] < 0 || v[k] >= extent[k]) {
+            error = where + names[k] + " " + std::string(w[k]) + " is outside the window (0.." +
+                    std::to_string(extent[k] - 1) + ")";
+            return false;
+        }
     lastframe = step.frame;
     lastline = number;
+    kept.lastframe = step.frame;
     if (step.frame >= frames) return true;
 
     // Only change points are kept: a later line of the same frame replaces the step, and a step
     // to where the pointer already is goes.
     std::vector<PointerStep>& steps = kept.steps;
     if (!steps.empty() && steps.back().frame == step.frame) steps.pop_back();
-    Pointer before = steps.empty() ? Pointer{0, 0} : Pointer{steps.back().x, steps.back().y};
-    if (step.x != before.x || step.y != before.y) steps.push_back(step);
+    PointerStep before = steps.empty() ? PointerStep{0, 0, 0, 0, 0} : steps.back();
+    if (step.x != before.x || step.y != before.y || step.x2 != before.x2 || step.y2 != before.y2)
+        steps.push_back(step);
     return true;
 }
 
@@ -152,10 +157,14 @@ bool readpointerfile(const std::string& path, int frames, PointerPath& out, std:
     return true;
 }
 
-Pointer pointerat(const PointerPath& path, int frame) {
+FramePointer readsat(const PointerPath& path, int frame) {
     auto after = std::upper_bound(path.steps.begin(), path.steps.end(), frame,
                                   [](int f, const PointerStep& s) { return f < s.frame; });
-    if (after == path.steps.begin()) return Pointer{0, 0};
+    if (after == path.steps.begin()) return FramePointer{{0, 0}, {0, 0}};
     const PointerStep& s = *(after - 1);
-    return Pointer{s.x, s.y};
+    return FramePointer{{s.x, s.y}, {s.x2, s.y2}};
+}
+
+Pointer pointerat(const PointerPath& path, int frame) {
+    return readsat(path, frame).first;
 }

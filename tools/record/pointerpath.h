@@ -8,24 +8,32 @@
 
 #include "app/run.h"
 
-// From frame `frame` on (counted from 0), the pointer is at x, y.
+// From frame `frame` on (counted from 0), each frame's first reads of the pointer give x, y and
+// its later ones x2, y2: the pointer may move between a frame's reads.
 struct PointerStep {
     int frame;
     int x;
     int y;
+    int x2;
+    int y2;
 };
 
 // The frames where the pointer moves, in increasing order of frame; a step that would not move
 // the pointer is not kept, so the path's size follows the pointer's moves, not the file's length.
 struct PointerPath {
     std::vector<PointerStep> steps;
+    // The highest frame any line named, kept or not; -1 for a file with no lines.
+    int lastframe = -1;
 };
 
-// A pointer file: one "FRAME X Y" of decimal integers a line, separated by spaces or tabs; blank
-// lines and everything after a '#' are ignored. FRAME is 0 or more and never decreases; X is
-// 0..799 and Y 0..599, since a window only ever records the pointer inside its drawing area. Of
-// lines with the same frame the last one counts. Lines come one at a time, so a file is read as
-// a stream; steps from frame `frames` on are checked but not kept, since no run reaches them.
+// A pointer file: one "FRAME X Y" or "FRAME X Y X2 Y2" of decimal integers a line, separated by
+// spaces or tabs; blank lines and everything after a '#' are ignored. A line holds from FRAME
+// until the next line's frame: the first mousex and mousey of each of those frames give X, Y,
+// and the later ones X2, Y2 (the short form: X, Y too). FRAME is 0 or more and never decreases;
+// X, X2 are 0..799 and Y, Y2 0..599, since a window only ever records the pointer inside its
+// drawing area. Of lines with the same frame the last one counts. Lines come one at a time, so a
+// file is read as a stream; steps from frame `frames` on are checked but not kept, since no run
+// reaches them.
 class PointerFileReader {
 public:
     explicit PointerFileReader(int frames = INT_MAX) : frames(frames) {}
@@ -54,6 +62,13 @@ bool parsepointerpath(const std::string& text, PointerPath& out, std::string& er
 // mistake returns false with one line of error text naming the file (and the line, if any).
 bool readpointerfile(const std::string& path, int frames, PointerPath& out, std::string& error);
 
-// Where the pointer is during frame `frame`: the last step at or before it, or 0, 0 (a pointer
-// that has not moved yet) before the first step.
+// What frame `frame`'s reads of the pointer give: those of the last step at or before it, or
+// 0, 0 (a pointer that has not moved yet) before the first step.
+struct FramePointer {
+    Pointer first;  // the frame's first mousex and mousey
+    Pointer then;   // its later ones
+};
+FramePointer readsat(const PointerPath& path, int frame);
+
+// Where the pointer is at the start of frame `frame`: readsat's first reads.
 Pointer pointerat(const PointerPath& path, int frame);

@@ -5,6 +5,7 @@
 #include "app/run.h"
 #include "kit/headless.h"
 #include "tools/record/gifwriter.h"
+#include "tools/record/replay.h"
 
 bool SessionGif::add(std::string_view text, std::string& error) {
     for (;;) {
@@ -27,10 +28,10 @@ bool SessionGif::add(std::string_view text, std::string& error) {
 void SessionGif::runto(Replay& replay, int until, const std::function<void(int)>& after) {
     int from = replay.frames;
     if (until <= from) return;
-    const PointerPath& path = reader.path();
+    PointerScript reads = replaying(reader.path());
     acceleration = replay.pull;
     run(
-        replay.circles, [&](int f) { return pointerat(path, from + f); }, until - from,
+        replay.circles, [&](int f) { return reads(from + f); }, until - from,
         [&](int f, const Circles&) {
             if (after) after(from + f);
         });

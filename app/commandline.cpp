@@ -1,0 +1,111 @@
+#include "app/commandline.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <memory>
+#include <utility>
+
+#include <CLI/CLI.hpp>
+
+#include "tools/record/message.h"
+
+namespace {
+
+// The options' declarations, from which CLI11 parses and writes the help; as the recorder's,
+// values are read as text so that a missing one and one given twice each get their own line.
+struct Declared {
+    CLI::App app{"An interactive 2-D physics toy: twenty falling circles that follow the pointer.",
+                 "verlet-toy"};
+    std::string record;
+    CLI::Option* recordoption = nullptr;
+
+    Declared() {
+        app.set_help_flag("-h,--help", "this text");
+        app.set_version_flag("--version", toyversion(), "the version");
+        app.allow_extras();
+        app.allow_windows_style_options(false);
+        app.get_formatter()->column_width(16);
+        recordoption = app.add_option(
+            "--record", record,
+            "writes every pointer read of the session to FILE while the toy runs, a pointer "
+            "file that verlet-toy-record --pointer FILE turns into the same frames");
+        recordoption->type_name("FILE")->expected(0, 1)->multi_option_policy(
+            CLI::MultiOptionPolicy::TakeAll);
+        app.footer(
+            "Move the mouse over the window: the first circle follows the pointer, and the\n"
+            "pointer's offset from the centre steers the pull on every circle. Close the window\n"
+            "to quit.\n"
+            "\n"
+            "FILE is written as the session goes, at least every quarter of a second, and is\n"
+            "complete once the window is closed or the toy is stopped by Ctrl-C or kill. A FILE\n"
+            "of - is standard output; a symbolic link is followed; a device or FIFO is written\n"
+            "straight; a regular file is emptied first, as a shell's > would.\n"
+            "\n"
+            "Exit status: 0 the window was closed, 1 no window or a failed recording, 2 bad\n"
+            "options, 128+N ended by signal N.");
+    }
+};
+
+}  // namespace
+
+bool parsetoyoptions(const std::vector<std::string>& args, ToyOptions& out, std::string& error) {
+    auto end = std::find(args.begin(), args.end(), "--");
+    if (end != args.end() && end + 1 != args.end()) {
+        error = "unexpected argument " + inquotes(end[1]) + " (see --help)";
+        return false;
+    }
+    // A flag given a value is a mistake, not a request for what the flag alone does.
+    for (auto a = args.begin(); a != end; ++a)
+        for (const char* flag : {"--help", "--version", "-h"}) {
+            std::size_t n = std::strlen(flag);
+            if (a->compare(0, n, flag) == 0 && a->size() > n && (n == 2 || (*a)[n] == '=')) {
+                error = std::string(flag) + " takes no value";
+                return false;
+            }
+        }
+    auto d = std::make_unique<Declared>();
+    ToyOptions o;
+    try {
+        std::vector<std::string> reversed(std::make_reverse_iterator(end), args.rend());
+        d->app.parse(std::move(reversed));
+    } catch (const CLI::CallForHelp&) {
+        o.help = true;
+        out = o;
+        return true;
+    } catch (const CLI::CallForVersion&) {
+        o.version = true;
+        out = o;
+        return true;
+    } catch (const CLI::ParseError& e) {
+        error = shown(e.what());
+        return false;
+    }
+    std::vector<std::string> rest = d->app.remaining();
+    if (!rest.empty()) {
+        const std::string& first = rest.front();
+        error = (first.rfind("-", 0) == 0 ? "unknown option " : "unexpected argument ") +
+                inquotes(first) + " (see --help)";
+        return false;
+    }
+    if (d->recordoption->count() > 1) {
+        error = "--record given twice";
+        return false;
+    }
+    if (d->recordoption->count() == 1 &&
+        (d->recordoption->results().empty() || d->recordoption->results().front().empty())) {
+        error = "--record needs a value";
+        return false;
+    }
+    o.record = d->record;
+    out = o;
+    return true;
+}
+
+std::string toyusage() {
+    return Declared().app.help();
+}
+
+std::string toyversion() {
+    return std::string("verlet-toy ") + VERLET_VERSION;
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// What the toy was asked to do: play, and record the session into `record` when it is given.
+struct ToyOptions {
+    std::string record;
+    bool help = false;
+    bool version = false;
+};
+
+// Reads the arguments after the program name. On a mistake returns false with one line of error
+// text; touches no file.
+bool parsetoyoptions(const std::vector<std::string>& args, ToyOptions& out, std::string& error);
+
+// The --help text, made from the options' declarations.
+std::string toyusage();
+
+// The --version line.
+std::string toyversion();

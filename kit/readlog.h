@@ -1,0 +1,41 @@
+#pragma once
+
+#include <vector>
+
+// The record of what the program's pointer reads returned, frame by frame: a session is fully
+// described by it, since the scene, the step and the drawing are fixed. A frame is counted by
+// the delay calls before it, so frame 0 is everything before the first delay.
+namespace kit {
+
+// One frame's reads: x, y what the first mousex and mousey returned, x2, y2 what the last ones
+// did. The toy reads each twice a frame (circle 0, then the pull) and a hand may move between;
+// a frame that read an axis once has x2 == x or y2 == y, and one that never read it repeats the
+// frame before.
+struct FrameReads {
+    int frame = 0;
+    int x = 0, y = 0, x2 = 0, y2 = 0;
+};
+
+// Starts the record: from the next delay on, each frame whose reads differ from the frame
+// before's (and the first frame in any case) is queued for takereads. Nothing is kept before.
+void startreadlog();
+// Stops the record and drops what was queued; the frames go on being counted.
+void stopreadlog();
+
+// Moves what was queued since the last call to the end of `out`, in frame order, and returns
+// how many frames have ended (delays called) so far, so a consumer knows how far the session
+// went even while the pointer rests. Any thread may call it; the queue is locked only for a
+// swap of two vectors, so neither the drawing thread nor the consumer waits on the other's work.
+int takereads(std::vector<FrameReads>& out);
+
+// For a program that replays a recording without a window (the recorder): this frame's reads
+// after the first of each axis give x2, y2 rather than where the pointer is. Lasts until the
+// frame's delay. The first reads give the pointer, placed with setpointer (kit/pointer.h).
+void setlaterreads(int x2, int y2);
+
+// For the kit's core: a read of the pointer by the program's thread, and the end of a frame.
+enum class Axis { x, y };
+int noteread(Axis axis, int pointer);
+void endreads();
+
+}  // namespace kit
