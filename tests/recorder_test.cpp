@@ -297,7 +297,10 @@ INSTANTIATE_TEST_SUITE_P(
                  {{0, 0}, {8, 9}, {8, 9}, {8, 9}, {8, 9}, {8, 9}, {8, 9}}},
         PathCase{"tabs_and_crlf",
                  "\t0\t0   599\r\n\r\n4 400 300\r\n",
-                 {{0, 599}, {0, 599}, {0, 599}, {0, 599}, {400, 300}, {400, 300}, {400, 300}}}),
+                 {{0, 599}, {0, 599}, {0, 599}, {0, 599}, {400, 300}, {400, 300}, {400, 300}}},
+        PathCase{"scene_first",
+                 "# played in the page\n SCENE\tmusl # its rand\n2 5 6\n",
+                 {{0, 0}, {0, 0}, {5, 6}, {5, 6}, {5, 6}, {5, 6}, {5, 6}}}),
     [](const testing::TestParamInfo<PathCase>& i) { return i.param.name; });
 
 struct BadPathCase {
@@ -358,7 +361,18 @@ INSTANTIATE_TEST_SUITE_P(
         BadPathCase{"x_right_of_window", "0 800 0", "line 1: X 800 is outside the window (0..799)"},
         BadPathCase{"x_left_of_window", "0 -1 0", "line 1: X -1 is outside the window (0..799)"},
         BadPathCase{"y_below_window", "0 0 600", "line 1: Y 600 is outside the window (0..599)"},
-        BadPathCase{"y_above_window", "0 0 -5", "line 1: Y -5 is outside the window (0..599)"}),
+        BadPathCase{"y_above_window", "0 0 -5", "line 1: Y -5 is outside the window (0..599)"},
+        BadPathCase{"scene_unknown", "SCENE uclibc\n",
+                    "line 1: SCENE 'uclibc' is none of glibc, musl and msvcrt"},
+        BadPathCase{"scene_lowercase", "scene musl\n",
+                    "line 1: expected FRAME X Y or FRAME X Y X2 Y2, three or five integers, but "
+                    "found 2 words"},
+        BadPathCase{"scene_without_name", "SCENE\n",
+                    "line 1: expected SCENE NAME, one name, but found 0 words"},
+        BadPathCase{"scene_after_frame", "0 1 2\nSCENE musl\n",
+                    "line 2: SCENE comes after line 1; it must come before every other line"},
+        BadPathCase{"second_scene", "SCENE musl\n\nSCENE glibc\n",
+                    "line 3: SCENE comes after line 1; it must come before every other line"}),
     [](const testing::TestParamInfo<BadPathCase>& i) { return i.param.name; });
 
 // The long form gives a frame's later reads apart from its first ones; the short form gives
@@ -1477,6 +1491,53 @@ TEST(RecorderPng, IsTheLastFrame) {
     EXPECT_GT(white, 1000) << "the last frame shows the circles";
     EXPECT_EQ(hash.value(), expectedpng37)
         << std::hex << "the picture hashes to 0x" << hash.value();
+}
+
+// A file's SCENE line places the scene of the C library it names, whatever the recorder's own:
+// the recorder's PNG after a few frames is the picture of that library's scene run here, and
+// each library's picture differs from the others'.
+TEST(RecorderScene, PlacesTheSceneTheFileNames) {
+    struct Case {
+        const char* line;
+        Library library;
+    };
+    const Case cases[] = {{"", ownlibrary()},
+                          {"SCENE glibc\n", Library::glibc},
+                          {"SCENE musl\n", Library::musl},
+                          {"SCENE msvcrt\n", Library::msvcrt}};
+    std::vector<std::vector<std::uint8_t>> seen;
+    for (const Case& c : cases) {
+        std::string what = c.line[0] ? c.line : "no SCENE line";
+        TempDir dir;
+        std::string file = std::string(c.line) + "0 250 420\n2 600 150 610 140\n4 600 150\n";
+        dir.write("p.txt", file);
+        Result r = record({"--pointer", "p.txt", "--png", "o.png"}, dir.path);
+        ASSERT_EQ(r.status, 0) << what << ": " << r.err;
+        std::vector<std::uint8_t> rgb = readpng(dir / "o.png");
+        ASSERT_EQ(rgb.size(), static_cast<std::size_t>(width) * height * 3) << what;
+
+        FreshProcess::reset();
+        PointerPath path;
+        std::string error;
+        ASSERT_TRUE(parsepointerpath(file, path, error)) << error;
+        openwindow();
+        Circles circles = startscene(c.library);
+        run(circles, replaying(path), 5, nullptr);
+        const Picture& picture = headless_picture();
+        std::vector<std::uint8_t> want(static_cast<std::size_t>(width) * height);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                std::size_t i = static_cast<std::size_t>(y) * width + x;
+                want[i] = picture.at(x, y) == Picture::black ? 0 : 255;
+                ASSERT_EQ(rgb[3 * i], want[i]) << what << ": pixel " << x << "," << y;
+            }
+        FreshProcess::reset();
+        seen.push_back(want);
+    }
+    EXPECT_EQ(seen[0], seen[static_cast<int>(ownlibrary()) + 1]);
+    EXPECT_NE(seen[1], seen[2]) << "glibc's and musl's scenes";
+    EXPECT_NE(seen[1], seen[3]) << "glibc's and msvcrt's scenes";
+    EXPECT_NE(seen[2], seen[3]) << "musl's and msvcrt's scenes";
 }
 
 // ---- The page's GIF of a session's last frames ------------------------------------------------

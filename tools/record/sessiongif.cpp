@@ -42,7 +42,7 @@ void SessionGif::runto(Replay& replay, int until, const std::function<void(int)>
 void SessionGif::start() {
     if (started) return;
     // The scene is placed at the first frame, when the file can no longer name another.
-    kept = Replay{startscene(), firstacceleration, 0};
+    kept = Replay{startscene(reader.path().scene), firstacceleration, 0};
     started = true;
 }
 
