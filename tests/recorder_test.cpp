@@ -45,7 +45,7 @@
 #include "tools/record/options.h"
 #include "tools/record/pointerpath.h"
 #include "tools/record/replay.h"
-#include "tools/record/sessiongif.h"
+#include "tools/record/session.h"
 #include "tools/record/tour.h"
 
 namespace fs = std::filesystem;
@@ -1577,20 +1577,20 @@ void PrintTo(const SessionCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class RecorderSessionGif : public testing::TestWithParam<SessionCase> {
+class RecorderSession : public testing::TestWithParam<SessionCase> {
 protected:
     void SetUp() override { FreshProcess::reset(); }
     void TearDown() override { FreshProcess::reset(); }
 };
 
-TEST_P(RecorderSessionGif, IsTheTailOfTheRecordersGif) {
+TEST_P(RecorderSession, IsTheTailOfTheRecordersGif) {
     const SessionCase c = GetParam();
     const std::string file =
         "0 100 100\n7 700 500\n# a comment\n20 50 550 60 540\n21 50 550\n33 400 10\n47 10 590\n";
     TempDir dir;
     dir.write("p.txt", file);
     openwindow();
-    SessionGif session(c.last);
+    Session session(c.last);
     std::string error;
     for (std::size_t at = 0; at < file.size(); at += c.piece)
         ASSERT_TRUE(session.add(std::string_view(file).substr(at, c.piece), error)) << error;
@@ -1601,9 +1601,10 @@ TEST_P(RecorderSessionGif, IsTheTailOfTheRecordersGif) {
         ASSERT_NE(out, nullptr);
         ASSERT_TRUE(session.write(frames, out, error)) << what << ": " << error;
         ASSERT_EQ(std::fclose(out), 0);
-        Result r = record(
-            {"--pointer", "p.txt", "--frames", std::to_string(frames), "--gif", "r.gif"}, dir.path);
-        ASSERT_EQ(r.status, 0) << r.err;
+        // The session's own pointer file, replayed to its end.
+        dir.write("s.txt", session.pointerfile(frames));
+        Result r = record({"--pointer", "s.txt", "--gif", "r.gif", "--png", "r.png"}, dir.path);
+        ASSERT_EQ(r.status, 0) << what << ": " << r.err;
         auto whole = gifpictures(dir / "r.gif");
         auto tail = gifpictures(dir / "s.gif");
         // The recorder's GIF shows the even frames; the tail starts at the first even frame of
@@ -1613,10 +1614,17 @@ TEST_P(RecorderSessionGif, IsTheTailOfTheRecordersGif) {
         ASSERT_EQ(tail.size(), whole.size() - skip) << what;
         for (std::size_t i = 0; i < tail.size(); ++i)
             ASSERT_TRUE(tail[i] == whole[skip + i]) << what << ": picture " << i << " of the tail";
+        // With an odd number of frames the GIF ends on the last frame, the recorder's PNG.
+        if (frames % 2 == 0) continue;
+        std::vector<std::uint8_t> rgb = readpng(dir / "r.png");
+        ASSERT_EQ(rgb.size(), tail.back().size() * 3) << what;
+        for (std::size_t i = 0; i < tail.back().size(); ++i)
+            ASSERT_EQ(tail.back()[i] ? 255 : 0, rgb[3 * i])
+                << what << ": pixel " << i % width << "," << i / width << " differs from the PNG's";
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sessions, RecorderSessionGif,
+INSTANTIATE_TEST_SUITE_P(Sessions, RecorderSession,
                          testing::Values(SessionCase{"shorter_than_a_gif", 100, 1000, {41}},
                                          SessionCase{"odd_start", 20, 1000, {41}},
                                          SessionCase{"even_start", 20, 1000, {40}},
@@ -1624,16 +1632,42 @@ INSTANTIATE_TEST_SUITE_P(Sessions, RecorderSessionGif,
                                          SessionCase{"going_on", 20, 7, {9, 21, 30, 55, 56}}),
                          [](const testing::TestParamInfo<SessionCase>& i) { return i.param.name; });
 
+// The session's pointer file reaches exactly to its last frame, the changes in between kept and
+// the frames after it left out, worked out by hand from the lines handed over.
+TEST(RecorderSessionFile, EndsAtTheSessionsLastFrame) {
+    const std::string given = "0 100 100\n7 700 500\n7 700 501\n20 50 550 60 540\n21 50 550\n";
+    const std::string scene = std::string("SCENE ") + libraryname(ownlibrary()) + "\n";
+    struct Case {
+        int frames;
+        std::string file;
+    };
+    const Case cases[] = {
+        {1, "0 100 100\n"},
+        {7, "0 100 100\n6 100 100\n"},
+        {8, "0 100 100\n7 700 501\n"},
+        {21, "0 100 100\n7 700 501\n20 50 550 60 540\n"},
+        {41, "0 100 100\n7 700 501\n20 50 550 60 540\n21 50 550\n40 50 550\n"},
+    };
+    Session session(10);
+    std::string error;
+    ASSERT_TRUE(session.add(given, error)) << error;
+    for (const Case& c : cases)
+        EXPECT_EQ(session.pointerfile(c.frames), scene + c.file) << c.frames << " frames";
+    Session unmoved(10);
+    EXPECT_EQ(unmoved.pointerfile(5), scene + "4 0 0\n");
+    EXPECT_EQ(unmoved.pointerfile(0), scene);
+}
+
 // A GIF of a session that has not begun, or of one shorter than the replay already followed,
 // is refused with the reason; a line no pointer file holds is refused with the reader's words.
-TEST(RecorderSessionGifFaults, SaysWhyNoGifCanBeMade) {
+TEST(RecorderSessionFaults, SaysWhyNoGifCanBeMade) {
     FreshProcess::reset();
     openwindow();
     TempDir dir;
     std::FILE* out = std::fopen((dir / "s.gif").c_str(), "wb");
     ASSERT_NE(out, nullptr);
     std::string error;
-    SessionGif session(10);
+    Session session(10);
     EXPECT_FALSE(session.write(0, out, error));
     EXPECT_EQ(error, "nothing has been played yet");
     session.follow(50);

@@ -1,13 +1,14 @@
-#include "tools/record/sessiongif.h"
+#include "tools/record/session.h"
 
 #include <algorithm>
 
 #include "app/run.h"
 #include "kit/headless.h"
+#include "kit/pointerline.h"
 #include "tools/record/gifwriter.h"
 #include "tools/record/replay.h"
 
-bool SessionGif::add(std::string_view text, std::string& error) {
+bool Session::add(std::string_view text, std::string& error) {
     for (;;) {
         std::size_t end = text.find('\n');
         if (end == std::string_view::npos) break;
@@ -25,7 +26,7 @@ bool SessionGif::add(std::string_view text, std::string& error) {
     return true;
 }
 
-void SessionGif::runto(Replay& replay, int until, const std::function<void(int)>& after) {
+void Session::runto(Replay& replay, int until, const std::function<void(int)>& after) {
     int from = replay.frames;
     if (until <= from) return;
     PointerScript reads = replaying(reader.path());
@@ -39,20 +40,20 @@ void SessionGif::runto(Replay& replay, int until, const std::function<void(int)>
     replay.frames = until;
 }
 
-void SessionGif::start() {
+void Session::start() {
     if (started) return;
     // The scene is placed at the first frame, when the file can no longer name another.
     kept = Replay{startscene(reader.path().scene), firstacceleration, 0};
     started = true;
 }
 
-void SessionGif::follow(int frames) {
+void Session::follow(int frames) {
     start();
     followed = std::max(followed, frames);
     runto(kept, std::max(frames - lastframes, 0), nullptr);
 }
 
-bool SessionGif::write(int frames, std::FILE* out, std::string& error) {
+bool Session::write(int frames, std::FILE* out, std::string& error) {
     if (frames < 1) {
         error = "nothing has been played yet";
         return false;
@@ -73,4 +74,21 @@ bool SessionGif::write(int frames, std::FILE* out, std::string& error) {
         if (ok && f % 2 == 0) ok = gif.add(headless_picture(), error);
     });
     return ok && gif.finish(error);
+}
+
+std::string Session::pointerfile(int frames) const {
+    const PointerPath& path = reader.path();
+    std::string text = std::string("SCENE ") + libraryname(path.scene) + "\n";
+    kit::FrameReads last;
+    last.frame = -1;
+    for (const PointerStep& s : path.steps) {
+        if (s.frame >= frames) break;
+        last = kit::FrameReads{s.frame, s.x, s.y, s.x2, s.y2};
+        text += kit::pointerline(last);
+    }
+    if (frames > 0 && last.frame < frames - 1) {
+        last.frame = frames - 1;
+        text += kit::pointerline(last);
+    }
+    return text;
 }
