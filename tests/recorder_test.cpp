@@ -1596,7 +1596,8 @@ TEST_P(RecorderSession, IsTheTailOfTheRecordersGif) {
         ASSERT_TRUE(session.add(std::string_view(file).substr(at, c.piece), error)) << error;
     for (int frames : c.writes) {
         std::string what = std::to_string(frames) + " frames";
-        session.follow(frames);
+        // The page saves an odd number of frames, one fewer than it followed when that was even.
+        session.follow(frames % 2 == 1 ? frames + 1 : frames);
         std::FILE* out = std::fopen((dir / "s.gif").c_str(), "wb");
         ASSERT_NE(out, nullptr);
         ASSERT_TRUE(session.write(frames, out, error)) << what << ": " << error;
@@ -1658,8 +1659,9 @@ TEST(RecorderSessionFile, EndsAtTheSessionsLastFrame) {
     EXPECT_EQ(unmoved.pointerfile(0), scene);
 }
 
-// A GIF of a session that has not begun, or of one shorter than the replay already followed,
-// is refused with the reason; a line no pointer file holds is refused with the reader's words.
+// A GIF of a session that has not begun, or one that would start before the replay kept behind
+// the session (which follows it one frame more than a GIF's length behind), is refused with the
+// reason; a line no pointer file holds is refused with the reader's words.
 TEST(RecorderSessionFaults, SaysWhyNoGifCanBeMade) {
     FreshProcess::reset();
     openwindow();
@@ -1671,8 +1673,9 @@ TEST(RecorderSessionFaults, SaysWhyNoGifCanBeMade) {
     EXPECT_FALSE(session.write(0, out, error));
     EXPECT_EQ(error, "nothing has been played yet");
     session.follow(50);
-    EXPECT_FALSE(session.write(45, out, error));
-    EXPECT_EQ(error, "the session has run 50 frames, more than 45");
+    EXPECT_TRUE(session.write(49, out, error)) << error;
+    EXPECT_FALSE(session.write(48, out, error));
+    EXPECT_EQ(error, "cannot go back to frame 38: the replay has run to frame 39");
     EXPECT_FALSE(session.add("0 1 2\n1 800 0\n", error));
     EXPECT_EQ(error, "line 2: X 800 is outside the window (0..799)");
     std::fclose(out);

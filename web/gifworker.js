@@ -1,44 +1,47 @@
-// The page's GIF maker as a worker: the page posts the session's pointer file as it grows,
-//   {text: 'more lines', frames: N}   (N: the frames the session has run, that text included)
-// and asks for a GIF of its last 10 seconds,
-//   {make: N, id: any}
-// to which the worker answers {id, gif: ArrayBuffer} or {id, error: 'why'}. Messages that come
-// while the program loads wait for it. Any fault of the file ends the maker: every later answer
-// names it.
-var verletGif = {maker: 0, waiting: [], fault: ''};
+// The page's saving as a worker: the page posts the session's pointer file as it grows,
+//   {text: 'more lines', frames: N}   (N: the frames the session has run)
+// and asks for what a save holds for a session of N frames,
+//   {save: N, id: any}
+// to which the worker answers {id, pointers: 'the pointer file', gif: ArrayBuffer}, or with
+// {id, error: 'why'} in place of the GIF (or of both, for a fault of the file). Messages that
+// come while the program loads wait for it. A fault of the file ends the maker: every later
+// answer names it.
+var verletSave = {maker: 0, waiting: [], fault: ''};
 
-function verletGifHandle(message) {
-    var gif = verletGif;
-    if (!gif.fault && !gif.maker) gif.fault = 'the GIF maker could not start';
-    if (typeof message.text == 'string' && !gif.fault) {
+function verletSaveHandle(message) {
+    var save = verletSave;
+    if (!save.fault && !save.maker) save.fault = 'the GIF maker could not start';
+    if (typeof message.text == 'string' && message.text && !save.fault) {
         var length = lengthBytesUTF8(message.text) + 1;
         var text = _malloc(length);
         if (!text) {
-            gif.fault = 'out of memory';
+            save.fault = 'out of memory';
         } else {
             stringToUTF8(message.text, text, length);
-            if (!_gif_add(gif.maker, text)) gif.fault = UTF8ToString(_gif_error(gif.maker));
+            if (!_gif_add(save.maker, text)) save.fault = UTF8ToString(_gif_error(save.maker));
             _free(text);
         }
     }
-    if (typeof message.frames == 'number' && !gif.fault) _gif_follow(gif.maker, message.frames);
-    if (typeof message.make != 'number') return;
-    if (gif.fault) return postMessage({id: message.id, error: gif.fault});
-    if (!_gif_make(gif.maker, message.make))
-        return postMessage({id: message.id, error: UTF8ToString(_gif_error(gif.maker))});
-    var at = _gif_data(gif.maker);
-    var bytes = HEAPU8.slice(at, at + _gif_size(gif.maker));
-    postMessage({id: message.id, gif: bytes.buffer}, [bytes.buffer]);
+    if (typeof message.frames == 'number' && !save.fault) _gif_follow(save.maker, message.frames);
+    if (typeof message.save != 'number') return;
+    if (save.fault) return postMessage({id: message.id, error: save.fault});
+    var pointers = UTF8ToString(_gif_pointerfile(save.maker, message.save));
+    if (!_gif_make(save.maker, message.save))
+        return postMessage({id: message.id, pointers: pointers,
+                            error: UTF8ToString(_gif_error(save.maker))});
+    var at = _gif_data(save.maker);
+    var bytes = HEAPU8.slice(at, at + _gif_size(save.maker));
+    postMessage({id: message.id, pointers: pointers, gif: bytes.buffer}, [bytes.buffer]);
 }
 
 onmessage = function(e) {
-    if (verletGif.waiting) verletGif.waiting.push(e.data);
-    else verletGifHandle(e.data);
+    if (verletSave.waiting) verletSave.waiting.push(e.data);
+    else verletSaveHandle(e.data);
 };
 
 Module['onRuntimeInitialized'] = function() {
-    verletGif.maker = _gif_open();
-    var waiting = verletGif.waiting;
-    verletGif.waiting = null;
-    waiting.forEach(verletGifHandle);
+    verletSave.maker = _gif_open();
+    var waiting = verletSave.waiting;
+    verletSave.waiting = null;
+    waiting.forEach(verletSaveHandle);
 };

@@ -8,10 +8,10 @@
 #include "app/run.h"
 #include "tools/record/session.h"
 
-// The page's GIF maker: the recorder's replay and GIF writer in a worker of the page's own
-// (web/gifworker.js drives it). The page hands it the session's pointer file as it grows; the
-// worker follows the session a GIF's length behind, and a GIF then costs the same whenever it is
-// asked for.
+// The page's saving: the recorder's pointer file reader, replay and GIF writer in a worker of the
+// page's own (web/gifworker.js drives it). The page hands it the session's pointer file as it
+// grows; the worker follows the session a GIF's length behind, and a GIF then costs the same
+// whenever it is asked for.
 namespace {
 
 // The frames a GIF covers: the last 10 seconds of 10 ms frames.
@@ -23,6 +23,7 @@ struct Maker {
     std::string error;
     char* gif = nullptr;
     std::size_t size = 0;
+    std::string pointerfile;
 };
 
 }  // namespace
@@ -61,6 +62,12 @@ EMSCRIPTEN_KEEPALIVE int gif_make(Maker* m, int frames) {
         ok = false;
     }
     return ok ? 1 : 0;
+}
+
+// The pointer file of the first `frames` frames, until the next call.
+EMSCRIPTEN_KEEPALIVE const char* gif_pointerfile(Maker* m, int frames) {
+    m->pointerfile = m->session.pointerfile(frames);
+    return m->pointerfile.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE const char* gif_data(Maker* m) {

@@ -49,8 +49,8 @@ void Session::start() {
 
 void Session::follow(int frames) {
     start();
-    followed = std::max(followed, frames);
-    runto(kept, std::max(frames - lastframes, 0), nullptr);
+    // One frame further back, since the page saves a session of an odd number of frames.
+    runto(kept, std::max(frames - lastframes - 1, 0), nullptr);
 }
 
 bool Session::write(int frames, std::FILE* out, std::string& error) {
@@ -58,10 +58,10 @@ bool Session::write(int frames, std::FILE* out, std::string& error) {
         error = "nothing has been played yet";
         return false;
     }
-    int seen = std::max(kept.frames, followed);
-    if (frames < seen) {
-        error = "the session has run " + std::to_string(seen) + " frames, more than " +
-                std::to_string(frames);
+    int first = std::max(frames - lastframes, 0);
+    if (first < kept.frames) {
+        error = "cannot go back to frame " + std::to_string(first) +
+                ": the replay has run to frame " + std::to_string(kept.frames);
         return false;
     }
     follow(frames);
@@ -71,7 +71,7 @@ bool Session::write(int frames, std::FILE* out, std::string& error) {
     if (!gif.begin(out, width, height, 2, error)) return false;
     bool ok = true;
     runto(replay, frames, [&](int f) {
-        if (ok && f % 2 == 0) ok = gif.add(headless_picture(), error);
+        if (ok && f >= first && f % 2 == 0) ok = gif.add(headless_picture(), error);
     });
     return ok && gif.finish(error);
 }

@@ -20,8 +20,8 @@ public:
     // The next piece of the session's pointer file; lines may be split across pieces. False
     // with the reader's error on a line that is not a pointer file's.
     bool add(std::string_view text, std::string& error);
-    // Runs the kept replay up to `frames` - lastframes, the earliest frame a GIF of a session of
-    // `frames` frames starts from.
+    // Runs the kept replay up to `frames` - lastframes - 1, the earliest frame a GIF of a session
+    // of `frames` or `frames` - 1 frames starts from.
     void follow(int frames);
     // The pointer file of the first `frames` frames of the session, which the recorder replays to
     // exactly those frames: its SCENE line, a line for each frame whose reads changed, and one
@@ -29,8 +29,8 @@ public:
     std::string pointerfile(int frames) const;
     // Writes the GIF of the last lastframes of a session of `frames` frames, as the recorder's
     // GIF of the whole file shows them: the frames counted from 0 that are even, 2/100 s each,
-    // looping. False with the reason when frames is not positive, is fewer than the session was
-    // followed to, or the writing failed.
+    // looping. False with the reason when frames is not positive, the GIF would start before
+    // where the kept replay has run to, or the writing failed.
     bool write(int frames, std::FILE* out, std::string& error);
 
 private:
@@ -48,7 +48,5 @@ private:
     PointerFileReader reader;
     std::string partial;
     bool started = false;
-    // The most frames the session was said to have run.
-    int followed = 0;
     Replay kept{makecircles(), Vector(0, 0), 0};
 };
