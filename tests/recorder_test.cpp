@@ -44,6 +44,7 @@
 #include "tools/record/gifwriter.h"
 #include "tools/record/options.h"
 #include "tools/record/pointerpath.h"
+#include "tools/record/progress.h"
 #include "tools/record/replay.h"
 #include "tools/record/session.h"
 #include "tools/record/tour.h"
@@ -508,6 +509,125 @@ TEST_F(RecorderPointerPathRun, BuiltInPathIsGentle) {
         if (i > 0) {
             Pointer p = tourpointer(i - 1);
             EXPECT_LE(std::abs(s.x - p.x) + std::abs(s.y - p.y), 10) << "frame " << i;
+        }
+    }
+}
+
+// ---- To the end of the pointer file ------------------------------------------------------
+
+struct EndCase {
+    const char* name;
+    const char* file;
+    std::vector<std::string> frames;  // the --frames option, if any
+    int want;
+};
+
+void PrintTo(const EndCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RecorderPointerEnd : public testing::TestWithParam<EndCase> {};
+
+// Without --frames, a pointer file runs to the frame of its last line, that one included; a
+// file that names no frame runs the six seconds a run without one does.
+TEST_P(RecorderPointerEnd, RunsTheFramesTheFileNames) {
+    const EndCase& c = GetParam();
+    TempDir dir;
+    dir.write("p.txt", c.file);
+    std::vector<std::string> args = {"--pointer", "p.txt", "--trace", "t.csv"};
+    args.insert(args.end(), c.frames.begin(), c.frames.end());
+    Result r = record(args, dir.path);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<Row> rows = readtrace(slurp(dir / "t.csv"));
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.back().frame + 1, c.want);
+    EXPECT_EQ(rows.size(), static_cast<std::size_t>(c.want) * size);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RecorderPointerEnd,
+    testing::Values(EndCase{"last_line", "0 400 300\n12 0 0\n", {}, 13},
+                    EndCase{"long_form_last", "0 1 1\n5 1 1 2 2 # moved\n\n", {}, 6},
+                    EndCase{"repeated_last_frame", "0 1 1\n7 1 1\n7 3 3\n", {}, 8},
+                    EndCase{"frame_zero_only", "0 5 5\n", {}, 1}, EndCase{"empty", "", {}, 600},
+                    EndCase{"comments_only", "# nothing yet\n", {}, 600},
+                    EndCase{"frames_cut_short", "0 400 300\n12 0 0\n", {"--frames", "3"}, 3},
+                    EndCase{"frames_beyond", "0 400 300\n12 0 0\n", {"--frames", "20"}, 20}),
+    [](const testing::TestParamInfo<EndCase>& i) { return i.param.name; });
+
+// ---- Progress ----------------------------------------------------------------------------
+
+struct ProgressCase {
+    const char* name;
+    int done, total;
+    double elapsed;
+    const char* line;
+};
+
+void PrintTo(const ProgressCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RecorderProgressLine : public testing::TestWithParam<ProgressCase> {};
+
+// The percentage rounded down, the time left at the pace so far rounded up: elapsed / done *
+// (total - done) seconds, worked out by hand for each case.
+TEST_P(RecorderProgressLine, ShowsPercentAndTimeLeft) {
+    const ProgressCase& c = GetParam();
+    EXPECT_EQ(progressline(c.done, c.total, c.elapsed), c.line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, RecorderProgressLine,
+    testing::Values(
+        ProgressCase{"nothing_done", 0, 600, 0.0, "0%, frame 0 of 600"},
+        // 0.01 * 599 = 5.99 s
+        ProgressCase{"first_frame", 1, 600, 0.01, "0%, frame 1 of 600, 6 s left"},
+        // 1.5 / 300 * 300 = 1.5 s
+        ProgressCase{"half", 300, 600, 1.5, "50%, frame 300 of 600, 2 s left"},
+        ProgressCase{"last_but_one", 599, 600, 10.0, "99%, frame 599 of 600, 1 s left"},
+        ProgressCase{"all", 600, 600, 3.0, "100%, frame 600 of 600"},
+        // 64 / 128 * 896 = 448 s
+        ProgressCase{"minutes", 128, 1024, 64.0, "12%, frame 128 of 1024, 7 min 28 s left"},
+        // 61 / 1024 * 1024 = 61 s
+        ProgressCase{"one_minute_one", 1024, 2048, 61.0, "50%, frame 1024 of 2048, 1 min 1 s left"},
+        // 2^-10 * 2147483646 = 2097151.998 s, up to 2097152 s = 582 h 32 min 32 s
+        ProgressCase{"hours", 1, 2147483647, 0.0009765625,
+                     "0%, frame 1 of 2147483647, 582 h 32 min left"},
+        ProgressCase{"largest", 2147483647, 2147483647, 1.0,
+                     "100%, frame 2147483647 of 2147483647"}),
+    [](const testing::TestParamInfo<ProgressCase>& i) { return i.param.name; });
+
+// On a clock of its own: a frame a millisecond for a second draws the line ten times, and the
+// end clears it; a run within a tenth of a second draws nothing.
+TEST(RecorderProgress, DrawsAtMostTenTimesASecond) {
+    struct Case {
+        int frames;
+        int draws;
+    };
+    for (Case c : {Case{1000, 10}, Case{99, 0}, Case{250, 2}}) {
+        std::FILE* out = std::tmpfile();
+        ASSERT_NE(out, nullptr);
+        Progress::Clock::time_point t{};
+        {
+            Progress progress(c.frames, out, [&t] { return t; });
+            for (int f = 1; f <= c.frames; ++f) {
+                t += std::chrono::milliseconds(1);
+                progress.done(f);
+            }
+        }
+        std::rewind(out);
+        std::string text;
+        for (int ch; (ch = std::fgetc(out)) != EOF;) text += static_cast<char>(ch);
+        std::fclose(out);
+        long returns = static_cast<long>(std::count(text.begin(), text.end(), '\r'));
+        // Each draw starts with a return, and clearing is two more.
+        EXPECT_EQ(returns, c.draws ? c.draws + 2 : 0) << c.frames << " frames: " << text;
+        if (c.frames == 1000) {
+            EXPECT_NE(text.find("\r100%, frame 1000 of 1000"), std::string::npos) << text;
+        }
+        if (c.draws) {
+            EXPECT_EQ(text.substr(text.size() - 1), "\r");
         }
     }
 }

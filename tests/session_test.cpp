@@ -7,14 +7,18 @@
 #include <png.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -144,10 +148,11 @@ protected:
     }
 
     // The toy recording into `file`, started in the scratch folder, and its framed window.
-    Child* toy(const std::string& file) {
+    Child* toy(const std::string& file, const std::string& stdoutpath = "") {
         Launch how;
         how.env = server.environment();
         how.dir = scratch.path;
+        how.stdoutpath = stdoutpath;
         children.push_back(
             std::make_unique<Child>(TOY, std::vector<std::string>{"--record", file}, how));
         Child* t = children.back().get();
@@ -209,15 +214,19 @@ TEST_F(SessionTest, ReplayDrawsTheScreenshotPixelForPixel) {
     ASSERT_NE(w, 0u) << "no window; " << t->err();
     ASSERT_GT(area.y, 0) << "the window manager framed no window";
     play();
-    // Held in the bottom right corner, the heap settles there: the same picture for a second.
+    // Held in the bottom right corner, the heap settles there. A heap that still rocked
+    // between two pictures could look the same at two moments, so the picture must stay the
+    // same over six screenshots at uneven gaps, about a second and a half.
     to(width - 30, height - 30);
     std::vector<std::uint32_t> shot;
     bool settled = eventually(
         [&] {
-            auto first = screen->screenshot(w, width, height);
-            std::this_thread::sleep_for(1s);
             shot = screen->screenshot(w, width, height);
-            return !shot.empty() && shot == first;
+            for (int gap : {130, 170, 230, 290, 370}) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(gap));
+                if (shot.empty() || screen->screenshot(w, width, height) != shot) return false;
+            }
+            return true;
         },
         patience);
     ASSERT_TRUE(settled) << "the picture never settled";
@@ -235,15 +244,23 @@ TEST_F(SessionTest, ReplayDrawsTheScreenshotPixelForPixel) {
     EXPECT_GT(shape.lastframe, 300) << text;
     std::string err;
     ASSERT_EQ(recorder({"--pointer", "s.txt", "--png", "last.png"}, &err), 0) << err;
-    EXPECT_EQ(compare(readpng(scratch / "last.png"), shot), "same")
-        << "the replay's last frame, " << shape.lastframe << ", is not the screenshot";
+    std::string same = compare(readpng(scratch / "last.png"), shot);
+    if (same == "same") return;
+    // Which frame the screenshot was, if any, says what went wrong.
+    int matched = -1;
+    for (int n = shape.lastframe; n > 0 && n > shape.lastframe - 400 && matched < 0; --n) {
+        recorder({"--pointer", "s.txt", "--frames", std::to_string(n), "--png", "n.png"});
+        if (compare(readpng(scratch / "n.png"), shot) == "same") matched = n - 1;
+    }
+    ADD_FAILURE() << "the replay's last frame, " << shape.lastframe
+                  << ", is not the screenshot: " << same << "; the screenshot is frame " << matched
+                  << "; the file ends\n"
+                  << text.substr(text.size() > 300 ? text.size() - 300 : 0);
 }
 
 struct Stop {
     const char* name;
     int number;
-    // Whether the file is complete: the writer finished it rather than the kill cutting it.
-    bool complete;
 };
 
 void PrintTo(const Stop& s, std::ostream* os) {
@@ -260,14 +277,28 @@ TEST_P(SessionStopped, LeavesAFileTheRecorderReplays) {
     Child* t = toy("s.txt");
     ASSERT_NE(w, 0u) << "no window; " << t->err();
     play();
+    // The pointer at rest: the file still grows, by a line for the last frame every quarter of
+    // a second. Its pace over a second says where it should be when the signal comes.
     to(300, 200, 500ms);
-    auto stopped = std::chrono::steady_clock::now();
+    auto lastframe = [&] { return shapeof(slurp(scratch / "s.txt")).lastframe; };
+    auto t1 = std::chrono::steady_clock::now();
+    int f1 = lastframe();
+    std::this_thread::sleep_for(1s);
+    auto t2 = std::chrono::steady_clock::now();
+    int f2 = lastframe();
+    std::this_thread::sleep_for(1s);
+    auto t3 = std::chrono::steady_clock::now();
     t->signal(stop.number);
     auto status = t->wait(patience);
     ASSERT_TRUE(status.has_value()) << "still running after the signal";
     EXPECT_EQ(describe(*status), "signal " + std::to_string(stop.number)) << t->err();
     EXPECT_EQ(t->err(), "");
-    (void)stopped;
+    double pace = (f2 - f1) / std::chrono::duration<double>(t2 - t1).count();
+    EXPECT_GT(pace, 10.0) << "frames a second while the pointer rests";
+    // At most half a second lost: a quarter for the writer's period, the rest for a loaded
+    // machine's lag between the signal and its delivery.
+    double due = f2 + pace * (std::chrono::duration<double>(t3 - t2).count() - 0.5);
+    EXPECT_GE(lastframe(), due) << "the file ends early: " << pace << " frames a second";
 
     std::string text = slurp(scratch / "s.txt");
     FileShape shape = shapeof(text);
@@ -283,9 +314,84 @@ TEST_P(SessionStopped, LeavesAFileTheRecorderReplays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, SessionStopped,
-                         testing::Values(Stop{"SIGTERM", SIGTERM, true},
-                                         Stop{"SIGINT", SIGINT, true}, Stop{"SIGHUP", SIGHUP, true},
-                                         Stop{"SIGKILL", SIGKILL, false}),
+                         testing::Values(Stop{"SIGTERM", SIGTERM}, Stop{"SIGINT", SIGINT},
+                                         Stop{"SIGHUP", SIGHUP}, Stop{"SIGKILL", SIGKILL}),
                          [](const testing::TestParamInfo<Stop>& i) { return i.param.name; });
+
+// A recording that cannot be written says so at once and lets the player play on; closing then
+// ends the toy with status 1, since 0 would claim a complete recording. The full device is a
+// node made in the scratch folder (as root; skipped otherwise).
+TEST_F(SessionTest, FailedWriteSaysSoAndClosingEndsWithOne) {
+    if (mknod((scratch / "full").c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0)
+        GTEST_SKIP() << "cannot make a device node here: " << std::strerror(errno);
+    Child* t = toy("full");
+    ASSERT_NE(w, 0u) << "no window; " << t->err();
+    const std::string said =
+        "verlet-toy: cannot write full: No space left on device; the recording stopped\n";
+    EXPECT_TRUE(eventually([&] { return t->err() == said; }, patience)) << t->err();
+    for (int x = 0; x < width; x += 50) to(x, 300, 10ms);
+    // Still playing: the window still answers a ping.
+    EXPECT_TRUE(screen->ping(w, patience));
+    ASSERT_TRUE(screen->close(w));
+    auto status = t->wait(patience);
+    ASSERT_TRUE(status.has_value()) << "still running after the close request";
+    EXPECT_EQ(describe(*status), "exit status 1");
+    EXPECT_EQ(t->err(), said);
+}
+
+struct FileKind {
+    const char* name;
+    // Made in the scratch folder before the toy starts.
+    std::function<void(const Scratch&)> make;
+    const char* given;       // the --record argument
+    const char* stdoutname;  // standard output on this file of the folder, if any
+    const char* written;     // where the recording ends up
+};
+
+void PrintTo(const FileKind& k, std::ostream* os) {
+    *os << k.name;
+}
+
+class SessionFile : public SessionTest, public testing::WithParamInterface<FileKind> {};
+
+// The recording goes where the recorder's rules say, written as the session goes: a new file,
+// an old one emptied, the file a link names (the link staying a link), standard output.
+TEST_P(SessionFile, GoesWhereThePathLeads) {
+    const FileKind& k = GetParam();
+    if (k.make) k.make(scratch);
+    Child* t = toy(k.given, k.stdoutname ? scratch / k.stdoutname : "");
+    ASSERT_NE(w, 0u) << "no window; " << t->err();
+    for (int x = 0; x < width; x += 50) to(x, x * 3 / 4, 10ms);
+    ASSERT_TRUE(screen->close(w));
+    auto status = t->wait(patience);
+    ASSERT_TRUE(status.has_value()) << "still running after the close request";
+    EXPECT_EQ(describe(*status), "exit status 0") << t->err();
+    EXPECT_EQ(t->err(), "");
+    std::string text = slurp(scratch / k.written);
+    FileShape shape = shapeof(text);
+    EXPECT_TRUE(shape.whole) << text;
+    EXPECT_GT(shape.lastframe, 10) << text;
+    EXPECT_EQ(text.rfind("0 ", 0), 0u) << "the first line is frame 0: " << text;
+    std::string err;
+    EXPECT_EQ(recorder({"--pointer", k.written, "--png", "last.png"}, &err), 0) << err;
+    if (std::string(k.name) == "symlink") {
+        EXPECT_TRUE(fs::is_symlink(scratch / "link.txt"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, SessionFile,
+    testing::Values(
+        FileKind{"new", nullptr, "s.txt", nullptr, "s.txt"},
+        // Far longer than the session's lines: nothing of it may stay behind them.
+        FileKind{"old_file_emptied",
+                 [](const Scratch& d) { std::ofstream(d / "s.txt") << std::string(100000, '#'); },
+                 "s.txt", nullptr, "s.txt"},
+        FileKind{"symlink",
+                 [](const Scratch& d) { fs::create_symlink("real.txt", d / "link.txt"); },
+                 "link.txt", nullptr, "real.txt"},
+        FileKind{"stdout", nullptr, "-", "out.txt", "out.txt"},
+        FileKind{"dev_stdout", nullptr, "/dev/stdout", "out.txt", "out.txt"}),
+    [](const testing::TestParamInfo<FileKind>& i) { return i.param.name; });
 
 }  // namespace

@@ -25,9 +25,6 @@
 #ifndef O_CLOEXEC
 #define O_CLOEXEC 0
 #endif
-#ifndef X_OK
-#define X_OK 0
-#endif
 #ifndef O_NOCTTY
 #define O_NOCTTY 0
 #endif
@@ -221,7 +218,13 @@ bool OutputFile::plan(const std::string& path, std::string& error) {
 
 bool OutputFile::checkfolder(std::string& error) const {
     if (descriptor >= 0 || exists) return true;
-    if (access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) == 0) return true;
+#ifdef _WIN32
+    // Windows' access takes no X_OK, and a folder there is searchable when it exists.
+    const int wanted = W_OK;
+#else
+    const int wanted = W_OK | X_OK;
+#endif
+    if (access(folder.empty() ? "." : folder.c_str(), wanted) == 0) return true;
     return fail(std::strerror(errno), error);
 }
 

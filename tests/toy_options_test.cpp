@@ -1,0 +1,214 @@
+// The toy's command line, run as a program with no display: --help and --version answer on
+// standard output; every mistake is one line and status 2 before any window is tried; a
+// recording whose window never opened leaves its file as it was.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/child.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A fresh folder for one case's files, removed afterwards.
+struct Scratch {
+    Scratch() {
+        std::string pattern = (fs::temp_directory_path() / "toy_options_test.XXXXXX").string();
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back('\0');
+        if (!mkdtemp(name.data())) std::abort();
+        path = name.data();
+    }
+    ~Scratch() {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+    std::string operator/(const std::string& name) const { return path + "/" + name; }
+    std::set<std::string> names() const {
+        std::set<std::string> out;
+        for (const auto& entry : fs::directory_iterator(path))
+            out.insert(entry.path().filename().string());
+        return out;
+    }
+    std::string path;
+};
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct Ran {
+    int status;
+    std::string out, err;
+};
+
+// The toy in `dir` with no display at all, so that only the command line can end it before
+// the window is tried.
+Ran toy(const std::vector<std::string>& args, const std::string& dir,
+        const std::string& program = TOY, bool nobody = false) {
+    Launch how;
+    how.env = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    how.dir = dir;
+    if (nobody) how.as(65534);
+    Child child(program, args, how);
+    auto status = child.wait(std::chrono::seconds(60));
+    return {status ? shellstatus(*status) : -1, child.out(), child.err()};
+}
+
+std::string joined(const std::vector<std::string>& args) {
+    std::string s;
+    for (const std::string& a : args) s += (s.empty() ? "'" : " '") + a + "'";
+    return s;
+}
+
+struct Answer {
+    const char* name;
+    std::vector<std::string> args;
+    std::string starts;  // how standard output starts
+};
+
+void PrintTo(const Answer& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ToyAnswers : public testing::TestWithParam<Answer> {};
+
+// --help and --version answer at once whatever else is on the line, and touch no file.
+TEST_P(ToyAnswers, OnStandardOutputWithStatusZero) {
+    const Answer& c = GetParam();
+    Scratch dir;
+    Ran r = toy(c.args, dir.path);
+    EXPECT_EQ(r.status, 0) << joined(c.args) << ": " << r.err;
+    EXPECT_EQ(r.out.rfind(c.starts, 0), 0u) << joined(c.args) << ": " << r.out;
+    EXPECT_EQ(r.err, "") << joined(c.args);
+    EXPECT_TRUE(dir.names().empty()) << joined(c.args);
+}
+
+const std::string helpstart =
+    "An interactive 2-D physics toy: twenty falling circles that follow the pointer.\n"
+    "Usage: ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ToyAnswers,
+    testing::Values(Answer{"help", {"--help"}, helpstart}, Answer{"help_short", {"-h"}, helpstart},
+                    Answer{"help_wins", {"--record", "s.txt", "--help"}, helpstart},
+                    Answer{"version", {"--version"}, "verlet-toy 0.1.0\n"},
+                    Answer{"version_wins", {"--version", "--record=s.txt"}, "verlet-toy 0.1.0\n"}),
+    [](const testing::TestParamInfo<Answer>& i) { return i.param.name; });
+
+TEST(ToyHelp, NamesTheOptionAndTheExitStatuses) {
+    Scratch dir;
+    Ran r = toy({"--help"}, dir.path);
+    for (const char* part : {"--record FILE", "--version", "verlet-toy-record --pointer FILE",
+                             "Exit status: 0 the window was closed"})
+        EXPECT_NE(r.out.find(part), std::string::npos) << part << " missing from\n" << r.out;
+    Ran v = toy({"--version"}, dir.path);
+    EXPECT_EQ(v.out, "verlet-toy 0.1.0\n");
+}
+
+struct Mistake {
+    const char* name;
+    std::vector<std::string> args;
+    std::string message;
+};
+
+void PrintTo(const Mistake& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ToyMistakes : public testing::TestWithParam<Mistake> {};
+
+// One line and status 2, before any window is tried (without a display that would end in
+// status 1), and the folder as it was.
+TEST_P(ToyMistakes, OneLineAndStatusTwo) {
+    const Mistake& c = GetParam();
+    Scratch dir;
+    fs::create_directory(dir / "sub");
+    std::ofstream(dir / "old.txt") << "0 1 2\n";
+    std::set<std::string> before = dir.names();
+    Ran r = toy(c.args, dir.path);
+    EXPECT_EQ(r.status, 2) << joined(c.args);
+    EXPECT_EQ(r.err, "verlet-toy: " + c.message + "\n") << joined(c.args);
+    EXPECT_EQ(r.out, "") << joined(c.args);
+    EXPECT_EQ(dir.names(), before) << joined(c.args);
+    EXPECT_EQ(slurp(dir / "old.txt"), "0 1 2\n") << joined(c.args);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ToyMistakes,
+    testing::Values(
+        Mistake{"unknown_option", {"--bogus"}, "unknown option '--bogus' (see --help)"},
+        Mistake{"unknown_short", {"-x"}, "unknown option '-x' (see --help)"},
+        Mistake{"argument", {"s.txt"}, "unexpected argument 's.txt' (see --help)"},
+        Mistake{"control_characters", {"--a\x1b[2J"}, "unknown option '--a\\x1b[2J' (see --help)"},
+        Mistake{"record_no_value", {"--record"}, "--record needs a value"},
+        Mistake{"record_empty", {"--record="}, "--record needs a value"},
+        // A name starting with '-' goes after '=' (as --record=-odd.txt), never as the next word.
+        Mistake{
+            "record_dash_name", {"--record", "-odd.txt"}, "unknown option '-odd.txt' (see --help)"},
+        Mistake{"record_twice", {"--record", "a.txt", "--record=b.txt"}, "--record given twice"},
+        Mistake{"help_with_value", {"--help=1"}, "--help takes no value"},
+        Mistake{"version_with_value", {"--version=x"}, "--version takes no value"},
+        Mistake{"after_double_dash",
+                {"--", "--record", "s.txt"},
+                "unexpected argument '--record' (see --help)"},
+        Mistake{"record_into_folder", {"--record", "sub"}, "cannot write sub: it is a directory"},
+        Mistake{"record_missing_folder",
+                {"--record", "none/s.txt"},
+                "cannot write none/s.txt: No such file or directory"},
+        Mistake{"record_dangling_link_folder",
+                {"--record", "sub/none/s.txt"},
+                "cannot write sub/none/s.txt: No such file or directory"}),
+    [](const testing::TestParamInfo<Mistake>& i) { return i.param.name; });
+
+// A read-only file is refused as a shell's '>' refuses it (as nobody, since root may write
+// anything), and stays as it was.
+TEST(ToyRecordFile, ReadOnlyIsRefused) {
+    Scratch dir, bin;
+    chmod(dir.path.c_str(), 0777);
+    chmod(bin.path.c_str(), 0755);
+    std::ofstream(dir / "ro.txt") << "old\n";
+    chmod((dir / "ro.txt").c_str(), 0444);
+    std::string program = TOY;
+    bool nobody = geteuid() == 0;
+    if (nobody) {
+        program = bin / "verlet-toy";
+        fs::copy_file(TOY, program);
+    }
+    Ran r = toy({"--record", "ro.txt"}, dir.path, program, nobody);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "verlet-toy: cannot write ro.txt: Permission denied\n");
+    EXPECT_EQ(slurp(dir / "ro.txt"), "old\n");
+}
+
+// With no window the toy fails as it always has, and the file it would have recorded into is
+// left alone: nothing was played.
+TEST(ToyRecordFile, NoWindowLeavesTheFileAlone) {
+    Scratch dir;
+    std::ofstream(dir / "s.txt") << "0 1 2\n";
+    for (const char* name : {"s.txt", "new.txt"}) {
+        Ran r = toy({"--record", name}, dir.path);
+        EXPECT_EQ(r.status, 1) << name;
+        EXPECT_NE(r.err.find("Error: Drawing operation was attempted when there was no current "
+                             "window.\n"),
+                  std::string::npos)
+            << r.err;
+    }
+    EXPECT_EQ(dir.names(), (std::set<std::string>{"s.txt"}));
+    EXPECT_EQ(slurp(dir / "s.txt"), "0 1 2\n");
+}
+
+}  // namespace
