@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/frame.h"
 #include "app/run.h"
 #include "kit/headless.h"
 #include "kit/pointerline.h"
@@ -29,13 +30,20 @@ bool Session::add(std::string_view text, std::string& error) {
 void Session::runto(Replay& replay, int until, const std::function<void(int)>& after) {
     int from = replay.frames;
     if (until <= from) return;
-    PointerScript reads = replaying(reader.path());
+    const PointerPath& path = reader.path();
     acceleration = replay.pull;
-    run(
-        replay.circles, [&](int f) { return reads(from + f); }, until - from,
-        [&](int f, const Circles&) {
-            if (after) after(from + f);
-        });
+    if (after) {
+        PointerScript reads = replaying(path);
+        run(
+            replay.circles, [&](int f) { return reads(from + f); }, until - from,
+            [&](int f, const Circles&) { after(from + f); });
+    } else {
+        // Where no picture is wanted, the motion alone.
+        for (int f = from; f < until; ++f) {
+            FramePointer reads = readsat(path, f);
+            moveframe(replay.circles, reads.first, reads.then);
+        }
+    }
     replay.pull = acceleration;
     replay.frames = until;
 }
