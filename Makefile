@@ -20,7 +20,7 @@ WINE_PACKAGES := wine wine64 xvfb libx11-dev libxtst-dev
 # the next free port, and tested in headless Chromium.
 WEBBUILD ?= build-web
 PORT ?= 8000
-WEB_PACKAGES := emscripten cmake make python3
+WEB_PACKAGES := emscripten cmake make python3 dpkg-dev
 WEB_TEST_PACKAGES := chromium nodejs npm
 # libFuzzer comes with clang.
 FUZZ_PACKAGES := cmake make clang-14 libclang-rt-14-dev
@@ -121,8 +121,10 @@ windows-deps:
 web: web-bundle
 	@PORT=$(call quote,$(PORT)) python3 web/serve.py $(call quote,$(WEBBUILD)/web)
 
+# The page's GIF maker compiles giflib from Debian's source package, as the Windows recorder does.
 web-bundle:
 	@scripts/need $(WEB_PACKAGES)
+	@scripts/deb-sources $(call quote,$(abspath $(WEBBUILD))/deb-sources) giflib
 	@$(EMENV) $(ASOWNER) emcmake cmake -S . -B $(call quote,$(WEBBUILD)) \
 	  -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@$(EMENV) $(ASOWNER) cmake --build $(call quote,$(WEBBUILD)) -j $(call quote,$(JOBS))

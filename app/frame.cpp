@@ -16,6 +16,16 @@ void frame(Circles& circles) {
     pace();
 }
 
+// frame() less its drawing, its pause and its reads: every step that moves a circle or sets the
+// pull, in frame()'s order, with steer()'s placing of circle 0 and pull.
+void moveframe(Circles& circles, Pointer first, Pointer later) {
+    resolvecontacts(circles);
+    holdrod(circles);
+    integrate(circles);
+    circles[0].setpos(Vector(static_cast<double>(first.x), static_cast<double>(first.y)));
+    acceleration = pull(later.x, later.y);
+}
+
 // Pairs are resolved in index order and corrections take effect at once, so later pairs see
 // the positions earlier ones left.
 void resolvecontacts(Circles& circles) {

@@ -1,9 +1,15 @@
 #pragma once
 
+#include "app/run.h"
 #include "app/scene.h"
 
 // One frame of the toy: clear, contacts, rod, drawing, integration, steering, pause.
 void frame(Circles& circles);
+
+// A frame's motion alone, with the pointer reads it would make given: circle 0 on `first`, the
+// pull towards `later`. Nothing is drawn and the kit is not called, so it costs a tenth of a
+// frame; for a replay that needs where the circles are and not the picture.
+void moveframe(Circles& circles, Pointer first, Pointer later);
 
 // The frame's steps, for tests and for tools that run the frame in pieces.
 void resolvecontacts(Circles& circles);

@@ -11,7 +11,13 @@ void steer(Circles& circles) {
     circles[0].setpos(Vector(static_cast<double>(x), static_cast<double>(y)));
     Vector p = circles[0].getpos();
     line(toint(p.getx()), toint(p.gety()), width / 2, height / 2);
-    double ay = static_cast<double>(height / 2 - mousey()) / static_cast<double>(height) * -200.0;
-    double ax = static_cast<double>(width / 2 - mousex()) / static_cast<double>(width) * -200.0;
-    acceleration = Vector(ax, ay);
+    int y2 = mousey();
+    int x2 = mousex();
+    acceleration = pull(x2, y2);
+}
+
+Vector pull(int x, int y) {
+    double ay = static_cast<double>(height / 2 - y) / static_cast<double>(height) * -200.0;
+    double ax = static_cast<double>(width / 2 - x) / static_cast<double>(width) * -200.0;
+    return Vector(ax, ay);
 }

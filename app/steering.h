@@ -5,3 +5,7 @@
 // Puts circle 0 on the pointer, draws the line from it to the window centre, and turns the
 // pull on every circle towards the pointer.
 void steer(Circles& circles);
+
+// The pull towards a pointer at x, y: 200 times its offset from the centre over the window's
+// extent, per axis.
+Vector pull(int x, int y);

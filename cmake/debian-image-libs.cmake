@@ -3,11 +3,10 @@
 # statically, the recorder still needs no DLL beyond Windows' own. `make windows` unpacks the
 # sources (scripts/deb-sources) into deb-sources of the build folder (VERLET_IMAGE_SOURCES), one
 # tree per source package: giflib/ and libpng1.6/.
-enable_language(C)
+include(${CMAKE_CURRENT_LIST_DIR}/debian-giflib.cmake)
 
-set(gif_dir ${VERLET_IMAGE_SOURCES}/giflib)
 set(png_dir ${VERLET_IMAGE_SOURCES}/libpng1.6)
-foreach(file ${gif_dir}/gif_lib.h ${png_dir}/png.h ${png_dir}/scripts/pnglibconf.h.prebuilt)
+foreach(file ${png_dir}/png.h ${png_dir}/scripts/pnglibconf.h.prebuilt)
   if(NOT EXISTS ${file})
     message(FATAL_ERROR "${file} is missing: run `make windows`, which unpacks Debian's sources")
   endif()
@@ -16,12 +15,6 @@ endforeach()
 # The static archive, not the import library of Debian's zlib1.dll.
 set(ZLIB_USE_STATIC_LIBS ON)
 find_package(ZLIB REQUIRED)
-
-# The library proper as giflib's own Makefile lists it, less the font and colour quantiser.
-add_library(verlet_gif STATIC
-  ${gif_dir}/dgif_lib.c ${gif_dir}/egif_lib.c ${gif_dir}/gifalloc.c ${gif_dir}/gif_err.c
-  ${gif_dir}/gif_hash.c ${gif_dir}/openbsd-reallocarray.c)
-target_include_directories(verlet_gif SYSTEM PUBLIC ${gif_dir})
 
 # libpng's default configuration, as its own scripts ship it, and no processor-specific code.
 set(png_config ${CMAKE_CURRENT_BINARY_DIR}/libpng-config)
@@ -35,8 +28,6 @@ add_library(verlet_png STATIC ${png_sources})
 target_include_directories(verlet_png SYSTEM PUBLIC ${png_dir} ${png_config})
 target_link_libraries(verlet_png PUBLIC ZLIB::ZLIB)
 
-# Their warnings are their maintainers' to see; our -Werror is for our own code.
-foreach(library verlet_gif verlet_png)
-  target_compile_options(${library} PRIVATE -w)
-  set_target_properties(${library} PROPERTIES C_STANDARD 99 C_EXTENSIONS ON)
-endforeach()
+# Its warnings are its maintainers' to see; our -Werror is for our own code.
+target_compile_options(verlet_png PRIVATE -w)
+set_target_properties(verlet_png PROPERTIES C_STANDARD 99 C_EXTENSIONS ON)

@@ -2,10 +2,42 @@
 
 #include <emscripten.h>
 
+#include <string>
+#include <vector>
+
 #include "kit/backend.h"
+#include "kit/pointerline.h"
+#include "kit/readlog.h"
 
 extern "C" EMSCRIPTEN_KEEPALIVE void kit_web_pointer(int x, int y) {
     kit::setpointer(x, y);
+}
+
+namespace {
+
+// What the page took last, kept until it takes again. Only the page's thread touches them.
+struct Taken {
+    std::vector<kit::FrameReads> reads;
+    std::string text;
+};
+Taken taken;
+
+}  // namespace
+
+// The pointer file's lines of the frames whose reads changed since the page last asked, and
+// the frames ended so far: the page saves the session from them. Returns the frames; the text
+// is at kit_web_readstext until the next call. The page's thread asks; the program's thread
+// meets it only at a swap of two vectors, so neither waits on the other's work.
+extern "C" EMSCRIPTEN_KEEPALIVE int kit_web_takereads() {
+    taken.reads.clear();
+    int frames = kit::takereads(taken.reads);
+    taken.text.clear();
+    for (const kit::FrameReads& r : taken.reads) taken.text += kit::pointerline(r);
+    return frames;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* kit_web_readstext() {
+    return taken.text.c_str();
 }
 
 namespace {
@@ -40,6 +72,8 @@ namespace kit::web {
 
 void listenpointer(int width, int height) {
     addpointerlisteners(width, height);
+    // From the first frame on, so the page can save the session whole.
+    kit::startreadlog();
 }
 
 }  // namespace kit::web

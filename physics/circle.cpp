@@ -4,7 +4,8 @@
 #include "physics/toint.h"
 
 double timestep = 0.01;
-Vector acceleration(0, 500);
+const Vector firstacceleration(0, 500);
+Vector acceleration = firstacceleration;
 
 Circle::Circle(double x, double y, double r) : pos(x, y), prevpos(pos), r(r), mass(r * r) {}
 

@@ -7,6 +7,8 @@
 extern double timestep;
 // The pull on every circle; the steering phase replaces it once a frame.
 extern Vector acceleration;
+// The pull a program starts with, for a replay that starts a scene again.
+extern const Vector firstacceleration;
 
 // A disc that moves by position Verlet: its velocity is pos - prevpos, never stored.
 class Circle {

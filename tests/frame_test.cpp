@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "app/walls.h"
 #include "kit/graphics.h"
 #include "kit/pointer.h"
+#include "kit/readlog.h"
 #include "physics/toint.h"
 #include "tests/fresh_process.h"
 #include "tests/kitcalls.h"
@@ -70,6 +72,101 @@ TEST_F(FrameTest, PlacementCallsRandExactlyFortyTimes) {
     for (int& v : values) v = std::rand();
     scene();
     EXPECT_EQ(std::rand(), values[40]);
+}
+
+// Each C library's rand from its unseeded start, as worked out by hand (a few lines of Python
+// of each library's published recurrence) and, for glibc, as printed by a C program.
+TEST(LibraryRand, GivesEachLibrarysSequence) {
+    struct Case {
+        Library library;
+        std::vector<int> first;
+    };
+    const Case cases[] = {
+        {Library::glibc, {1804289383, 846930886, 1681692777, 1714636915, 1957747793, 424238335}},
+        {Library::musl, {0, 740882966, 1616430695, 1708849955, 1669437588, 406334850}},
+        {Library::msvcrt, {41, 18467, 6334, 26500, 19169, 15724}},
+    };
+    for (const Case& c : cases) {
+        LibraryRand rand(c.library);
+        std::vector<int> got;
+        for (std::size_t i = 0; i < c.first.size(); ++i) got.push_back(rand());
+        EXPECT_EQ(got, c.first) << libraryname(c.library);
+        Library named;
+        ASSERT_TRUE(libraryfromname(libraryname(c.library), named)) << libraryname(c.library);
+        EXPECT_EQ(named, c.library);
+    }
+    Library named;
+    for (const char* name : {"", "MUSL", "glibc ", "libc", "page"})
+        EXPECT_FALSE(libraryfromname(name, named)) << "\"" << name << "\"";
+}
+
+// This platform's own scene is its library's, far into the sequence; the page's scene (musl)
+// starts circle 0 at x = 10 with radius 41.
+TEST_F(FrameTest, ANamedLibrarysSceneIsTheOneItsProgramsPlace) {
+    LibraryRand own(ownlibrary());
+    std::srand(1);
+    for (int i = 0; i < 1000; ++i) ASSERT_EQ(own(), std::rand()) << "value " << i;
+    Circles native = scene();
+    Circles named = startscene(ownlibrary());
+    for (int i = 0; i < size; ++i) {
+        EXPECT_EQ(named[i].getpos().getx(), native[i].getpos().getx()) << "circle " << i;
+        EXPECT_EQ(named[i].getr(), native[i].getr()) << "circle " << i;
+    }
+    Circles page = startscene(Library::musl);
+    EXPECT_EQ(page[0].getpos().getx(), 10.0);
+    EXPECT_EQ(page[0].getr(), 41.0);
+}
+
+// A frame's motion alone leaves the circles and the pull as the whole frame does, bit for bit,
+// over a long run with contacts, the rod and the walls busy: the pointer still, sweeping, and
+// moving between a frame's two reads.
+TEST_F(FrameTest, MotionAloneMovesAsTheWholeFrame) {
+    struct Case {
+        const char* name;
+        std::function<Pointer(int)> first, later;
+    };
+    auto sweep = [](int f) { return Pointer{(f * 37) % 800, (f * 53) % 600}; };
+    const Case cases[] = {
+        {"unmoved",
+         [](int) {
+             return Pointer{0, 0};
+         },
+         [](int) {
+             return Pointer{0, 0};
+         }},
+        {"sweeping", sweep, sweep},
+        {"moved between reads", sweep,
+         [](int f) {
+             return Pointer{(f * 11) % 800, 599 - f % 600};
+         }},
+    };
+    for (const Case& c : cases) {
+        Circles whole = scene();
+        Circles alone = whole;
+        const Vector start = acceleration;
+        for (int f = 0; f < 3000; ++f) {
+            kit::setpointer(c.first(f).x, c.first(f).y);
+            kit::setlaterreads(c.later(f).x, c.later(f).y);
+            frame(whole);
+        }
+        Vector wholepull = acceleration;
+        acceleration = start;
+        for (int f = 0; f < 3000; ++f) moveframe(alone, c.first(f), c.later(f));
+        calls.clear();
+        for (int i = 0; i < size; ++i) {
+            EXPECT_EQ(alone[i].getpos().getx(), whole[i].getpos().getx())
+                << c.name << ", circle " << i;
+            EXPECT_EQ(alone[i].getpos().gety(), whole[i].getpos().gety())
+                << c.name << ", circle " << i;
+            EXPECT_EQ(alone[i].getprevpos().getx(), whole[i].getprevpos().getx())
+                << c.name << ", circle " << i;
+            EXPECT_EQ(alone[i].getprevpos().gety(), whole[i].getprevpos().gety())
+                << c.name << ", circle " << i;
+        }
+        EXPECT_EQ(acceleration.getx(), wholepull.getx()) << c.name;
+        EXPECT_EQ(acceleration.gety(), wholepull.gety()) << c.name;
+        acceleration = start;
+    }
 }
 
 // The kit sees one frame as: clear, the rod, twenty outlines, the steering phase, the pause.

@@ -46,6 +46,7 @@
 #include "tools/record/pointerpath.h"
 #include "tools/record/progress.h"
 #include "tools/record/replay.h"
+#include "tools/record/session.h"
 #include "tools/record/tour.h"
 
 namespace fs = std::filesystem;
@@ -297,7 +298,10 @@ INSTANTIATE_TEST_SUITE_P(
                  {{0, 0}, {8, 9}, {8, 9}, {8, 9}, {8, 9}, {8, 9}, {8, 9}}},
         PathCase{"tabs_and_crlf",
                  "\t0\t0   599\r\n\r\n4 400 300\r\n",
-                 {{0, 599}, {0, 599}, {0, 599}, {0, 599}, {400, 300}, {400, 300}, {400, 300}}}),
+                 {{0, 599}, {0, 599}, {0, 599}, {0, 599}, {400, 300}, {400, 300}, {400, 300}}},
+        PathCase{"scene_first",
+                 "# played in the page\n SCENE\tmusl # its rand\n2 5 6\n",
+                 {{0, 0}, {0, 0}, {5, 6}, {5, 6}, {5, 6}, {5, 6}, {5, 6}}}),
     [](const testing::TestParamInfo<PathCase>& i) { return i.param.name; });
 
 struct BadPathCase {
@@ -358,7 +362,18 @@ INSTANTIATE_TEST_SUITE_P(
         BadPathCase{"x_right_of_window", "0 800 0", "line 1: X 800 is outside the window (0..799)"},
         BadPathCase{"x_left_of_window", "0 -1 0", "line 1: X -1 is outside the window (0..799)"},
         BadPathCase{"y_below_window", "0 0 600", "line 1: Y 600 is outside the window (0..599)"},
-        BadPathCase{"y_above_window", "0 0 -5", "line 1: Y -5 is outside the window (0..599)"}),
+        BadPathCase{"y_above_window", "0 0 -5", "line 1: Y -5 is outside the window (0..599)"},
+        BadPathCase{"scene_unknown", "SCENE uclibc\n",
+                    "line 1: SCENE 'uclibc' is none of glibc, musl and msvcrt"},
+        BadPathCase{"scene_lowercase", "scene musl\n",
+                    "line 1: expected FRAME X Y or FRAME X Y X2 Y2, three or five integers, but "
+                    "found 2 words"},
+        BadPathCase{"scene_without_name", "SCENE\n",
+                    "line 1: expected SCENE NAME, one name, but found 0 words"},
+        BadPathCase{"scene_after_frame", "0 1 2\nSCENE musl\n",
+                    "line 2: SCENE comes after line 1; it must come before every other line"},
+        BadPathCase{"second_scene", "SCENE musl\n\nSCENE glibc\n",
+                    "line 3: SCENE comes after line 1; it must come before every other line"}),
     [](const testing::TestParamInfo<BadPathCase>& i) { return i.param.name; });
 
 // The long form gives a frame's later reads apart from its first ones; the short form gives
@@ -1596,6 +1611,195 @@ TEST(RecorderPng, IsTheLastFrame) {
     EXPECT_GT(white, 1000) << "the last frame shows the circles";
     EXPECT_EQ(hash.value(), expectedpng37)
         << std::hex << "the picture hashes to 0x" << hash.value();
+}
+
+// A file's SCENE line places the scene of the C library it names, whatever the recorder's own:
+// the recorder's PNG after a few frames is the picture of that library's scene run here, and
+// each library's picture differs from the others'.
+TEST(RecorderScene, PlacesTheSceneTheFileNames) {
+    struct Case {
+        const char* line;
+        Library library;
+    };
+    const Case cases[] = {{"", ownlibrary()},
+                          {"SCENE glibc\n", Library::glibc},
+                          {"SCENE musl\n", Library::musl},
+                          {"SCENE msvcrt\n", Library::msvcrt}};
+    std::vector<std::vector<std::uint8_t>> seen;
+    for (const Case& c : cases) {
+        std::string what = c.line[0] ? c.line : "no SCENE line";
+        TempDir dir;
+        std::string file = std::string(c.line) + "0 250 420\n2 600 150 610 140\n4 600 150\n";
+        dir.write("p.txt", file);
+        Result r = record({"--pointer", "p.txt", "--png", "o.png"}, dir.path);
+        ASSERT_EQ(r.status, 0) << what << ": " << r.err;
+        std::vector<std::uint8_t> rgb = readpng(dir / "o.png");
+        ASSERT_EQ(rgb.size(), static_cast<std::size_t>(width) * height * 3) << what;
+
+        FreshProcess::reset();
+        PointerPath path;
+        std::string error;
+        ASSERT_TRUE(parsepointerpath(file, path, error)) << error;
+        openwindow();
+        Circles circles = startscene(c.library);
+        run(circles, replaying(path), 5, nullptr);
+        const Picture& picture = headless_picture();
+        std::vector<std::uint8_t> want(static_cast<std::size_t>(width) * height);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                std::size_t i = static_cast<std::size_t>(y) * width + x;
+                want[i] = picture.at(x, y) == Picture::black ? 0 : 255;
+                ASSERT_EQ(rgb[3 * i], want[i]) << what << ": pixel " << x << "," << y;
+            }
+        FreshProcess::reset();
+        seen.push_back(want);
+    }
+    EXPECT_EQ(seen[0], seen[static_cast<int>(ownlibrary()) + 1]);
+    EXPECT_NE(seen[1], seen[2]) << "glibc's and musl's scenes";
+    EXPECT_NE(seen[1], seen[3]) << "glibc's and msvcrt's scenes";
+    EXPECT_NE(seen[2], seen[3]) << "musl's and msvcrt's scenes";
+}
+
+// ---- The page's GIF of a session's last frames ------------------------------------------------
+
+// Each picture a GIF shows, in order, as its frames pasted over each other give them.
+std::vector<std::vector<std::uint8_t>> gifpictures(const std::string& path) {
+    ReadGif gif(path);
+    std::vector<std::vector<std::uint8_t>> out;
+    if (!gif.g) return out;
+    std::vector<std::uint8_t> shown(static_cast<std::size_t>(width) * height, 0);
+    for (int i = 0; i < gif.g->ImageCount; ++i) {
+        GraphicsControlBlock gcb;
+        EXPECT_EQ(DGifSavedExtensionToGCB(gif.g, i, &gcb), GIF_OK) << "image " << i;
+        EXPECT_EQ(gcb.DelayTime, 2) << "image " << i;
+        paste(gif.g->SavedImages[i], shown, width);
+        out.push_back(shown);
+    }
+    if (gif.g->ImageCount > 0) {
+        EXPECT_TRUE(loopsforever(gif.g->SavedImages[0]));
+    }
+    return out;
+}
+
+// The GIF of a session's last frames is the tail of the recorder's GIF of the whole pointer file,
+// picture for picture, whether the file came in one piece or in pieces that split lines, and
+// over successive GIFs of a session that goes on: the replay kept behind the session is never
+// run past where the next GIF starts. The file steers through moves, a move between a frame's
+// reads included.
+struct SessionCase {
+    const char* name;
+    int last;                 // the frames a GIF covers
+    std::size_t piece;        // the file is handed over in pieces of this many bytes
+    std::vector<int> writes;  // a GIF after each of these many frames
+};
+
+void PrintTo(const SessionCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RecorderSession : public testing::TestWithParam<SessionCase> {
+protected:
+    void SetUp() override { FreshProcess::reset(); }
+    void TearDown() override { FreshProcess::reset(); }
+};
+
+TEST_P(RecorderSession, IsTheTailOfTheRecordersGif) {
+    const SessionCase c = GetParam();
+    const std::string file =
+        "0 100 100\n7 700 500\n# a comment\n20 50 550 60 540\n21 50 550\n33 400 10\n47 10 590\n";
+    TempDir dir;
+    dir.write("p.txt", file);
+    openwindow();
+    Session session(c.last);
+    std::string error;
+    for (std::size_t at = 0; at < file.size(); at += c.piece)
+        ASSERT_TRUE(session.add(std::string_view(file).substr(at, c.piece), error)) << error;
+    for (int frames : c.writes) {
+        std::string what = std::to_string(frames) + " frames";
+        // The page saves an odd number of frames, one fewer than it followed when that was even.
+        session.follow(frames % 2 == 1 ? frames + 1 : frames);
+        std::FILE* out = std::fopen((dir / "s.gif").c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        ASSERT_TRUE(session.write(frames, out, error)) << what << ": " << error;
+        ASSERT_EQ(std::fclose(out), 0);
+        // The session's own pointer file, replayed to its end.
+        dir.write("s.txt", session.pointerfile(frames));
+        Result r = record({"--pointer", "s.txt", "--gif", "r.gif", "--png", "r.png"}, dir.path);
+        ASSERT_EQ(r.status, 0) << what << ": " << r.err;
+        auto whole = gifpictures(dir / "r.gif");
+        auto tail = gifpictures(dir / "s.gif");
+        // The recorder's GIF shows the even frames; the tail starts at the first even frame of
+        // the last c.last.
+        int first = std::max(frames - c.last, 0);
+        std::size_t skip = static_cast<std::size_t>((first + 1) / 2);
+        ASSERT_EQ(tail.size(), whole.size() - skip) << what;
+        for (std::size_t i = 0; i < tail.size(); ++i)
+            ASSERT_TRUE(tail[i] == whole[skip + i]) << what << ": picture " << i << " of the tail";
+        // With an odd number of frames the GIF ends on the last frame, the recorder's PNG.
+        if (frames % 2 == 0) continue;
+        std::vector<std::uint8_t> rgb = readpng(dir / "r.png");
+        ASSERT_EQ(rgb.size(), tail.back().size() * 3) << what;
+        for (std::size_t i = 0; i < tail.back().size(); ++i)
+            ASSERT_EQ(tail.back()[i] ? 255 : 0, rgb[3 * i])
+                << what << ": pixel " << i % width << "," << i / width << " differs from the PNG's";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, RecorderSession,
+                         testing::Values(SessionCase{"shorter_than_a_gif", 100, 1000, {41}},
+                                         SessionCase{"odd_start", 20, 1000, {41}},
+                                         SessionCase{"even_start", 20, 1000, {40}},
+                                         SessionCase{"in_pieces", 20, 5, {41}},
+                                         SessionCase{"going_on", 20, 7, {9, 21, 30, 55, 56}}),
+                         [](const testing::TestParamInfo<SessionCase>& i) { return i.param.name; });
+
+// The session's pointer file reaches exactly to its last frame, the changes in between kept and
+// the frames after it left out, worked out by hand from the lines handed over.
+TEST(RecorderSessionFile, EndsAtTheSessionsLastFrame) {
+    const std::string given = "0 100 100\n7 700 500\n7 700 501\n20 50 550 60 540\n21 50 550\n";
+    const std::string scene = std::string("SCENE ") + libraryname(ownlibrary()) + "\n";
+    struct Case {
+        int frames;
+        std::string file;
+    };
+    const Case cases[] = {
+        {1, "0 100 100\n"},
+        {7, "0 100 100\n6 100 100\n"},
+        {8, "0 100 100\n7 700 501\n"},
+        {21, "0 100 100\n7 700 501\n20 50 550 60 540\n"},
+        {41, "0 100 100\n7 700 501\n20 50 550 60 540\n21 50 550\n40 50 550\n"},
+    };
+    Session session(10);
+    std::string error;
+    ASSERT_TRUE(session.add(given, error)) << error;
+    for (const Case& c : cases)
+        EXPECT_EQ(session.pointerfile(c.frames), scene + c.file) << c.frames << " frames";
+    Session unmoved(10);
+    EXPECT_EQ(unmoved.pointerfile(5), scene + "4 0 0\n");
+    EXPECT_EQ(unmoved.pointerfile(0), scene);
+}
+
+// A GIF of a session that has not begun, or one that would start before the replay kept behind
+// the session (which follows it one frame more than a GIF's length behind), is refused with the
+// reason; a line no pointer file holds is refused with the reader's words.
+TEST(RecorderSessionFaults, SaysWhyNoGifCanBeMade) {
+    FreshProcess::reset();
+    openwindow();
+    TempDir dir;
+    std::FILE* out = std::fopen((dir / "s.gif").c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::string error;
+    Session session(10);
+    EXPECT_FALSE(session.write(0, out, error));
+    EXPECT_EQ(error, "nothing has been played yet");
+    session.follow(50);
+    EXPECT_TRUE(session.write(49, out, error)) << error;
+    EXPECT_FALSE(session.write(48, out, error));
+    EXPECT_EQ(error, "cannot go back to frame 38: the replay has run to frame 39");
+    EXPECT_FALSE(session.add("0 1 2\n1 800 0\n", error));
+    EXPECT_EQ(error, "line 2: X 800 is outside the window (0..799)");
+    std::fclose(out);
+    FreshProcess::reset();
 }
 
 }  // namespace

@@ -59,6 +59,7 @@ export async function launch(options = {}) {
         args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
             '--disable-background-networking', '--disable-component-update', '--disable-sync'],
         viewport: { width: 1000, height: 700 },
+        acceptDownloads: true,
         ...options,
     });
     return {

@@ -4,7 +4,7 @@
 // origin's page. What it shows is checked pixel by pixel against the same scene run under Node by
 // the probe (the page's C library has its own rand, so the desktop scene would not do).
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawnSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -210,7 +210,7 @@ async function screenshows(top, p, what) {
 
 // The files a host needs, and nothing else: the page, both programs and the icons.
 const sitefiles = ['index.html', 'verlet-toy.js', 'verlet-toy.wasm', 'verlet-toy.worker.js',
-    'verlet-toy-nothreads.js', 'verlet-toy-nothreads.wasm'];
+    'verlet-toy-nothreads.js', 'verlet-toy-nothreads.wasm', 'verlet-toy-gif.js', 'verlet-toy-gif.wasm'];
 
 // The toy's icons in packaging/, which the page's build copies: an SVG, and the largest PNG.
 function packagedicons() {
@@ -545,5 +545,90 @@ for (const [program, headers] of [
         assert.deepEqual(said.filter((s) => expected.includes(s)), expected, `console: ${said}`);
         assert.equal(await bare.evaluate(() => window.verletFrames), undefined);
         await bare.close();
+    });
+}
+
+// Saving what was played: a drag across the canvas, more than 10 seconds of play, then the save
+// control, by mouse on the threaded page and by keyboard on the one-thread page. Both downloads
+// come; the desktop recorder replays the pointer file, and its GIF and PNG are compared with the
+// page's GIF by a checker with giflib: the page's GIF is the last 500 frames of the recorder's and
+// ends on its PNG pixel for pixel. The toy's frames go on while the page saves.
+const recorder = process.env.VERLET_RECORDER;
+const gifcheck = process.env.VERLET_GIFCHECK;
+for (const [how, where] of [['by mouse', () => base], ['by keyboard', () => plainbase]]) {
+    test(`saving ${how} downloads the session and a GIF of its last 10 seconds that the recorder's replay matches`, async () => {
+        assert.ok(recorder && gifcheck, 'VERLET_RECORDER and VERLET_GIFCHECK name the desktop build\'s recorder and checker');
+        const scratch = mkdtempSync(path.join(tmpdir(), 'verlet-save-'));
+        const p = await context.newPage();
+        const said = watch(p);
+        try {
+            await p.goto(where());
+            await framesbeyond(0, p);
+            const box = await canvasbox(p);
+            // A drag across the canvas: sweeps, a pause, and a jump out of it and back.
+            await p.mouse.move(box.x + 20, box.y + 30);
+            await p.mouse.down();
+            for (let i = 0; i <= 60; ++i) {
+                const t = i / 60;
+                await p.mouse.move(box.x + 20 + t * 760, box.y + 30 + Math.abs(Math.sin(t * 7)) * 540);
+                await p.waitForTimeout(15);
+            }
+            await p.mouse.move(box.x + 900, box.y + 300);
+            await p.mouse.move(box.x + 400, box.y + 500, { steps: 10 });
+            await p.mouse.up();
+            // Beyond 10 seconds of frames, so the GIF holds the last 10 seconds alone.
+            await p.waitForFunction(() => window.verletFrames > 1200, null, { timeout: 60000, polling: 100 });
+            // The frame count the page shows, sampled while the save is under way.
+            await p.evaluate(() => {
+                window.duringsave = [];
+                const button = document.getElementById('save');
+                window.watching = setInterval(() => {
+                    if (button.disabled) window.duringsave.push(window.verletFrames);
+                }, 20);
+            });
+            const downloads = [];
+            p.on('download', (d) => downloads.push(d));
+            const control = p.locator('#save');
+            assert.equal(await control.textContent(), 'Save what was played');
+            if (how === 'by mouse') {
+                await control.click();
+            } else {
+                await control.focus();
+                await p.keyboard.press('Enter');
+            }
+            await p.waitForFunction(() => !document.getElementById('save').disabled &&
+                document.getElementById('saved').textContent !== '', null, { timeout: patience });
+            const status = (await p.locator('#saved').textContent()).replace(/\s+/g, ' ').trim();
+            assert.equal(status, 'Saved verlet-toy-session.txt and verlet-toy-last-10s.gif');
+            const during = await p.evaluate(() => { clearInterval(window.watching); return window.duringsave; });
+            const deadline = Date.now() + patience;
+            while (downloads.length < 2 && Date.now() < deadline) await p.waitForTimeout(50);
+            assert.deepEqual(downloads.map((d) => d.suggestedFilename()).sort(),
+                ['verlet-toy-last-10s.gif', 'verlet-toy-session.txt']);
+            for (const d of downloads) await d.saveAs(path.join(scratch, d.suggestedFilename()));
+            // The program drew on while the worker replayed and wrote the GIF.
+            if (during.length >= 2)
+                assert.ok(during[during.length - 1] > during[0], `frames during the save: ${during}`);
+            assert.ok(await p.evaluate(() => window.verletFrames) > 1200);
+
+            const session = readFileSync(path.join(scratch, 'verlet-toy-session.txt'), 'utf8');
+            assert.match(session, /^SCENE musl\n/, 'the pointer file names the page\'s scene');
+            const lines = session.trim().split('\n').slice(1);
+            assert.ok(lines.length > 20, `the drag left ${lines.length} lines`);
+            const last = Number(lines[lines.length - 1].split(' ')[0]);
+            assert.ok(last > 1000 && last % 2 === 0, `the session ends at frame ${last}`);
+            const replay = spawnSync(recorder, ['--pointer', 'verlet-toy-session.txt', '--gif', 'r.gif',
+                '--png', 'r.png'], { cwd: scratch, encoding: 'utf8' });
+            assert.equal(replay.status, 0, `the recorder: ${replay.stderr}`);
+            const check = spawnSync(gifcheck, ['verlet-toy-last-10s.gif', 'r.gif', 'r.png'],
+                { cwd: scratch, encoding: 'utf8' });
+            console.log(check.stdout.trim());
+            assert.equal(check.status, 0, check.stderr);
+            assert.match(check.stdout, /the last 500 frames of the recorder's/);
+            assert.deepEqual(said, []);
+        } finally {
+            await p.close();
+            rmSync(scratch, { recursive: true, force: true });
+        }
     });
 }

@@ -101,7 +101,7 @@ void stopiffailed(Output& o) {
 }
 
 // Runs the scene, feeding the GIF and the trace frame by frame; the PNG is written after.
-void recordframes(int frames, const PointerScript& pointer, Outputs& outputs) {
+void recordframes(int frames, Library scene, const PointerScript& pointer, Outputs& outputs) {
     std::string error;
     GifWriter gif;
     std::FILE* gifout = outputs.gif.file.stream();
@@ -114,7 +114,7 @@ void recordframes(int frames, const PointerScript& pointer, Outputs& outputs) {
     std::unique_ptr<Progress> progress;
     if (isatty(STDERR_FILENO)) progress = std::make_unique<Progress>(frames, stderr);
     openwindow();
-    Circles circles = startscene();
+    Circles circles = startscene(scene);
     // Browsers stretch delays under 2/100 s, so every other 10 ms frame is shown for 2/100 s.
     run(circles, pointer, frames, [&](int f, const Circles& drawn) {
         if (gifout && f % 2 == 0 && !gif.add(headless_picture(), error))
@@ -173,7 +173,7 @@ int record(const Options& options) {
         if (!o.path.empty() && !o.file.open(error)) return complain(error, badinput);
 
     try {
-        recordframes(frames, pointer, outputs);
+        recordframes(frames, path.scene, pointer, outputs);
     } catch (const WriteFailed& stop) {
         return report(stop.error, outputs);
     }

@@ -35,6 +35,24 @@ bool PointerFileReader::add(std::string_view line, std::string& error) {
     std::vector<std::string_view> w = words(line);
     if (w.empty()) return true;
     std::string where = "line " + std::to_string(number) + ": ";
+    if (w[0] == "SCENE") {
+        if (lastline > 0) {
+            error = where + "SCENE comes after line " + std::to_string(lastline) +
+                    "; it must come before every other line";
+            return false;
+        }
+        if (w.size() != 2) {
+            error = where + "expected SCENE NAME, one name, but found " +
+                    std::to_string(w.size() - 1) + " words";
+            return false;
+        }
+        if (!libraryfromname(w[1], kept.scene)) {
+            error = where + "SCENE " + inquotes(w[1]) + " is none of glibc, musl and msvcrt";
+            return false;
+        }
+        lastline = number;
+        return true;
+    }
     if (w.size() != 3 && w.size() != 5) {
         error = where +
                 "expected FRAME X Y or FRAME X Y X2 Y2, three or five integers, but found " +

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/libraryrand.h"
 #include "app/run.h"
 
 // From frame `frame` on (counted from 0), each frame's first reads of the pointer give x, y and
@@ -24,6 +25,8 @@ struct PointerPath {
     std::vector<PointerStep> steps;
     // The highest frame any line named, kept or not; -1 for a file with no lines.
     int lastframe = -1;
+    // The C library whose rand placed the scene: the file's SCENE line, else this program's own.
+    Library scene = ownlibrary();
 };
 
 // A pointer file: one "FRAME X Y" or "FRAME X Y X2 Y2" of decimal integers a line, separated by
@@ -33,7 +36,8 @@ struct PointerPath {
 // X, X2 are 0..799 and Y, Y2 0..599, since a window only ever records the pointer inside its
 // drawing area. Of lines with the same frame the last one counts. Lines come one at a time, so a
 // file is read as a stream; steps from frame `frames` on are checked but not kept, since no run
-// reaches them.
+// reaches them. A first line "SCENE NAME" names the C library whose scene the file was played
+// in (glibc, musl or msvcrt: see app/libraryrand.h), since each places the circles its own way.
 class PointerFileReader {
 public:
     explicit PointerFileReader(int frames = INT_MAX) : frames(frames) {}

@@ -1,0 +1,102 @@
+#include "tools/record/session.h"
+
+#include <algorithm>
+
+#include "app/frame.h"
+#include "app/run.h"
+#include "kit/headless.h"
+#include "kit/pointerline.h"
+#include "tools/record/gifwriter.h"
+#include "tools/record/replay.h"
+
+bool Session::add(std::string_view text, std::string& error) {
+    for (;;) {
+        std::size_t end = text.find('\n');
+        if (end == std::string_view::npos) break;
+        partial.append(text.substr(0, end));
+        if (!reader.add(partial, error)) return false;
+        partial.clear();
+        text.remove_prefix(end + 1);
+    }
+    partial.append(text);
+    if (partial.size() > longestline) {
+        error = "line " + std::to_string(reader.lines() + 1) + ": longer than " +
+                std::to_string(longestline) + " bytes";
+        return false;
+    }
+    return true;
+}
+
+void Session::runto(Replay& replay, int until, const std::function<void(int)>& after) {
+    int from = replay.frames;
+    if (until <= from) return;
+    const PointerPath& path = reader.path();
+    acceleration = replay.pull;
+    if (after) {
+        PointerScript reads = replaying(path);
+        run(
+            replay.circles, [&](int f) { return reads(from + f); }, until - from,
+            [&](int f, const Circles&) { after(from + f); });
+    } else {
+        // Where no picture is wanted, the motion alone.
+        for (int f = from; f < until; ++f) {
+            FramePointer reads = readsat(path, f);
+            moveframe(replay.circles, reads.first, reads.then);
+        }
+    }
+    replay.pull = acceleration;
+    replay.frames = until;
+}
+
+void Session::start() {
+    if (started) return;
+    // The scene is placed at the first frame, when the file can no longer name another.
+    kept = Replay{startscene(reader.path().scene), firstacceleration, 0};
+    started = true;
+}
+
+void Session::follow(int frames) {
+    start();
+    // One frame further back, since the page saves a session of an odd number of frames.
+    runto(kept, std::max(frames - lastframes - 1, 0), nullptr);
+}
+
+bool Session::write(int frames, std::FILE* out, std::string& error) {
+    if (frames < 1) {
+        error = "nothing has been played yet";
+        return false;
+    }
+    int first = std::max(frames - lastframes, 0);
+    if (first < kept.frames) {
+        error = "cannot go back to frame " + std::to_string(first) +
+                ": the replay has run to frame " + std::to_string(kept.frames);
+        return false;
+    }
+    follow(frames);
+    // A copy runs on from the kept replay, which stays where the next GIF may start.
+    Replay replay = kept;
+    GifWriter gif;
+    if (!gif.begin(out, width, height, 2, error)) return false;
+    bool ok = true;
+    runto(replay, frames, [&](int f) {
+        if (ok && f >= first && f % 2 == 0) ok = gif.add(headless_picture(), error);
+    });
+    return ok && gif.finish(error);
+}
+
+std::string Session::pointerfile(int frames) const {
+    const PointerPath& path = reader.path();
+    std::string text = std::string("SCENE ") + libraryname(path.scene) + "\n";
+    kit::FrameReads last;
+    last.frame = -1;
+    for (const PointerStep& s : path.steps) {
+        if (s.frame >= frames) break;
+        last = kit::FrameReads{s.frame, s.x, s.y, s.x2, s.y2};
+        text += kit::pointerline(last);
+    }
+    if (frames > 0 && last.frame < frames - 1) {
+        last.frame = frames - 1;
+        text += kit::pointerline(last);
+    }
+    return text;
+}

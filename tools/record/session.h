@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "app/scene.h"
+#include "tools/record/pointerpath.h"
+
+// A session as its pointer file grows, and what it saves as: the pointer file of its frames so
+// far, and the GIF of its last frames, made by replaying that file from the start. The toy is
+// deterministic, so its scene and its pointer reads describe a session wholly, and the replay
+// shows the very frames the recorder's replay of the same file shows. A replay kept `lastframes`
+// behind the session's end follows it as the file grows, so a GIF costs the same however long
+// the session has run. Runs the scene on the headless kit, whose window must be open.
+class Session {
+public:
+    explicit Session(int lastframes) : lastframes(lastframes) {}
+
+    // The next piece of the session's pointer file; lines may be split across pieces. False
+    // with the reader's error on a line that is not a pointer file's.
+    bool add(std::string_view text, std::string& error);
+    // Runs the kept replay up to `frames` - lastframes - 1, the earliest frame a GIF of a session
+    // of `frames` or `frames` - 1 frames starts from.
+    void follow(int frames);
+    // The pointer file of the first `frames` frames of the session, which the recorder replays to
+    // exactly those frames: its SCENE line, a line for each frame whose reads changed, and one
+    // for the last frame when the pointer rested.
+    std::string pointerfile(int frames) const;
+    // Writes the GIF of the last lastframes of a session of `frames` frames, as the recorder's
+    // GIF of the whole file shows them: the frames counted from 0 that are even, 2/100 s each,
+    // looping. False with the reason when frames is not positive, the GIF would start before
+    // where the kept replay has run to, or the writing failed.
+    bool write(int frames, std::FILE* out, std::string& error);
+
+private:
+    // A replay's state between frames: the circles, the pull and the frames it has run.
+    struct Replay {
+        Circles circles;
+        Vector pull;
+        int frames;
+    };
+    void start();
+    // Runs replay on to frame `until`, calling after with each frame's number.
+    void runto(Replay& replay, int until, const std::function<void(int)>& after);
+
+    int lastframes;
+    PointerFileReader reader;
+    std::string partial;
+    bool started = false;
+    Replay kept{makecircles(), Vector(0, 0), 0};
+};
