@@ -125,7 +125,9 @@ EM_JS(int, opencanvas, (const char* title, void* handoff), {
         Module['presenter'] = null;
         if (worker) {
             // Started with the program (window_web_presenter.js), so it is up by now.
-            worker.postMessage({present: present.toString(), job: job}, [job.canvas]);
+            var script = URL.createObjectURL(
+                new Blob(['var present = ' + present.toString() + ';'], {type: 'text/javascript'}));
+            worker.postMessage({script: script, job: job}, [job.canvas]);
         } else {
             var source = 'onmessage = function(e) { (' + present.toString() + ')(e.data); };';
             worker = new Worker(URL.createObjectURL(new Blob([source], {type: 'text/javascript'})));

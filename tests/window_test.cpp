@@ -574,6 +574,30 @@ TEST(OddDepthTest, ScreenShowsThePictureOrTheToySaysWhy) {
     }
 }
 
+// The window puts its frames from shared memory where the server offers it; a server without
+// the extension (one on another machine cannot use it either) gets the same picture another way.
+TEST(NoSharedMemoryTest, ScreenShowsThePicture) {
+    XServer server(24, {"-extension", "MIT-SHM"});
+    ASSERT_TRUE(server.ok()) << "Xvfb did not start";
+    Child probe(PROBE, {"still"}, server.environment());
+    Desktop screen(server.display());
+    ASSERT_TRUE(
+        eventually([&] { return probe.out().find("ready") != std::string::npos; }, patience));
+    EXPECT_EQ(probe.out(), "ready 0\n") << probe.err();
+    Window w = 0;
+    ASSERT_TRUE(eventually([&] { return (w = screen.find(bgi)) != 0; }, patience));
+    Picture want = shapespicture();
+    std::string last;
+    eventually(
+        [&] {
+            last = compare(screen.screenshot(w, areawidth, areaheight), want);
+            return last == "same";
+        },
+        patience);
+    EXPECT_EQ(last, "same");
+    EXPECT_EQ(probe.err(), "");
+}
+
 // Under a real window manager the frame, not the drawing area, has its corner at (0, 0).
 TEST_F(WindowTest, FrameCornerAtTheOriginUnderAWindowManager) {
     Child wm("openbox", {"--sm-disable"}, server.environment());

@@ -37,13 +37,12 @@ bool XServer::connected(pid_t client) const {
 
 // Xvfb picks a free number itself and writes it on its standard output (-displayfd 1), as
 // scripts/xvfb.sh has it do for the scripts, so tests side by side never race for one.
-XServer::XServer(int depth) {
-    auto xvfb = std::make_unique<Child>(
-        "Xvfb",
-        std::vector<std::string>{"-displayfd", "1", "-screen", "0",
-                                 "1024x768x" + std::to_string(depth), "-nolisten", "tcp",
-                                 "-noreset", "-audit", "2"},
-        std::vector<std::string>{});
+XServer::XServer(int depth, const std::vector<std::string>& options) {
+    std::vector<std::string> args{
+        "-displayfd", "1",   "-screen",  "0",      "1024x768x" + std::to_string(depth),
+        "-nolisten",  "tcp", "-noreset", "-audit", "2"};
+    args.insert(args.end(), options.begin(), options.end());
+    auto xvfb = std::make_unique<Child>("Xvfb", args, std::vector<std::string>{});
     if (!xvfb->started()) return;
     std::string n;
     bool up = eventually([&] {
