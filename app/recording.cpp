@@ -37,9 +37,7 @@ struct Session {
     OutputFile file;
     std::vector<kit::FrameReads> batch;
     std::string text;
-    kit::FrameReads last;
-    // The highest frame a line has named so far; -1 before the first.
-    int written = -1;
+    kit::PointerFileText lines;
     bool failed = false;
     bool over = false;
 };
@@ -57,8 +55,7 @@ void stop(const std::string& why) {
     kit::stopreadlog();
 }
 
-// Writes out what the kit has recorded since the last time, as whole lines in one write each
-// time, and a line for the last frame that ended when the pointer has rested since, so the
+// Writes out what the kit has recorded since the last time as whole lines, in one write, so the
 // file always reaches to within a quarter of a second of the session's end. Under the lock.
 void writeout(bool last) {
     Session& s = *session;
@@ -66,17 +63,7 @@ void writeout(bool last) {
     s.batch.clear();
     s.text.clear();
     int ended = kit::takereads(s.batch);
-    for (const kit::FrameReads& r : s.batch) {
-        s.text += kit::pointerline(r);
-        s.last = r;
-        s.written = r.frame;
-    }
-    if (ended - 1 > s.written && s.written >= 0) {
-        kit::FrameReads rest = s.last;
-        rest.frame = ended - 1;
-        s.text += kit::pointerline(rest);
-        s.written = rest.frame;
-    }
+    s.lines.add(s.batch, ended, s.text);
     std::FILE* out = s.file.stream();
     errno = 0;
     if (!s.text.empty() &&
