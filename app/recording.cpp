@@ -22,7 +22,9 @@
 #else
 #include <pthread.h>
 #include <signal.h>
+#include <sys/types.h>
 #include <time.h>
+#include <unistd.h>
 #endif
 
 namespace recording {
@@ -65,10 +67,25 @@ void writeout(bool last) {
     int ended = kit::takereads(s.batch);
     s.lines.add(s.batch, ended, s.text);
     std::FILE* out = s.file.stream();
-    errno = 0;
-    if (!s.text.empty() &&
-        (std::fwrite(s.text.data(), 1, s.text.size(), out) != s.text.size() || std::ferror(out)))
-        return stop(errno ? std::strerror(errno) : "the write failed");
+    if (!s.text.empty()) {
+#ifndef _WIN32
+        off_t before = lseek(fileno(out), 0, SEEK_CUR);
+#endif
+        errno = 0;
+        std::size_t wrote = std::fwrite(s.text.data(), 1, s.text.size(), out);
+        if (wrote != s.text.size() || std::ferror(out)) {
+            std::string why = errno ? std::strerror(errno) : "the write failed";
+#ifndef _WIN32
+            // A full disk takes part of a line; a file that can be cut goes back to the end of
+            // its last whole line, so what it holds still replays as it was played.
+            std::size_t whole = s.text.rfind('\n', wrote ? wrote - 1 : 0);
+            whole = whole == std::string::npos || wrote == 0 ? 0 : whole + 1;
+            if (before >= 0 && wrote != whole)
+                if (ftruncate(fileno(out), before + static_cast<off_t>(whole)) != 0) errno = 0;
+#endif
+            return stop(why);
+        }
+    }
     if (!last) return;
     std::string error;
     s.over = true;
