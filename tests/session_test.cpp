@@ -362,6 +362,9 @@ TEST_P(SessionFile, GoesWhereThePathLeads) {
     Child* t = toy(k.given, k.stdoutname ? scratch / k.stdoutname : "");
     ASSERT_NE(w, 0u) << "no window; " << t->err();
     for (int x = 0; x < width; x += 50) to(x, x * 3 / 4, 10ms);
+    // Some frames with the pointer at rest too, however slow the machine.
+    EXPECT_TRUE(
+        eventually([&] { return shapeof(slurp(scratch / k.written)).lastframe > 50; }, patience));
     ASSERT_TRUE(screen->close(w));
     auto status = t->wait(patience);
     ASSERT_TRUE(status.has_value()) << "still running after the close request";
@@ -370,7 +373,7 @@ TEST_P(SessionFile, GoesWhereThePathLeads) {
     std::string text = slurp(scratch / k.written);
     FileShape shape = shapeof(text);
     EXPECT_TRUE(shape.whole) << text;
-    EXPECT_GT(shape.lastframe, 10) << text;
+    EXPECT_GT(shape.lastframe, 50) << text;
     EXPECT_EQ(text.rfind("0 ", 0), 0u) << "the first line is frame 0: " << text;
     std::string err;
     EXPECT_EQ(recorder({"--pointer", k.written, "--png", "last.png"}, &err), 0) << err;

@@ -137,12 +137,13 @@ check_tree() {
             fail "manual page verlet-toy ($where)" "EXIT STATUS does not say '$word'"
     done
 
-    # Every option the recorder's --help names is in its manual page.
-    text=$(mandoc -T ascii "$top/share/man/man1/verlet-toy-record.1.gz" | sed 's/.\x08//g')
+    # Every option each program's --help names is in its manual page.
     local option
-    for option in $("$top/bin/verlet-toy-record" --help | grep -o -E -- '--[a-z][a-z-]*' |
-        sort -u); do
-        grep -q -F -e "$option" <<<"$text" ||
-            fail "manual page verlet-toy-record ($where)" "option $option is missing"
+    for page in verlet-toy verlet-toy-record; do
+        text=$(mandoc -T ascii "$top/share/man/man1/$page.1.gz" | sed 's/.\x08//g')
+        for option in $("$top/bin/$page" --help | grep -o -E -- '--[a-z][a-z-]*' | sort -u); do
+            grep -q -F -e "$option" <<<"$text" ||
+                fail "manual page $page ($where)" "option $option is missing"
+        done
     done
 }
