@@ -22,7 +22,9 @@
 #else
 #include <pthread.h>
 #include <signal.h>
+#include <sys/types.h>
 #include <time.h>
+#include <unistd.h>
 #endif
 
 namespace recording {
@@ -37,9 +39,7 @@ struct Session {
     OutputFile file;
     std::vector<kit::FrameReads> batch;
     std::string text;
-    kit::FrameReads last;
-    // The highest frame a line has named so far; -1 before the first.
-    int written = -1;
+    kit::PointerFileText lines;
     bool failed = false;
     bool over = false;
 };
@@ -57,8 +57,7 @@ void stop(const std::string& why) {
     kit::stopreadlog();
 }
 
-// Writes out what the kit has recorded since the last time, as whole lines in one write each
-// time, and a line for the last frame that ended when the pointer has rested since, so the
+// Writes out what the kit has recorded since the last time as whole lines, in one write, so the
 // file always reaches to within a quarter of a second of the session's end. Under the lock.
 void writeout(bool last) {
     Session& s = *session;
@@ -66,22 +65,27 @@ void writeout(bool last) {
     s.batch.clear();
     s.text.clear();
     int ended = kit::takereads(s.batch);
-    for (const kit::FrameReads& r : s.batch) {
-        s.text += kit::pointerline(r);
-        s.last = r;
-        s.written = r.frame;
-    }
-    if (ended - 1 > s.written && s.written >= 0) {
-        kit::FrameReads rest = s.last;
-        rest.frame = ended - 1;
-        s.text += kit::pointerline(rest);
-        s.written = rest.frame;
-    }
+    s.lines.add(s.batch, ended, s.text);
     std::FILE* out = s.file.stream();
-    errno = 0;
-    if (!s.text.empty() &&
-        (std::fwrite(s.text.data(), 1, s.text.size(), out) != s.text.size() || std::ferror(out)))
-        return stop(errno ? std::strerror(errno) : "the write failed");
+    if (!s.text.empty()) {
+#ifndef _WIN32
+        off_t before = lseek(fileno(out), 0, SEEK_CUR);
+#endif
+        errno = 0;
+        std::size_t wrote = std::fwrite(s.text.data(), 1, s.text.size(), out);
+        if (wrote != s.text.size() || std::ferror(out)) {
+            std::string why = errno ? std::strerror(errno) : "the write failed";
+#ifndef _WIN32
+            // A full disk takes part of a line; a file that can be cut goes back to the end of
+            // its last whole line, so what it holds still replays as it was played.
+            std::size_t whole = s.text.rfind('\n', wrote ? wrote - 1 : 0);
+            whole = whole == std::string::npos || wrote == 0 ? 0 : whole + 1;
+            if (before >= 0 && wrote != whole)
+                if (ftruncate(fileno(out), before + static_cast<off_t>(whole)) != 0) errno = 0;
+#endif
+            return stop(why);
+        }
+    }
     if (!last) return;
     std::string error;
     s.over = true;

@@ -9,4 +9,17 @@ std::string pointerline(const FrameReads& r) {
     return line + "\n";
 }
 
+void PointerFileText::add(const std::vector<FrameReads>& reads, int ended, std::string& text) {
+    for (const FrameReads& r : reads) {
+        text += pointerline(r);
+        last = r;
+        written = r.frame;
+    }
+    // Before the first frame is queued there are no reads to repeat.
+    if (written < 0 || ended - 1 <= written) return;
+    last.frame = ended - 1;
+    text += pointerline(last);
+    written = last.frame;
+}
+
 }  // namespace kit

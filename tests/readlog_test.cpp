@@ -132,6 +132,48 @@ TEST(ReadLogLine, ShortWhenTheLaterReadsGaveTheSame) {
     EXPECT_EQ(kit::pointerline({12, 1, 2, 1, 3}), "12 1 2 1 3\n");
 }
 
+// Takes of the record, each the frames it queued and the frames ended by then, and the text a
+// pointer file gets from them.
+struct Take {
+    std::vector<kit::FrameReads> reads;
+    int ended;
+};
+
+struct FileTextCase {
+    const char* name;
+    std::vector<Take> takes;
+    std::string text;
+};
+
+void PrintTo(const FileTextCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ReadLogFileText : public testing::TestWithParam<FileTextCase> {};
+
+TEST_P(ReadLogFileText, ReachesTheLastFrameThatEnded) {
+    kit::PointerFileText file;
+    std::string text;
+    for (const Take& t : GetParam().takes) file.add(t.reads, t.ended, text);
+    EXPECT_EQ(text, GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Takes, ReadLogFileText,
+    testing::Values(
+        FileTextCase{"nothing_yet", {{{}, 0}, {{}, 0}}, ""},
+        FileTextCase{"first_frame_only", {{{{0, 1, 2, 1, 2}}, 1}}, "0 1 2\n"},
+        // The pointer rested from frame 0 to frame 9: a line for frame 9 reaches the end.
+        FileTextCase{"rest_after_the_change", {{{{0, 1, 2, 1, 2}}, 10}}, "0 1 2\n9 1 2\n"},
+        // Another rest line only when more frames ended; the long form repeats as it was.
+        FileTextCase{"rests_across_takes",
+                     {{{{0, 1, 2, 3, 4}}, 5}, {{}, 5}, {{}, 8}},
+                     "0 1 2 3 4\n4 1 2 3 4\n7 1 2 3 4\n"},
+        FileTextCase{"changes_up_to_the_end",
+                     {{{{0, 1, 1, 1, 1}, {3, 5, 5, 5, 5}}, 4}, {{{4, 6, 6, 6, 6}}, 7}},
+                     "0 1 1\n3 5 5\n4 6 6\n6 6 6\n"}),
+    [](const testing::TestParamInfo<FileTextCase>& i) { return i.param.name; });
+
 using ReadLogThreads = FreshProcess;
 
 // A consumer drains the record from its own thread while frames run: every change arrives, once

@@ -9,6 +9,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -337,6 +338,45 @@ TEST_F(SessionTest, FailedWriteSaysSoAndClosingEndsWithOne) {
     ASSERT_TRUE(status.has_value()) << "still running after the close request";
     EXPECT_EQ(describe(*status), "exit status 1");
     EXPECT_EQ(t->err(), said);
+}
+
+// A disk that fills up mid-line: the file goes back to its last whole line, so it still
+// replays. The toy runs in a mount namespace of its own on a 4 KB tmpfs, and a copy of what
+// it left is taken before the namespace goes.
+TEST_F(SessionTest, FullDiskLeavesOnlyWholeLines) {
+    fs::create_directory(scratch / "small");
+    std::string script =
+        "mount -t tmpfs -o size=4k tmpfs small || exit 77; \"$0\" --record "
+        "small/s.txt; status=$?; cp small/s.txt left.txt; exit $status";
+    std::vector<std::string> args = {"--mount", "/bin/sh", "-c", script, TOY};
+    if (geteuid() != 0) args.insert(args.begin(), {"--user", "--map-root-user"});
+    Launch how;
+    how.env = server.environment();
+    how.dir = scratch.path;
+    children.push_back(std::make_unique<Child>("unshare", args, how));
+    Child* t = children.back().get();
+    eventually([&] { return (w = screen->find(bgi)) != 0 || t->wait(0ms).has_value(); }, patience);
+    if (auto ended = t->wait(0ms); ended && shellstatus(*ended) == 77)
+        GTEST_SKIP() << "no tmpfs of our own here: " << t->err();
+    ASSERT_NE(w, 0u) << "no window; " << t->err();
+    area = screen->geometry(w);
+    // A new place every frame or so: about fifteen bytes a frame fill 4 KB in a few seconds.
+    const std::string said =
+        "verlet-toy: cannot write small/s.txt: No space left on device; the recording stopped\n";
+    for (int i = 0; i < 3000 && t->err().empty(); ++i)
+        to(100 + (i * 37) % 600, 100 + (i * 53) % 400, 3ms);
+    EXPECT_EQ(t->err(), said);
+    ASSERT_TRUE(screen->close(w));
+    auto status = t->wait(patience);
+    ASSERT_TRUE(status.has_value()) << "still running after the close request";
+    EXPECT_EQ(describe(*status), "exit status 1") << t->err();
+    std::string text = slurp(scratch / "left.txt");
+    FileShape shape = shapeof(text);
+    EXPECT_TRUE(shape.whole) << text.substr(text.size() > 200 ? text.size() - 200 : 0);
+    EXPECT_GT(text.size(), 3000u);
+    EXPECT_LE(text.size(), 4096u);
+    std::string err;
+    EXPECT_EQ(recorder({"--pointer", "left.txt", "--png", "last.png"}, &err), 0) << err;
 }
 
 struct FileKind {
