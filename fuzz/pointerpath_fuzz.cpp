@@ -53,11 +53,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     checkpath(path);
-    std::string again;
+    std::string again = std::string("SCENE ") + libraryname(path.scene) + "\n";
     for (const PointerStep& s : path.steps)
         again += kit::pointerline({s.frame, s.x, s.y, s.x2, s.y2});
     PointerPath reread;
     FUZZ_CHECK(parsepointerpath(again, reread, error), "the steps written out read back");
+    FUZZ_CHECK(reread.scene == path.scene, "the same scene read back");
     FUZZ_CHECK(reread.steps.size() == path.steps.size(), "as many steps read back");
     for (std::size_t i = 0; i < path.steps.size(); ++i) {
         const PointerStep& a = path.steps[i];

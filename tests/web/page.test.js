@@ -632,3 +632,19 @@ for (const [how, where] of [['by mouse', () => base], ['by keyboard', () => plai
         }
     });
 }
+
+// A save control whose worker cannot be loaded says so on the page, rather than wait for ever.
+test('where the save worker cannot load, saving says so in a line', async () => {
+    const p = await context.newPage();
+    await p.route(/verlet-toy-gif\.js$/, (route) => route.abort());
+    await p.goto(base);
+    await framesbeyond(0, p);
+    const control = p.locator('#save');
+    await control.waitFor({ state: 'visible', timeout: patience });
+    await p.waitForFunction(() => document.getElementById('saved').textContent !== '', null,
+        { timeout: patience });
+    await control.click();
+    assert.equal(await p.locator('#saved').textContent(), 'Could not save: the GIF maker did not load.');
+    assert.equal(await control.isDisabled(), false);
+    await p.close();
+});
