@@ -1,8 +1,16 @@
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
 #include "app/run.h"
 #include "app/scene.h"
 #include "bench/walk.h"
+#include "kit/pointerline.h"
+#include "kit/readlog.h"
 
 namespace {
 
@@ -15,5 +23,33 @@ void BM_HeadlessFrame(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_HeadlessFrame);
+
+// The same frames while the kit records each frame's pointer reads, as verlet-toy --record has
+// it, with a consumer taking the record on another thread every quarter of a second: what the
+// recording costs the drawing thread.
+void BM_HeadlessFrameRecorded(benchmark::State& state) {
+    openwindow();
+    Circles circles = startscene();
+    kit::startreadlog();
+    std::atomic<bool> done{false};
+    std::thread consumer([&done] {
+        std::vector<kit::FrameReads> taken;
+        std::string text;
+        kit::PointerFileText file;
+        while (!done.load()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            int ended = kit::takereads(taken);
+            file.add(taken, ended, text);
+            taken.clear();
+            text.clear();
+        }
+    });
+    while (state.KeepRunningBatch(walklength)) run(circles, walk, walklength, nullptr);
+    done.store(true);
+    consumer.join();
+    kit::stopreadlog();
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_HeadlessFrameRecorded);
 
 }  // namespace

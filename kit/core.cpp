@@ -21,7 +21,8 @@
 //   the window thread takes it from there, so a frame being drawn is never shown;
 // - after stalems with no delay the window shows the live picture, so drawing reaches the
 //   screen without any call of the program's own;
-// - a close request ends the process with status 0, or is ignored when closeflag is false;
+// - a close request ends the process with status 0 (after the program's close hook, if any), or
+//   is ignored when closeflag is false;
 // - a lost display ends it with one error line and status 1.
 // Only the tiles whose pixels changed are published into the slot and shown.
 namespace {
