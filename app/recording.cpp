@@ -8,9 +8,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "app/libraryrand.h"
 #include "kit/closing.h"
 #include "kit/pointerline.h"
 #include "kit/readlog.h"
@@ -40,6 +42,7 @@ struct Session {
     std::vector<kit::FrameReads> batch;
     std::string text;
     kit::PointerFileText lines;
+    bool named = false;
     bool failed = false;
     bool over = false;
 };
@@ -64,6 +67,10 @@ void writeout(bool last) {
     if (s.failed || s.over) return;
     s.batch.clear();
     s.text.clear();
+    // The file names the scene it was played in, so a recorder built with another C library
+    // replays the same frames.
+    if (!s.named) s.text = std::string("SCENE ") + libraryname(ownlibrary()) + "\n";
+    s.named = true;
     int ended = kit::takereads(s.batch);
     s.lines.add(s.batch, ended, s.text);
     std::FILE* out = s.file.stream();

@@ -92,9 +92,10 @@ std::string compare(const std::vector<std::uint32_t>& got, const std::vector<std
            std::to_string(first % width) + ", " + std::to_string(first / width) + ")";
 }
 
-// The last frame a pointer file names, -1 for none; and whether every line is whole: three or
-// five numbers, ending in a newline.
+// The scene its first line names, the last frame it names (-1 for none), and whether every
+// other line is whole: three or five numbers, ending in a newline.
 struct FileShape {
+    std::string scene;
     int lastframe = -1;
     int lines = 0;
     bool whole = true;
@@ -106,6 +107,10 @@ FileShape shapeof(const std::string& text) {
     std::string line;
     while (std::getline(in, line)) {
         ++s.lines;
+        if (s.lines == 1 && line.rfind("SCENE ", 0) == 0) {
+            s.scene = line.substr(6);
+            continue;
+        }
         std::istringstream words(line);
         std::vector<long> v;
         long n;
@@ -240,6 +245,8 @@ TEST_F(SessionTest, ReplayDrawsTheScreenshotPixelForPixel) {
     std::string text = slurp(scratch / "s.txt");
     FileShape shape = shapeof(text);
     EXPECT_TRUE(shape.whole) << text;
+    // The toy names the scene of this system's C library, which the recorder here places too.
+    EXPECT_EQ(shape.scene, "glibc") << text;
     // Four seconds and more of frames; a line for the pointer's moves between the reads of a
     // frame shows the long form was needed.
     EXPECT_GT(shape.lastframe, 300) << text;
@@ -414,7 +421,8 @@ TEST_P(SessionFile, GoesWhereThePathLeads) {
     FileShape shape = shapeof(text);
     EXPECT_TRUE(shape.whole) << text;
     EXPECT_GT(shape.lastframe, 50) << text;
-    EXPECT_EQ(text.rfind("0 ", 0), 0u) << "the first line is frame 0: " << text;
+    EXPECT_EQ(text.rfind("SCENE glibc\n0 ", 0), 0u)
+        << "the scene, then frame 0, begin the file: " << text;
     std::string err;
     EXPECT_EQ(recorder({"--pointer", k.written, "--png", "last.png"}, &err), 0) << err;
     if (std::string(k.name) == "symlink") {
