@@ -8,6 +8,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "tools/record/commandline.h"
 #include "tools/record/message.h"
 
 namespace {
@@ -50,43 +51,15 @@ struct Declared {
 }  // namespace
 
 bool parsetoyoptions(const std::vector<std::string>& args, ToyOptions& out, std::string& error) {
-    auto end = std::find(args.begin(), args.end(), "--");
-    if (end != args.end() && end + 1 != args.end()) {
-        error = "unexpected argument " + inquotes(end[1]) + " (see --help)";
-        return false;
-    }
-    // A flag given a value is a mistake, not a request for what the flag alone does.
-    for (auto a = args.begin(); a != end; ++a)
-        for (const char* flag : {"--help", "--version", "-h"}) {
-            std::size_t n = std::strlen(flag);
-            if (a->compare(0, n, flag) == 0 && a->size() > n && (n == 2 || (*a)[n] == '=')) {
-                error = std::string(flag) + " takes no value";
-                return false;
-            }
-        }
     auto d = std::make_unique<Declared>();
     ToyOptions o;
-    try {
-        std::vector<std::string> reversed(std::make_reverse_iterator(end), args.rend());
-        d->app.parse(std::move(reversed));
-    } catch (const CLI::CallForHelp&) {
-        o.help = true;
+    Asked asked;
+    if (!readcommandline(d->app, args, asked, error)) return false;
+    if (asked != Asked::run) {
+        o.help = asked == Asked::help;
+        o.version = asked == Asked::version;
         out = o;
         return true;
-    } catch (const CLI::CallForVersion&) {
-        o.version = true;
-        out = o;
-        return true;
-    } catch (const CLI::ParseError& e) {
-        error = shown(e.what());
-        return false;
-    }
-    std::vector<std::string> rest = d->app.remaining();
-    if (!rest.empty()) {
-        const std::string& first = rest.front();
-        error = (first.rfind("-", 0) == 0 ? "unknown option " : "unexpected argument ") +
-                inquotes(first) + " (see --help)";
-        return false;
     }
     if (d->recordoption->count() > 1) {
         error = "--record given twice";

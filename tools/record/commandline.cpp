@@ -1,0 +1,51 @@
+#include "tools/record/commandline.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <utility>
+
+#include <CLI/CLI.hpp>
+
+#include "tools/record/message.h"
+
+bool readcommandline(CLI::App& app, const std::vector<std::string>& args, Asked& asked,
+                     std::string& error) {
+    asked = Asked::run;
+    auto end = std::find(args.begin(), args.end(), "--");
+    if (end != args.end() && end + 1 != args.end()) {
+        error = "unexpected argument " + inquotes(end[1]) + " (see --help)";
+        return false;
+    }
+    // A flag given a value is a mistake, not a request for what the flag alone does.
+    for (auto a = args.begin(); a != end; ++a)
+        for (const char* flag : {"--help", "--version", "-h"}) {
+            std::size_t n = std::strlen(flag);
+            if (a->compare(0, n, flag) == 0 && a->size() > n && (n == 2 || (*a)[n] == '=')) {
+                error = std::string(flag) + " takes no value";
+                return false;
+            }
+        }
+    try {
+        // CLI11 takes the arguments last first.
+        std::vector<std::string> reversed(std::make_reverse_iterator(end), args.rend());
+        app.parse(std::move(reversed));
+    } catch (const CLI::CallForHelp&) {
+        asked = Asked::help;
+        return true;
+    } catch (const CLI::CallForVersion&) {
+        asked = Asked::version;
+        return true;
+    } catch (const CLI::ParseError& e) {
+        error = shown(e.what());
+        return false;
+    }
+    std::vector<std::string> rest = app.remaining();
+    if (!rest.empty()) {
+        const std::string& first = rest.front();
+        error = (first.rfind("-", 0) == 0 ? "unknown option " : "unexpected argument ") +
+                inquotes(first) + " (see --help)";
+        return false;
+    }
+    return true;
+}
