@@ -41,6 +41,7 @@
 #include "tests/determinism/expected.h"
 #include "tests/fresh_process.h"
 #include "tests/gif_frames.h"
+#include "tests/tempdir.h"
 #include "tools/record/gifwriter.h"
 #include "tools/record/options.h"
 #include "tools/record/pointerpath.h"
@@ -52,41 +53,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// A fresh directory for one test's files, removed with everything in it afterwards.
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "recorder_test.XXXXXX").string();
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back('\0');
-        if (!mkdtemp(name.data())) std::abort();
-        path = name.data();
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-    std::string operator/(const std::string& name) const { return path + "/" + name; }
-    std::set<std::string> names() const {
-        std::set<std::string> out;
-        for (const auto& entry : fs::directory_iterator(path))
-            out.insert(entry.path().filename().string());
-        return out;
-    }
-    void write(const std::string& name, const std::string& text) const {
-        std::ofstream(*this / name, std::ios::binary) << text;
-    }
-
-    std::string path;
-};
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // A PNG read back with libpng as 8-bit RGB; empty when it could not be read.
 std::vector<std::uint8_t> readpng(const std::string& path) {

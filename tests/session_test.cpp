@@ -30,6 +30,7 @@
 #include "tests/child.h"
 #include "tests/desktop_test.h"
 #include "tests/poll.h"
+#include "tests/tempdir.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -38,30 +39,6 @@ namespace {
 
 const std::string bgi = windowtitle;
 constexpr auto patience = std::chrono::seconds(60);
-
-// A fresh folder for one test's files, removed afterwards.
-struct Scratch {
-    Scratch() {
-        std::string pattern = (fs::temp_directory_path() / "session_test.XXXXXX").string();
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back('\0');
-        if (!mkdtemp(name.data())) std::abort();
-        path = name.data();
-    }
-    ~Scratch() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-    std::string operator/(const std::string& name) const { return path + "/" + name; }
-    std::string path;
-};
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // A PNG as 0x00RRGGBB pixels, row by row; empty when it could not be read.
 std::vector<std::uint32_t> readpng(const std::string& path) {
@@ -208,7 +185,7 @@ protected:
         return status ? shellstatus(*status) : -1;
     }
 
-    Scratch scratch;
+    TempDir scratch;
     std::unique_ptr<Child> wm;
     Window w = 0;
     Desktop::Geometry area{};
@@ -389,7 +366,7 @@ TEST_F(SessionTest, FullDiskLeavesOnlyWholeLines) {
 struct FileKind {
     const char* name;
     // Made in the scratch folder before the toy starts.
-    std::function<void(const Scratch&)> make;
+    std::function<void(const TempDir&)> make;
     const char* given;       // the --record argument
     const char* stdoutname;  // standard output on this file of the folder, if any
     const char* written;     // where the recording ends up
@@ -436,10 +413,10 @@ INSTANTIATE_TEST_SUITE_P(
         FileKind{"new", nullptr, "s.txt", nullptr, "s.txt"},
         // Far longer than the session's lines: nothing of it may stay behind them.
         FileKind{"old_file_emptied",
-                 [](const Scratch& d) { std::ofstream(d / "s.txt") << std::string(100000, '#'); },
+                 [](const TempDir& d) { std::ofstream(d / "s.txt") << std::string(100000, '#'); },
                  "s.txt", nullptr, "s.txt"},
         FileKind{"symlink",
-                 [](const Scratch& d) { fs::create_symlink("real.txt", d / "link.txt"); },
+                 [](const TempDir& d) { fs::create_symlink("real.txt", d / "link.txt"); },
                  "link.txt", nullptr, "real.txt"},
         FileKind{"stdout", nullptr, "-", "out.txt", "out.txt"},
         FileKind{"dev_stdout", nullptr, "/dev/stdout", "out.txt", "out.txt"}),

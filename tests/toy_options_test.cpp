@@ -15,40 +15,11 @@
 #include <vector>
 
 #include "tests/child.h"
+#include "tests/tempdir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// A fresh folder for one case's files, removed afterwards.
-struct Scratch {
-    Scratch() {
-        std::string pattern = (fs::temp_directory_path() / "toy_options_test.XXXXXX").string();
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back('\0');
-        if (!mkdtemp(name.data())) std::abort();
-        path = name.data();
-    }
-    ~Scratch() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-    std::string operator/(const std::string& name) const { return path + "/" + name; }
-    std::set<std::string> names() const {
-        std::set<std::string> out;
-        for (const auto& entry : fs::directory_iterator(path))
-            out.insert(entry.path().filename().string());
-        return out;
-    }
-    std::string path;
-};
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 struct Ran {
     int status;
@@ -89,7 +60,7 @@ class ToyAnswers : public testing::TestWithParam<Answer> {};
 // --help and --version answer at once whatever else is on the line, and touch no file.
 TEST_P(ToyAnswers, OnStandardOutputWithStatusZero) {
     const Answer& c = GetParam();
-    Scratch dir;
+    TempDir dir;
     Ran r = toy(c.args, dir.path);
     EXPECT_EQ(r.status, 0) << joined(c.args) << ": " << r.err;
     EXPECT_EQ(r.out.rfind(c.starts, 0), 0u) << joined(c.args) << ": " << r.out;
@@ -110,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<Answer>& i) { return i.param.name; });
 
 TEST(ToyHelp, NamesTheOptionAndTheExitStatuses) {
-    Scratch dir;
+    TempDir dir;
     Ran r = toy({"--help"}, dir.path);
     for (const char* part : {"--record FILE", "--version", "verlet-toy-record --pointer FILE",
                              "Exit status: 0 the window was closed"})
@@ -135,7 +106,7 @@ class ToyMistakes : public testing::TestWithParam<Mistake> {};
 // status 1), and the folder as it was.
 TEST_P(ToyMistakes, OneLineAndStatusTwo) {
     const Mistake& c = GetParam();
-    Scratch dir;
+    TempDir dir;
     fs::create_directory(dir / "sub");
     std::ofstream(dir / "old.txt") << "0 1 2\n";
     std::set<std::string> before = dir.names();
@@ -177,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A read-only file is refused as a shell's '>' refuses it (as nobody, since root may write
 // anything), and stays as it was.
 TEST(ToyRecordFile, ReadOnlyIsRefused) {
-    Scratch dir, bin;
+    TempDir dir, bin;
     chmod(dir.path.c_str(), 0777);
     chmod(bin.path.c_str(), 0755);
     std::ofstream(dir / "ro.txt") << "old\n";
@@ -197,7 +168,7 @@ TEST(ToyRecordFile, ReadOnlyIsRefused) {
 // With no window the toy fails as it always has, and the file it would have recorded into is
 // left alone: nothing was played.
 TEST(ToyRecordFile, NoWindowLeavesTheFileAlone) {
-    Scratch dir;
+    TempDir dir;
     std::ofstream(dir / "s.txt") << "0 1 2\n";
     for (const char* name : {"s.txt", "new.txt"}) {
         Ran r = toy({"--record", name}, dir.path);
