@@ -105,29 +105,8 @@ protected:
     void windowmanager() {
         wm = std::make_unique<Child>("openbox", std::vector<std::string>{"--sm-disable"},
                                      server.environment());
-        Display* d = XOpenDisplay(server.display().c_str());
-        ASSERT_NE(d, nullptr);
-        // Openbox claims the screen before it takes windows; a window of the test's own shows
-        // when it does: the first one it frames.
-        auto takeswindows = [&] {
-            Window probe = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 10, 10, 0, 0, 0);
-            XMapWindow(d, probe);
-            bool framed = eventually(
-                [&] {
-                    Window root, parent, *children = nullptr;
-                    unsigned int n;
-                    if (!XQueryTree(d, probe, &root, &parent, &children, &n)) return false;
-                    if (children) XFree(children);
-                    return parent != root;
-                },
-                500ms);
-            XDestroyWindow(d, probe);
-            XSync(d, False);
-            return framed;
-        };
-        bool ready = eventually(takeswindows, patience);
-        XCloseDisplay(d);
-        ASSERT_TRUE(ready) << "openbox frames no window: " << wm->err();
+        ASSERT_TRUE(eventually([&] { return screen->framesnewwindows(); }, patience))
+            << "openbox frames no window: " << wm->err();
     }
 
     // The toy recording into `file`, started in the scratch folder, and its framed window.

@@ -615,26 +615,8 @@ TEST_F(WindowTest, FrameCornerAtTheOriginUnderAWindowManager) {
         return count > 0;
     };
     ASSERT_TRUE(eventually(managed, patience)) << "openbox did not start: " << wm.err();
-    // Openbox claims the screen before it has finished starting, and a window mapped meanwhile
-    // may never be shown (its program then waits for it for ever). Windows of the test's own,
-    // one after another, show when it is taking windows: the first one it frames.
-    auto takeswindows = [&] {
-        Window probe = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 10, 10, 0, 0, 0);
-        XMapWindow(d, probe);
-        bool framed = eventually(
-            [&] {
-                Window root, parent, *children = nullptr;
-                unsigned int n;
-                if (!XQueryTree(d, probe, &root, &parent, &children, &n)) return false;
-                if (children) XFree(children);
-                return parent != root;
-            },
-            500ms);
-        XDestroyWindow(d, probe);
-        XSync(d, False);
-        return framed;
-    };
-    ASSERT_TRUE(eventually(takeswindows, patience)) << "openbox frames no window: " << wm.err();
+    ASSERT_TRUE(eventually([&] { return screen->framesnewwindows(); }, patience))
+        << "openbox frames no window: " << wm.err();
 
     auto toy = start(TOY);
     Window w = 0;

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <thread>
 
+#include "tests/poll.h"
+
 namespace {
 
 // A window that vanishes under a request (the program ended) must not end the test too.
@@ -155,4 +157,21 @@ void Desktop::sendprotocol(Window w, Atom protocol, long first, long second) {
     e.xclient.data.l[2] = second;
     XSendEvent(dpy, w, False, NoEventMask, &e);
     XSync(dpy, False);
+}
+
+bool Desktop::framesnewwindows() {
+    Window probe = XCreateSimpleWindow(dpy, root(), 0, 0, 10, 10, 0, 0, 0);
+    XMapWindow(dpy, probe);
+    bool framed = eventually(
+        [&] {
+            Window top, parent, *children = nullptr;
+            unsigned int n;
+            if (!XQueryTree(dpy, probe, &top, &parent, &children, &n)) return false;
+            if (children) XFree(children);
+            return parent != top;
+        },
+        std::chrono::milliseconds(500));
+    XDestroyWindow(dpy, probe);
+    XSync(dpy, False);
+    return framed;
 }

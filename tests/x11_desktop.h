@@ -44,6 +44,10 @@ public:
     // What a window manager sends when the user clicks the close button; false when the
     // window does not take that request.
     bool close(Window w);
+    // Whether a window manager frames windows now: a window of the test's own, mapped, gets a
+    // frame within half a second. A window manager claims the screen before it has finished
+    // starting, and a window mapped meanwhile may never be shown; ask until this says yes.
+    bool framesnewwindows();
 
 private:
     Window findbelow(Window parent, const std::string& title, Atom netname);
