@@ -442,6 +442,11 @@ for (const [width, height] of [[1280, 800], [390, 844], [844, 390]]) {
         await sized.setViewportSize({ width, height });
         await sized.goto(plainbase);
         await framesbeyond(0, sized);
+        // The foot takes its last line once the program runs (the save button shows), and the
+        // canvas is fitted to the room that leaves at the next animation frame: measure after it.
+        await sized.locator('#save').waitFor({ state: 'visible' });
+        await sized.evaluate(() => new Promise((done) =>
+            requestAnimationFrame(() => requestAnimationFrame(done))));
         const box = await canvasbox(sized);
         const where = `canvas at ${box.x},${box.y} sized ${box.width}x${box.height}`;
         assert.ok(box.x >= 0 && box.y >= 0 && box.x + box.width <= width && box.y + box.height <= height,
