@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 # The toy alone: what make run installs and builds.
-TOY_PACKAGES := cmake make g++ pkg-config libsdl2-dev libx11-dev libxext-dev libcli11-dev
+TOY_PACKAGES := cmake make g++ pkg-config libsdl2-dev libx11-dev libxext-dev libxi-dev libcli11-dev
 # The program, the recorder, the benchmarks and the tests, which talk to X for the window tests.
 BUILD_PACKAGES := $(TOY_PACKAGES) libgtest-dev libbenchmark-dev libgif-dev libpng-dev \
                   libxtst-dev

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -10,8 +11,9 @@
 // A back end is one file of its own platform's calls; each program links exactly one.
 //
 // Data flows one way: drawing calls -> picture -> frame slot (at each delay) -> presenter. The
-// presenter is the core's window thread, which calls open, present, wait and close; nothing else
-// of the back end runs there. wake and pause are called from the program's own thread.
+// core's window thread calls open, wait and close; canvas and present come from the window
+// thread, or, when programshows says so, from the program's thread at each delay too, never
+// from both at once. wake, pause and takemotion are called from the program's own thread.
 namespace kit {
 
 // A rectangle of the picture, in pixels.
@@ -41,22 +43,34 @@ std::uint32_t* canvas(int width, int height);
 // present or close, so the back end may repaint from it meanwhile.
 void present(const std::uint32_t* pixels, int width, int height, const Rect* rects, int count);
 
+// Whether the program's thread may present its frames itself and take the pointer's motion
+// after each pause (takemotion), which spares the window thread a wake for each frame and each
+// motion; decided by open.
+bool programshows();
+
 enum class Event {
-    none,   // woken, timed out, or nothing the core must act on
-    close,  // the user asked to close the window
+    none,       // woken, timed out, or nothing the core must act on
+    close,      // the user asked to close the window
+    uncovered,  // the window must show everything again: present it whole
 };
 
 // Handles the window's events until one the core must act on, a wake, or timeoutms have
-// passed (timeoutms < 0: no limit). Pointer motion is handed to kit::setpointer as it comes.
-// A display that is lost ends the process through kit::lostdisplay and never returns here.
-Event wait(int timeoutms);
+// passed (timeoutms < 0: no limit). With motion, pointer motion is handed to kit::setpointer as
+// it comes; without, the program's thread takes it (programshows). A display that is lost ends
+// the process through kit::lostdisplay and never returns here.
+Event wait(int timeoutms, bool motion);
+
+// On the program's thread after a pause, when programshows: hands the pointer motion that came
+// meanwhile to kit::setpointer, without waiting for any.
+void takemotion();
 
 // Makes the current or next wait return; from any thread.
 void wake();
 
-// The program's pause after it published a frame: sleeps ms milliseconds as exactly as the
-// platform allows (headless: returns at once).
-void pause(int ms);
+// The program's pause after it published a frame: sleeps until ms milliseconds after from, the
+// moment the program called delay, as exactly as the platform allows (headless: returns at
+// once). A frame the program's thread showed itself is shown within the pause, not before it.
+void pause(int ms, std::chrono::steady_clock::time_point from);
 
 // Closes the window; the last call on the window thread, when the program ends.
 void close();

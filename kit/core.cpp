@@ -62,6 +62,9 @@ std::atomic<void (*)()> closehook{nullptr};
 // Set while the window thread waits with no time limit for lack of news: the next drawing call
 // wakes it, so a picture drawn long after the last delay still reaches the screen.
 std::atomic<bool> sleeping{false};
+// Whether the program's thread shows its frames and takes the pointer's motion itself; set
+// before initwindow returns.
+bool programshows = false;
 
 // Brings the slot up to the picture in the tiles the picture changed, and lists for the window
 // the tiles that now differ from what it shows. True when there are any. Most tiles a frame
@@ -85,29 +88,49 @@ bool publish(Picture& picture) {
 }
 
 // Runs of tiles along each row of tiles, as rectangles of pixels, in the order of the rows.
-// marks holds a byte per tile, all zero before and after. Marking the tiles and scanning the
-// span they lie in costs less than sorting the thousand tiles a moving pointer changes a frame.
-void torects(const std::vector<int>& tiles, std::vector<unsigned char>& marks, int cols, int width,
+// bits holds a bit per tile, words a row, all zero before and after. Runs are found a word of 64
+// tiles at a time, which costs less than sorting, or scanning byte by byte, the thousand tiles
+// a moving pointer changes a frame.
+void torects(const std::vector<int>& tiles, std::vector<std::uint64_t>& bits, int cols, int width,
              int height, std::vector<kit::Rect>& rects) {
     constexpr int side = Picture::tile;
-    int first = static_cast<int>(marks.size()), last = -1;
+    const int words = (cols + 63) / 64;
+    int firstrow = static_cast<int>(bits.size()), lastrow = -1;
     for (int t : tiles) {
-        marks[static_cast<std::size_t>(t)] = 1;
-        first = std::min(first, t);
-        last = std::max(last, t);
+        int row = t / cols, col = t % cols;
+        bits[static_cast<std::size_t>(row * words + col / 64)] |= std::uint64_t(1) << (col % 64);
+        firstrow = std::min(firstrow, row);
+        lastrow = std::max(lastrow, row);
     }
-    for (int t = first; t <= last;) {
-        if (!marks[static_cast<std::size_t>(t)]) {
-            ++t;
-            continue;
+    for (int row = firstrow; row <= lastrow; ++row) {
+        int y = row * side, down = std::min(y + side, height) - y;
+        // The run being gathered, tiles [from, to) of the row; it may cross into the next word.
+        int from = -1, to = -1;
+        auto finish = [&] {
+            if (from < 0) return;
+            rects.push_back({from * side, y, std::min(to * side, width) - from * side, down});
+            from = -1;
+        };
+        for (int w = 0; w < words; ++w) {
+            std::uint64_t& word = bits[static_cast<std::size_t>(row * words + w)];
+            std::uint64_t b = word;
+            word = 0;
+            while (b) {
+                int start = __builtin_ctzll(b);
+                std::uint64_t rest = b >> start;
+                int length = ~rest == 0 ? 64 - start : __builtin_ctzll(~rest);
+                int first = w * 64 + start;
+                if (from >= 0 && to == first) {
+                    to = first + length;
+                } else {
+                    finish();
+                    from = first;
+                    to = first + length;
+                }
+                b = start + length >= 64 ? 0 : b & ~(((std::uint64_t(1) << length) - 1) << start);
+            }
         }
-        int start = t;
-        marks[static_cast<std::size_t>(t++)] = 0;
-        while (t <= last && marks[static_cast<std::size_t>(t)] && t % cols != 0)
-            marks[static_cast<std::size_t>(t++)] = 0;
-        int x = start % cols * side, y = start / cols * side;
-        int end = ((t - 1) % cols + 1) * side;
-        rects.push_back({x, y, std::min(end, width) - x, std::min(y + side, height) - y});
+        finish();
     }
 }
 
@@ -124,67 +147,112 @@ int millisecondsuntil(Clock::time_point when, Clock::time_point now) {
     return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(when - now).count());
 }
 
-// The window thread's loop: show what is new, then wait for events, a frame or a deadline.
-void serve(int width, int height) {
-    const auto stale = std::chrono::milliseconds(kit::stalems);
-    const auto live = std::chrono::milliseconds(kit::livems);
-    const int cols = width / Picture::tile + (width % Picture::tile != 0);
-    const int rows = height / Picture::tile + (height % Picture::tile != 0);
-    std::vector<unsigned char> marks(static_cast<std::size_t>(cols) * rows, 0);
-    // What the window shows: the back end's own buffer when it offers one, else this.
+// What the window shows and how it came to show it; guarded by showlock. Either thread may show
+// a frame: the program's own at each delay when the back end allows it, which spares waking the
+// window thread every frame, else the window thread.
+struct Screen {
+    int width = 0, height = 0, cols = 0, rows = 0;
+    // What the window shows: the back end's own buffer when it offers one, else own.
     std::vector<std::uint32_t> own;
     std::uint32_t* onscreen = nullptr;
-    std::vector<int> showtiles;
+    std::vector<std::uint64_t> bits;
+    std::vector<int> tiles;
     std::vector<kit::Rect> rects;
+    // Set once the back end has closed the window, when nothing may be shown any more.
+    bool closed = false;
+};
+std::mutex showlock;
+Screen screen;
+
+void startscreen(int width, int height) {
+    std::lock_guard<std::mutex> hold(showlock);
+    screen.width = width;
+    screen.height = height;
+    screen.cols = width / Picture::tile + (width % Picture::tile != 0);
+    screen.rows = height / Picture::tile + (height % Picture::tile != 0);
+    screen.bits.assign(static_cast<std::size_t>((screen.cols + 63) / 64) * screen.rows, 0);
+}
+
+// Shows the tiles of the slot that differ from what the window shows; the caller holds showlock.
+// before runs first under the picture's lock, with the time, and may publish the live picture.
+// False when the window is stopping or closed, and then nothing is shown.
+template <typename Before>
+bool show(Before before) {
+    Screen& s = screen;
+    if (s.closed) return false;
+    s.rects.clear();
+    s.tiles.clear();
+    std::uint32_t* target = kit::backend::canvas(s.width, s.height);
+    if (!target) {
+        if (s.own.empty()) s.own.assign(static_cast<std::size_t>(s.width) * s.height, 0);
+        target = s.own.data();
+    }
+    bool unknown = target != s.onscreen;
+    s.onscreen = target;
+    {
+        std::lock_guard<std::mutex> hold(kit::picturelock());
+        if (slot.stopping) return false;
+        before(Clock::now());
+        if (unknown) {
+            // A buffer new to the window gets the whole of what the window should show.
+            Picture::writetiles(slot.masks, s.width, s.height, s.onscreen);
+            s.rects.push_back({0, 0, s.width, s.height});
+        } else {
+            for (int t : slot.pending)
+                Picture::writetile(slot.masks[static_cast<std::size_t>(t)], t, s.width, s.height,
+                                   s.onscreen);
+            s.tiles.swap(slot.pending);
+        }
+        for (int t : slot.pending) slot.listed[static_cast<std::size_t>(t)] = 0;
+        for (int t : s.tiles) slot.listed[static_cast<std::size_t>(t)] = 0;
+        slot.pending.clear();
+    }
+    if (!s.tiles.empty()) torects(s.tiles, s.bits, s.cols, s.width, s.height, s.rects);
+    if (!s.rects.empty())
+        kit::backend::present(s.onscreen, s.width, s.height, s.rects.data(),
+                              static_cast<int>(s.rects.size()));
+    return true;
+}
+
+// Shows the whole of what the window shows again, as after it was uncovered.
+void showagain() {
+    std::lock_guard<std::mutex> hold(showlock);
+    if (!screen.onscreen || screen.closed) return;
+    kit::Rect all{0, 0, screen.width, screen.height};
+    kit::backend::present(screen.onscreen, screen.width, screen.height, &all, 1);
+}
+
+// The window thread's loop: show what is new, then wait for events, a frame or a deadline.
+void serve() {
+    const auto stale = std::chrono::milliseconds(kit::stalems);
+    const auto live = std::chrono::milliseconds(kit::livems);
     Clock::time_point lastlive{};
     for (;;) {
         int timeout = -1;
-        rects.clear();
-        showtiles.clear();
-        std::uint32_t* target = kit::backend::canvas(width, height);
-        if (!target) {
-            if (own.empty()) own.assign(static_cast<std::size_t>(width) * height, 0);
-            target = own.data();
-        }
-        bool unknown = target != onscreen;
-        onscreen = target;
+        bool stalled = false;
         {
-            std::lock_guard<std::mutex> hold(kit::picturelock());
-            if (slot.stopping) return;
-            Picture* picture = kit::picture();
-            auto now = Clock::now();
-            bool stalled = now - slot.lastdelay > stale;
-            if (picture && stalled && picture->hasnews() && now - lastlive >= live) {
-                publish(*picture);
-                lastlive = now;
-            }
-            if (unknown) {
-                // A buffer new to this thread gets the whole of what the window should show.
-                Picture::writetiles(slot.masks, width, height, onscreen);
-                rects.push_back({0, 0, width, height});
-            } else {
-                for (int t : slot.pending)
-                    Picture::writetile(slot.masks[static_cast<std::size_t>(t)], t, width, height,
-                                       onscreen);
-                showtiles.swap(slot.pending);
-            }
-            for (int t : slot.pending) slot.listed[static_cast<std::size_t>(t)] = 0;
-            for (int t : showtiles) slot.listed[static_cast<std::size_t>(t)] = 0;
-            slot.pending.clear();
-            if (!stalled)
-                // The next delay wakes this thread sooner, unless the program stops calling it.
-                timeout =
-                    millisecondsuntil(slot.lastdelay + stale + std::chrono::milliseconds(1), now);
-            else if (picture && picture->hasnews())
-                timeout = millisecondsuntil(lastlive + live, now);
-            else
-                sleeping.store(true);
+            std::lock_guard<std::mutex> hold(showlock);
+            bool up = show([&](Clock::time_point now) {
+                Picture* picture = kit::picture();
+                stalled = now - slot.lastdelay > stale;
+                if (picture && stalled && picture->hasnews() && now - lastlive >= live) {
+                    publish(*picture);
+                    lastlive = now;
+                }
+                if (!stalled)
+                    // The next delay shows its frame, unless the program stops calling it.
+                    timeout = millisecondsuntil(
+                        slot.lastdelay + stale + std::chrono::milliseconds(1), now);
+                else if (picture && picture->hasnews())
+                    timeout = millisecondsuntil(lastlive + live, now);
+                else
+                    sleeping.store(true);
+            });
+            if (!up) return;
         }
-        if (!showtiles.empty()) torects(showtiles, marks, cols, width, height, rects);
-        if (!rects.empty())
-            kit::backend::present(onscreen, width, height, rects.data(),
-                                  static_cast<int>(rects.size()));
-        kit::backend::Event e = kit::backend::wait(timeout);
+        // While the program delays, its own thread takes the pointer's motion after each pause.
+        bool motion = stalled || !programshows;
+        kit::backend::Event e = kit::backend::wait(timeout, motion);
         sleeping.store(false);
         // Closing ends the process at once, wherever the program is; no destructor may run
         // under a program that is still drawing, so none runs.
@@ -192,6 +260,7 @@ void serve(int width, int height) {
             if (auto hook = closehook.load()) hook();
             std::_Exit(0);
         }
+        if (e == kit::backend::Event::uncovered) showagain();
     }
 }
 
@@ -201,8 +270,12 @@ void run(std::string title, int left, int top, int width, int height) {
         announce(Phase::failed, failure);
         return;
     }
+    programshows = kit::backend::programshows();
+    startscreen(width, height);
     announce(Phase::up);
-    serve(width, height);
+    serve();
+    std::lock_guard<std::mutex> hold(showlock);
+    screen.closed = true;
     kit::backend::close();
 }
 
@@ -307,9 +380,10 @@ void circle(int x, int y, int radius) {
     drawn();
 }
 
-// Publishes the picture as it stands into the frame slot, tile by changed tile, then pauses.
-// A frame that changed nothing on screen does not wake the window.
+// Publishes the picture as it stands into the frame slot, tile by changed tile, and shows it,
+// then pauses. A frame that changed nothing on screen does not wake the window.
 void endframe(int ms) {
+    auto called = Clock::now();
     kit::endreads();
     if (windowup) {
         bool published = false;
@@ -318,9 +392,16 @@ void endframe(int ms) {
             published = publish(*kit::picture());
             slot.lastdelay = Clock::now();
         }
-        if (published) kit::backend::wake();
+        if (published && programshows) {
+            std::lock_guard<std::mutex> hold(showlock);
+            show([](Clock::time_point) {});
+        } else if (published) {
+            kit::backend::wake();
+        }
     }
-    kit::backend::pause(ms);
+    kit::backend::pause(ms, called);
+    // The motion that came during the pause, for the frame that starts now.
+    if (windowup && programshows) kit::backend::takemotion();
 }
 
 }  // namespace kit

@@ -27,11 +27,17 @@ std::uint32_t* canvas(int, int) {
     return nullptr;
 }
 void present(const std::uint32_t*, int, int, const Rect*, int) {}
-Event wait(int) {
+bool programshows() {
+    return false;
+}
+
+void takemotion() {}
+
+Event wait(int, bool) {
     return Event::none;
 }
 void wake() {}
-void pause(int) {}
+void pause(int, std::chrono::steady_clock::time_point) {}
 void close() {}
 
 }  // namespace kit::backend

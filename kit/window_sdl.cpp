@@ -2,6 +2,7 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XInput2.h>
 #include <X11/extensions/XShm.h>
 #include <dlfcn.h>
 #include <poll.h>
@@ -19,6 +20,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,8 +31,9 @@
 // The desktop window on SDL, on an X or a Wayland display. The core's window thread makes
 // every SDL call here but wake's. On X it sleeps in poll on the display's connection and an
 // eventfd that wake writes, until an event, a frame or the core's deadline; elsewhere it sleeps
-// in SDL_WaitEvent, and wake pushes an event. Xlib is called directly only to choose a visual
-// SDL can draw on, to catch a lost display and to find the connection to poll.
+// in SDL_WaitEvent, and wake pushes an event. Xlib is called directly to choose a visual SDL can
+// draw on, to catch a lost display, to find the connection to poll, and for the shared-memory
+// picture below, whose connection also brings the pointer's motion.
 namespace {
 
 SDL_Window* window = nullptr;
@@ -51,10 +54,13 @@ int xfd = -1;
 std::atomic<int> wakefd{-1};
 
 // On X, the picture the window shows: shared memory of its own, put on the window over a second
-// connection that only the window thread uses and nobody polls. SDL's own put waits for the
-// server after every frame, a second sleep and wake of the window thread per frame; here the
-// server's word that it has read a put comes on the quiet connection and is looked for only
-// before the memory is written again, a frame later, when it has long arrived.
+// connection. SDL's own put waits for the server after every frame, a second sleep and wake per
+// frame; here the server's word that it has read a put comes on the second connection and is
+// looked for only before the memory is written again, a frame later, when it has long arrived.
+// The pointer's motion comes on that connection too, not on SDL's: the program's thread puts
+// its frames and takes the motion between its pauses, so neither wakes the window thread, which
+// takes the motion itself only while the program does not pause. sharedlock keeps the two
+// threads' use of the connection in turn.
 struct Shared {
     Display* display = nullptr;
     XShmSegmentInfo segment{};
@@ -65,8 +71,31 @@ struct Shared {
     int outstanding = 0;
     // Set by an X error on the connection while it is being set up.
     bool failed = false;
+    // Whether the pointer's motion comes on this connection instead of SDL's.
+    bool motion = false;
 };
 Shared shared;
+std::mutex sharedlock;
+
+// A write to a server that has just gone raises SIGPIPE on the writing thread, which would kill
+// the program before Xlib reports the lost connection. The window thread holds the signal for
+// good; the program's thread holds it only while it talks to the server, so its own writes
+// elsewhere behave as they always do.
+class HoldPipe {
+public:
+    HoldPipe() {
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe, &before);
+    }
+    ~HoldPipe() { pthread_sigmask(SIG_SETMASK, &before, nullptr); }
+    HoldPipe(const HoldPipe&) = delete;
+    HoldPipe& operator=(const HoldPipe&) = delete;
+
+private:
+    sigset_t before;
+};
 
 // Only real displays count: SDL falls back to drivers that draw nowhere when none opens.
 bool realdisplay(const char* driver) {
@@ -230,6 +259,42 @@ void catchxerrors() {
     }
 }
 
+// SDL also asks the input extension for the pointer's motion, on the window and raw on the
+// root window, for modes this window never uses; that motion would wake the window thread as
+// plain motion did. Every other event asked for stays.
+void quietinputmotion(Window w) {
+    int opcode = 0, event = 0, error = 0;
+    if (!XQueryExtension(xdisplay, "XInputExtension", &opcode, &event, &error)) return;
+    int count = 0;
+    XIEventMask* masks = XIGetSelectedEvents(xdisplay, w, &count);
+    if (!masks) return;
+    for (int i = 0; i < count; ++i) {
+        bool changed = false;
+        for (int type : {XI_Motion, XI_RawMotion})
+            if (masks[i].mask_len > type / 8 && XIMaskIsSet(masks[i].mask, type)) {
+                XIClearMask(masks[i].mask, type);
+                changed = true;
+            }
+        if (changed) XISelectEvents(xdisplay, w, &masks[i], 1);
+    }
+    XFree(masks);
+}
+
+// Moves the pointer's motion from SDL's connection to the shared one. Any client may ask for a
+// window's motion; once SDL's connection no longer asks, its motion stops waking the window
+// thread.
+void takeovermotion() {
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(xdisplay, xwindow, &a)) return;
+    XSelectInput(shared.display, xwindow, PointerMotionMask | EnterWindowMask | LeaveWindowMask);
+    XSelectInput(xdisplay, xwindow, a.your_event_mask & ~PointerMotionMask);
+    quietinputmotion(xwindow);
+    quietinputmotion(DefaultRootWindow(xdisplay));
+    XFlush(xdisplay);
+    XSync(shared.display, False);
+    shared.motion = true;
+}
+
 void stopshared() {
     if (shared.image) {
         XShmDetach(shared.display, &shared.segment);
@@ -286,23 +351,57 @@ void startshared(int width, int height) {
     shared.image = image;
     shared.gc = XCreateGC(shared.display, xwindow, 0, nullptr);
     shared.completion = XShmGetEventBase(shared.display) + ShmCompletion;
+    takeovermotion();
+}
+
+// Handles every event the shared connection has queued: the server's word that it has read a
+// put, and the pointer's motion, of which the last place counts. A last motion on the border
+// followed by the pointer leaving is not a place the pointer was, but the window system's
+// clamped copy of the leaving position.
+void drainshared() {
+    XEvent e;
+    bool moved = false, before = false;
+    int x = 0, y = 0, beforex = 0, beforey = 0;
+    while (XEventsQueued(shared.display, QueuedAlready) > 0) {
+        XNextEvent(shared.display, &e);
+        if (e.type == shared.completion) {
+            if (shared.outstanding > 0) --shared.outstanding;
+        } else if ((e.type == MotionNotify && e.xmotion.window == xwindow) ||
+                   (e.type == EnterNotify && e.xcrossing.window == xwindow)) {
+            // Entering, the window under a pointer that has not moved yet included, is a place.
+            before = moved;
+            beforex = x;
+            beforey = y;
+            moved = true;
+            x = e.type == MotionNotify ? e.xmotion.x : e.xcrossing.x;
+            y = e.type == MotionNotify ? e.xmotion.y : e.xcrossing.y;
+        } else if (e.type == LeaveNotify && e.xcrossing.window == xwindow && moved) {
+            if (x == 0 || y == 0 || x == areawidth - 1 || y == areaheight - 1) {
+                moved = before;
+                x = beforex;
+                y = beforey;
+            }
+            before = false;
+        }
+    }
+    if (moved && x >= 0 && y >= 0 && x < areawidth && y < areaheight) kit::setpointer(x, y);
+}
+
+// Reads what the shared connection has brought, without waiting; holds sharedlock.
+void readshared() {
+    if (XEventsQueued(shared.display, QueuedAfterReading) > 0) drainshared();
 }
 
 // Waits until the server has read every put so far, so the memory may be written again. By the
 // next frame its completion has almost always come, and reading it does not sleep. Otherwise a
 // round trip settles it: the server has then handled every put, even one that failed and so sent
-// no completion.
+// no completion. Holds sharedlock.
 void awaitputs() {
     if (shared.outstanding == 0) return;
-    XEvent e;
-    auto drain = [&] {
-        while (shared.outstanding > 0 && XCheckTypedEvent(shared.display, shared.completion, &e))
-            --shared.outstanding;
-    };
-    if (XEventsQueued(shared.display, QueuedAfterReading) > 0) drain();
+    readshared();
     if (shared.outstanding == 0) return;
     XSync(shared.display, False);
-    drain();
+    drainshared();
     shared.outstanding = 0;
 }
 
@@ -317,16 +416,6 @@ void putshared(const SDL_Rect* rects, int count) {
     XFlush(shared.display);
 }
 
-// Shows the whole picture again, as after the window was uncovered.
-void showagain() {
-    if (!shared.image) {
-        SDL_UpdateWindowSurface(window);
-        return;
-    }
-    SDL_Rect all{0, 0, areawidth, areaheight};
-    putshared(&all, 1);
-}
-
 // One motion on the border of the drawing area followed at once by the pointer leaving is the
 // window system's clamped copy of the leaving position, not a place the pointer had inside.
 bool leavingmotion(const SDL_MouseMotionEvent& m) {
@@ -337,24 +426,37 @@ bool leavingmotion(const SDL_MouseMotionEvent& m) {
     return next.type == SDL_WINDOWEVENT && next.window.event == SDL_WINDOWEVENT_LEAVE;
 }
 
-// True when the event asks the window to close.
-bool handle(const SDL_Event& e) {
+// What the events handled so far ask of the core.
+struct Asked {
+    bool close = false;
+    bool uncovered = false;
+    kit::backend::Event event() const {
+        using kit::backend::Event;
+        return close ? Event::close : uncovered ? Event::uncovered : Event::none;
+    }
+};
+
+void handle(const SDL_Event& e, Asked& asked) {
     switch (e.type) {
         case SDL_QUIT:
-            return true;
+            asked.close = true;
+            return;
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_CLOSE) return true;
-            // The surface keeps what was last shown, so an uncovered window only needs showing.
-            if (e.window.event == SDL_WINDOWEVENT_EXPOSED) showagain();
-            return false;
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) asked.close = true;
+            // What was last shown is kept, so an uncovered window only needs showing again.
+            if (e.window.event == SDL_WINDOWEVENT_EXPOSED) asked.uncovered = true;
+            return;
         case SDL_MOUSEMOTION: {
+            // Motion taken on the shared connection is in order there; SDL's view of it, from
+            // entering the window say, would come in later and out of turn.
+            if (shared.motion) return;
             const SDL_MouseMotionEvent& m = e.motion;
             bool inside = m.x >= 0 && m.y >= 0 && m.x < areawidth && m.y < areaheight;
             if (inside && !leavingmotion(m)) kit::setpointer(m.x, m.y);
-            return false;
+            return;
         }
         default:
-            return false;
+            return;
     }
 }
 
@@ -414,6 +516,8 @@ std::string open(const char* title, int left, int top, int width, int height) {
     }
     wakeevent = SDL_RegisterEvents(1);
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    // Before the window shows, so that its first motion already comes on the shared connection.
+    startshared(width, height);
     SDL_ShowWindow(window);
     // SDL places the drawing area, but the caller gave the outer corner: once a window manager
     // has framed the window, step past the frame.
@@ -422,7 +526,6 @@ std::string open(const char* title, int left, int top, int width, int height) {
         (bordertop || borderleft))
         SDL_SetWindowPosition(window, left + borderleft, top + bordertop);
     SDL_UpdateWindowSurface(window);
-    startshared(width, height);
     return {};
 }
 
@@ -430,6 +533,8 @@ std::string open(const char* title, int left, int top, int width, int height) {
 // memory the server reads from, so the core's frames go there directly.
 std::uint32_t* canvas(int width, int height) {
     if (shared.image && width == areawidth && height == areaheight) {
+        std::lock_guard<std::mutex> hold(sharedlock);
+        HoldPipe pipe;
         awaitputs();
         return reinterpret_cast<std::uint32_t*>(shared.image->data);
     }
@@ -457,6 +562,8 @@ void present(const std::uint32_t* pixels, int width, int height, const Rect* rec
                                 static_cast<std::size_t>(y) * width + r.x;
                     for (int x = 0; x < r.w; ++x) row[x] |= 0xFF000000u;
                 }
+        std::lock_guard<std::mutex> hold(sharedlock);
+        HoldPipe pipe;
         putshared(sdlrects.data(), count);
         return;
     }
@@ -499,13 +606,13 @@ void present(const std::uint32_t* pixels, int width, int height, const Rect* rec
 }
 
 // Handles every event SDL can get now; false when there was none.
-bool handlequeued(bool& close) {
+bool handlequeued(Asked& asked) {
     SDL_PumpEvents();
     SDL_Event e;
     bool any = false;
     while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
         any = true;
-        if (e.type != wakeevent && handle(e)) close = true;
+        if (e.type != wakeevent) handle(e, asked);
     }
     return any;
 }
@@ -515,7 +622,7 @@ bool handlequeued(bool& close) {
 // beyond the read that brought it, where SDL's pump reads the connection several times more.
 // Whatever follows the motion is left to SDL, in order. A last motion on the border followed by
 // the pointer leaving is not a place the pointer was.
-void takemotion() {
+void takexmotion() {
     XEvent e;
     int count = 0, x = 0, y = 0, lastx = 0, lasty = 0;
     while (XEventsQueued(xdisplay, QueuedAlready) > 0) {
@@ -544,47 +651,70 @@ void takemotion() {
 // Handles the X events that came, if any. Asking Xlib first costs one read of the connection
 // where SDL's pump costs several, and most of the window thread's wakes bring a frame, not an
 // event; of those that bring an event, most bring only motion, which needs no pump at all.
-bool handlex(bool& close) {
+bool handlex(Asked& asked) {
     if (XEventsQueued(xdisplay, QueuedAfterReading) == 0 &&
         !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
         return false;
-    takemotion();
+    takexmotion();
     if (XEventsQueued(xdisplay, QueuedAlready) == 0 &&
         !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
         return true;
-    handlequeued(close);
+    handlequeued(asked);
     return true;
 }
 
-Event wait(int timeoutms) {
-    bool close = false;
+// Takes the motion the shared connection brought; false when it brought nothing.
+bool sharedmotion() {
+    std::lock_guard<std::mutex> hold(sharedlock);
+    if (!shared.motion) return false;
+    if (XEventsQueued(shared.display, QueuedAfterReading) == 0) return false;
+    drainshared();
+    return true;
+}
+
+bool programshows() {
+    return shared.motion;
+}
+
+Event wait(int timeoutms, bool motion) {
+    Asked asked;
     if (xfd >= 0) {
-        // Every request has gone out and every event the connection held has been read, so
+        // Every request has gone out and every event the connections held has been read, so
         // poll sees whatever comes next.
         XFlush(xdisplay);
-        if (!handlex(close)) {
-            pollfd fds[2] = {{xfd, POLLIN, 0}, {wakefd.load(), POLLIN, 0}};
-            if (poll(fds, 2, timeoutms) > 0) {
+        bool pointer = motion && shared.motion;
+        bool moved = pointer && sharedmotion();
+        if (!handlex(asked) && !moved) {
+            pollfd fds[3] = {{xfd, POLLIN, 0},
+                             {wakefd.load(), POLLIN, 0},
+                             {pointer ? ConnectionNumber(shared.display) : -1, POLLIN, 0}};
+            if (poll(fds, 3, timeoutms) > 0) {
                 if (fds[1].revents) {
                     std::uint64_t count;
                     // Reading only resets the count; a failed read leaves it set, so the next
                     // poll returns at once and nothing is lost.
                     [[maybe_unused]] ssize_t drained = read(fds[1].fd, &count, sizeof count);
                 }
-                if (fds[0].revents) handlex(close);
+                if (fds[2].revents) sharedmotion();
+                if (fds[0].revents) handlex(asked);
             }
         }
-        return close ? Event::close : Event::none;
+        return asked.event();
     }
     SDL_Event e;
     int got = timeoutms < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, timeoutms);
     // Everything the wait queued is handled now, so a burst of motion ends on its latest
     // position. Peeking does not ask the X server again, as SDL_PollEvent would each time.
     while (got == 1) {
-        if (e.type != wakeevent && handle(e)) close = true;
+        if (e.type != wakeevent) handle(e, asked);
         got = SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
     }
-    return close ? Event::close : Event::none;
+    return asked.event();
+}
+
+void takemotion() {
+    HoldPipe pipe;
+    sharedmotion();
 }
 
 void wake() {
@@ -600,16 +730,19 @@ void wake() {
     SDL_PushEvent(&e);
 }
 
-void pause(int ms) {
+void pause(int ms, std::chrono::steady_clock::time_point from) {
     // The kernel may end a sleep up to the thread's timer slack late, a few percent of a 10 ms
     // pause; the program's frames should come as close to on time as the kernel allows.
     thread_local bool tight = prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL) == 0;
     static_cast<void>(tight);
-    if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    if (ms > 0) std::this_thread::sleep_until(from + std::chrono::milliseconds(ms));
 }
 
 void close() {
-    stopshared();
+    {
+        std::lock_guard<std::mutex> hold(sharedlock);
+        stopshared();
+    }
     xwindow = 0;
     SDL_DestroyWindow(window);
     window = nullptr;

@@ -246,7 +246,13 @@ void present(const std::uint32_t* pixels, int width, int height, const Rect* rec
 }
 
 // Nothing on a page asks the window to close: the tab goes with everything in it.
-Event wait(int timeoutms) {
+bool programshows() {
+    return false;
+}
+
+void takemotion() {}
+
+Event wait(int timeoutms, bool) {
     // Whatever the wakes seen so far brought is with the page now.
     handedover.store(seenwakes);
     if (wakes.load() == seenwakes)
@@ -262,7 +268,8 @@ void wake() {
 
 // One timed wait on a word nothing changes: a worker may block, and the wait ends within a
 // fraction of a millisecond of the deadline.
-void pause(int ms) {
+// The window thread hands the frames over, so nothing of the pause has passed yet.
+void pause(int ms, std::chrono::steady_clock::time_point) {
     std::int32_t frame = handoff.frames.fetch_add(1) + 1;
     // A frame that changed nothing on screen wakes nobody. Once the page has put everything
     // before it, the canvas shows this frame too, and its count says so.

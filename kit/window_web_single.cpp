@@ -159,7 +159,13 @@ std::uint32_t* canvas(int, int) {
 
 void present(const std::uint32_t*, int, int, const Rect*, int) {}
 
-Event wait(int) {
+bool programshows() {
+    return false;
+}
+
+void takemotion() {}
+
+Event wait(int, bool) {
     return Event::none;
 }
 
@@ -169,7 +175,8 @@ void wake() {}
 // the browser until the pause is over. A browser's timer fires late, by more the busier the
 // machine, so a pause ends ms after it began less what the last one overran, up to ms: over
 // a few frames the pauses come out at ms each.
-void pause(int ms) {
+// The frame is shown here, within the pause, which starts now.
+void pause(int ms, std::chrono::steady_clock::time_point) {
     ++oncanvas.frames;
     {
         std::lock_guard<std::mutex> hold(kit::picturelock());

@@ -133,7 +133,13 @@ void present(const std::uint32_t* pixels, int, int, const Rect* rects, int count
     UpdateWindow(hwnd);
 }
 
-Event wait(int timeoutms) {
+bool programshows() {
+    return false;
+}
+
+void takemotion() {}
+
+Event wait(int timeoutms, bool) {
     MsgWaitForMultipleObjectsEx(0, nullptr,
                                 timeoutms < 0 ? INFINITE : static_cast<DWORD>(timeoutms),
                                 QS_ALLINPUT, MWMO_INPUTAVAILABLE);
@@ -151,7 +157,8 @@ void wake() {
     if (HWND hwnd = window.load()) PostMessageA(hwnd, wakemessage, 0, 0);
 }
 
-void pause(int ms) {
+// The window thread shows the frames, so nothing of the pause has passed yet.
+void pause(int ms, std::chrono::steady_clock::time_point) {
     Sleep(ms > 0 ? static_cast<DWORD>(ms) : 0);
 }
 

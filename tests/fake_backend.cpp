@@ -1,6 +1,7 @@
 #include "tests/fake_backend.h"
 
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -87,7 +88,16 @@ void present(const std::uint32_t* pixels, int width, int, const Rect* r, int n) 
     ++count;
 }
 
-Event wait(int timeoutms) {
+// The program's thread shows its own frames when the environment asks for it, so the core's
+// rules are tested both ways.
+bool programshows() {
+    const char* value = std::getenv("FAKE_PROGRAM_SHOWS");
+    return value && std::string(value) == "1";
+}
+
+void takemotion() {}
+
+Event wait(int timeoutms, bool) {
     std::unique_lock<std::mutex> hold(lock);
     auto ready = [] { return woken || closing; };
     if (timeoutms < 0)
@@ -108,8 +118,8 @@ void wake() {
     changed.notify_all();
 }
 
-void pause(int ms) {
-    if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+void pause(int ms, std::chrono::steady_clock::time_point from) {
+    if (ms > 0) std::this_thread::sleep_until(from + std::chrono::milliseconds(ms));
 }
 
 void close() {}

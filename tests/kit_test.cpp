@@ -234,6 +234,71 @@ TEST(KitRulesTest, ShowsOnlyTilesThatDiffer) {
     EXPECT_EQ(got, want) << "pixels shown again, against the pixels of the tiles that differ";
 }
 
+// The rectangles shown are the runs of changed tiles along each row of tiles, row by row, left
+// to right; a run may cross the 64 tiles a word of the kit's bookkeeping holds, and the last
+// column of tiles is cut at the window's edge. Each case's tiles get a dot from a black frame.
+TEST(KitRulesTest, ShowsRunsOfChangedTilesAsRectangles) {
+    // 803 pixels across: 101 tiles, the last three pixels wide.
+    OPEN_WINDOW_OR_SKIP(803, 600);
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> tiles;  // column, row
+        std::vector<kit::Rect> rects;
+    };
+    const Case cases[] = {
+        {"one tile in the corner", {{0, 0}}, {{0, 0, 8, 8}}},
+        {"a run across the word at column 64",
+         {{60, 5}, {61, 5}, {62, 5}, {63, 5}, {64, 5}, {65, 5}},
+         {{480, 40, 48, 8}}},
+        {"two neighbours either side of the word", {{63, 9}, {64, 9}}, {{504, 72, 16, 8}}},
+        {"two runs in one row", {{3, 2}, {4, 2}, {6, 2}}, {{24, 16, 16, 8}, {48, 16, 8, 8}}},
+        {"the cut last column", {{99, 7}, {100, 7}}, {{792, 56, 11, 8}}},
+        {"one column in two rows, the lower drawn first",
+         {{7, 4}, {7, 3}},
+         {{56, 24, 8, 8}, {56, 32, 8, 8}}},
+        {"the whole last row",
+         [] {
+             std::vector<std::pair<int, int>> all;
+             for (int c = 0; c < 101; ++c) all.push_back({c, 74});
+             return all;
+         }(),
+         {{0, 592, 803, 8}}},
+    };
+    auto same = [](const std::vector<kit::Rect>& a, const std::vector<kit::Rect>& b) {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (a[i].x != b[i].x || a[i].y != b[i].y || a[i].width != b[i].width ||
+                a[i].height != b[i].height)
+                return false;
+        return true;
+    };
+    auto text = [](const std::vector<kit::Rect>& rects) {
+        std::string out;
+        for (const kit::Rect& r : rects)
+            out += "{" + std::to_string(r.x) + "," + std::to_string(r.y) + "," +
+                   std::to_string(r.width) + "," + std::to_string(r.height) + "} ";
+        return out;
+    };
+    // The window first shows its whole black picture.
+    ASSERT_TRUE(eventually([] { return fake::presents() >= 1; }, 5s));
+    for (const Case& c : cases) {
+        long before = fake::presents();
+        cleardevice();
+        for (auto [column, row] : c.tiles)
+            line(column * 8 + 2, row * 8 + 1, column * 8 + 2, row * 8 + 1);
+        delay(0);
+        ASSERT_TRUE(eventually([&] { return fake::presents() > before; }, 5s)) << c.name;
+        EXPECT_TRUE(same(fake::lastrects(), c.rects))
+            << c.name << ": shown " << text(fake::lastrects()) << "instead of " << text(c.rects);
+        // Back to black, which shows the same tiles again.
+        before = fake::presents();
+        cleardevice();
+        delay(0);
+        ASSERT_TRUE(eventually([&] { return fake::presents() > before; }, 5s)) << c.name;
+        EXPECT_TRUE(same(fake::lastrects(), c.rects)) << c.name << ", cleared";
+    }
+}
+
 TEST(KitRulesTest, ShowsTheLivePictureWhenNoDelayComes) {
     OPEN_WINDOW_OR_SKIP(800, 600);
     line(10, 10, 790, 590);

@@ -195,6 +195,29 @@ TEST_F(WindowTest, ShowsThePictureAndFollowsThePointer) {
     }
 }
 
+// A window that passes over the toy's and goes leaves nothing behind, though the picture under
+// it did not change and no frame shows it again.
+TEST_F(WindowTest, ShowsThePictureAgainOnceUncovered) {
+    auto probe = start(PROBE, {"follow"});
+    Window w = probewindow(*probe);
+    ASSERT_NE(w, 0u) << probe->err();
+    screen->movepointer(123, 456);
+    ASSERT_EQ(waitfor(w, followpicture(123, 456)), "same");
+    Desktop::Geometry at = screen->geometry(w);
+    struct Case {
+        const char* name;
+        int x, y, width, height;
+    };
+    const Case cases[] = {{"all of it", 0, 0, areawidth, areaheight},
+                          {"a corner, past the window's edges", 600, 450, 300, 250},
+                          {"a strip across the middle", 0, 250, areawidth, 40}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        screen->cover(at.x + c.x, at.y + c.y, c.width, c.height);
+        EXPECT_EQ(waitfor(w, followpicture(123, 456)), "same");
+    }
+}
+
 TEST_F(WindowTest, PointerLeavingKeepsTheLastPositionInside) {
     // Off the window from the start, so the program sees no motion at all at first.
     screen->movepointer(1000, 700);

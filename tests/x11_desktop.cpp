@@ -107,6 +107,26 @@ std::vector<std::uint32_t> Desktop::screenshot(Window w, int x0, int y0, int wid
     return pixels;
 }
 
+void Desktop::cover(int x, int y, int width, int height) {
+    constexpr unsigned long grey = 0x808080;
+    XSetWindowAttributes a{};
+    a.override_redirect = True;
+    a.background_pixel = grey;
+    Window w = XCreateWindow(dpy, root(), x, y, static_cast<unsigned>(width),
+                             static_cast<unsigned>(height), 0, CopyFromParent, InputOutput,
+                             CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
+    XMapRaised(dpy, w);
+    XSync(dpy, False);
+    eventually(
+        [&] {
+            auto middle = screenshot(root(), x + width / 2, y + height / 2, 1, 1);
+            return !middle.empty() && middle[0] == grey;
+        },
+        std::chrono::seconds(10));
+    XDestroyWindow(dpy, w);
+    XSync(dpy, False);
+}
+
 void Desktop::movepointer(int x, int y) {
     XTestFakeMotionEvent(dpy, -1, x, y, CurrentTime);
     XSync(dpy, False);

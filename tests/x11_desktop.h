@@ -36,6 +36,9 @@ public:
     }
     std::vector<std::uint32_t> screenshot(Window w, int x, int y, int width, int height);
 
+    // Covers this part of the screen with a grey window of the test's own until it shows, then
+    // takes that window away again, as another program's window passing over would.
+    void cover(int x, int y, int width, int height);
     // Moves the pointer to this point of the screen as a real mouse would.
     void movepointer(int x, int y);
     // Sends a window-manager ping and waits for the answer, which the window sends only after
