@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "kit/backend.h"
@@ -87,32 +88,39 @@ bool publish(Picture& picture) {
     return any;
 }
 
-// Runs of tiles along each row of tiles, as rectangles of pixels, in the order of the rows.
-// bits holds a bit per tile, words a row, all zero before and after. Runs are found a word of 64
-// tiles at a time, which costs less than sorting, or scanning byte by byte, the thousand tiles
-// a moving pointer changes a frame.
-void torects(const std::vector<int>& tiles, std::vector<std::uint64_t>& bits, int cols, int width,
-             int height, std::vector<kit::Rect>& rects) {
+// Where the tiles to show are gathered into rectangles; kept to spare allocations per frame.
+struct Gathering {
+    // A bit per tile, words a row, all zero between frames.
+    std::vector<std::uint64_t> bits;
+    // The runs of one row, as columns of pixels [x, x + across).
+    std::vector<std::pair<int, int>> runs;
+    // The indexes of the rectangles that end at the last row, and at this one, by column.
+    std::vector<std::size_t> above, here;
+};
+
+// The tiles as rectangles of pixels: the runs of tiles along each row of tiles, a run stacked
+// onto the one just above when both span the same columns (the sides of a circle, a steep
+// line), in the order of their top rows. Runs are found a word of 64 tiles at a time, which
+// costs less than sorting, or scanning byte by byte, the thousand tiles a moving pointer changes
+// a frame; each rectangle is one more request to the window system.
+void torects(const std::vector<int>& tiles, Gathering& g, int cols, int width, int height,
+             std::vector<kit::Rect>& rects) {
     constexpr int side = Picture::tile;
     const int words = (cols + 63) / 64;
-    int firstrow = static_cast<int>(bits.size()), lastrow = -1;
+    int firstrow = static_cast<int>(g.bits.size()), lastrow = -1;
     for (int t : tiles) {
         int row = t / cols, col = t % cols;
-        bits[static_cast<std::size_t>(row * words + col / 64)] |= std::uint64_t(1) << (col % 64);
+        g.bits[static_cast<std::size_t>(row * words + col / 64)] |= std::uint64_t(1) << (col % 64);
         firstrow = std::min(firstrow, row);
         lastrow = std::max(lastrow, row);
     }
+    g.above.clear();
     for (int row = firstrow; row <= lastrow; ++row) {
-        int y = row * side, down = std::min(y + side, height) - y;
+        g.runs.clear();
         // The run being gathered, tiles [from, to) of the row; it may cross into the next word.
         int from = -1, to = -1;
-        auto finish = [&] {
-            if (from < 0) return;
-            rects.push_back({from * side, y, std::min(to * side, width) - from * side, down});
-            from = -1;
-        };
         for (int w = 0; w < words; ++w) {
-            std::uint64_t& word = bits[static_cast<std::size_t>(row * words + w)];
+            std::uint64_t& word = g.bits[static_cast<std::size_t>(row * words + w)];
             std::uint64_t b = word;
             word = 0;
             while (b) {
@@ -120,17 +128,30 @@ void torects(const std::vector<int>& tiles, std::vector<std::uint64_t>& bits, in
                 std::uint64_t rest = b >> start;
                 int length = ~rest == 0 ? 64 - start : __builtin_ctzll(~rest);
                 int first = w * 64 + start;
-                if (from >= 0 && to == first) {
-                    to = first + length;
-                } else {
-                    finish();
+                if (from < 0 || to != first) {
+                    if (from >= 0) g.runs.push_back({from * side, std::min(to * side, width)});
                     from = first;
-                    to = first + length;
                 }
+                to = first + length;
                 b = start + length >= 64 ? 0 : b & ~(((std::uint64_t(1) << length) - 1) << start);
             }
         }
-        finish();
+        if (from >= 0) g.runs.push_back({from * side, std::min(to * side, width)});
+        int y = row * side, down = std::min(y + side, height) - y;
+        g.here.clear();
+        std::size_t next = 0;
+        for (auto [x, end] : g.runs) {
+            while (next < g.above.size() && rects[g.above[next]].x < x) ++next;
+            if (next < g.above.size() && rects[g.above[next]].x == x &&
+                rects[g.above[next]].width == end - x) {
+                rects[g.above[next]].height += down;
+                g.here.push_back(g.above[next]);
+            } else {
+                g.here.push_back(rects.size());
+                rects.push_back({x, y, end - x, down});
+            }
+        }
+        g.above.swap(g.here);
     }
 }
 
@@ -155,7 +176,7 @@ struct Screen {
     // What the window shows: the back end's own buffer when it offers one, else own.
     std::vector<std::uint32_t> own;
     std::uint32_t* onscreen = nullptr;
-    std::vector<std::uint64_t> bits;
+    Gathering gathering;
     std::vector<int> tiles;
     std::vector<kit::Rect> rects;
     // Set once the back end has closed the window, when nothing may be shown any more.
@@ -170,7 +191,8 @@ void startscreen(int width, int height) {
     screen.height = height;
     screen.cols = width / Picture::tile + (width % Picture::tile != 0);
     screen.rows = height / Picture::tile + (height % Picture::tile != 0);
-    screen.bits.assign(static_cast<std::size_t>((screen.cols + 63) / 64) * screen.rows, 0);
+    screen.gathering.bits.assign(static_cast<std::size_t>((screen.cols + 63) / 64) * screen.rows,
+                                 0);
 }
 
 // Shows the tiles of the slot that differ from what the window shows; the caller holds showlock.
@@ -198,16 +220,15 @@ bool show(Before before) {
             Picture::writetiles(slot.masks, s.width, s.height, s.onscreen);
             s.rects.push_back({0, 0, s.width, s.height});
         } else {
-            for (int t : slot.pending)
-                Picture::writetile(slot.masks[static_cast<std::size_t>(t)], t, s.width, s.height,
-                                   s.onscreen);
             s.tiles.swap(slot.pending);
+            torects(s.tiles, s.gathering, s.cols, s.width, s.height, s.rects);
+            for (const kit::Rect& r : s.rects)
+                Picture::writearea(slot.masks, r.x, r.y, r.width, r.height, s.width, s.onscreen);
         }
         for (int t : slot.pending) slot.listed[static_cast<std::size_t>(t)] = 0;
         for (int t : s.tiles) slot.listed[static_cast<std::size_t>(t)] = 0;
         slot.pending.clear();
     }
-    if (!s.tiles.empty()) torects(s.tiles, s.bits, s.cols, s.width, s.height, s.rects);
     if (!s.rects.empty())
         kit::backend::present(s.onscreen, s.width, s.height, s.rects.data(),
                               static_cast<int>(s.rects.size()));

@@ -80,6 +80,25 @@ void Picture::writetile(std::uint64_t mask, int t, int width, int height, std::u
     }
 }
 
+void Picture::writearea(const std::vector<std::uint64_t>& masks, int x, int y, int across, int down,
+                        int width, std::uint32_t* to) {
+    const int cols = width / tile + (width % tile != 0);
+    const int whole = across / tile, part = across % tile;
+    const Rows& table = rows();
+    for (int py = y; py < y + down; ++py) {
+        const std::uint64_t* mask =
+            masks.data() + static_cast<std::size_t>(py / tile) * cols + x / tile;
+        const int shift = py % tile * tile;
+        std::uint32_t* at = to + static_cast<std::size_t>(py) * width + x;
+        for (int k = 0; k < whole; ++k, at += tile)
+            std::memcpy(at, table.pixels[mask[k] >> shift & 0xFF], sizeof table.pixels[0]);
+        // A last tile cut by the picture's edge: its row's first pixels.
+        if (part)
+            std::memcpy(at, table.pixels[mask[whole] >> shift & 0xFF],
+                        static_cast<std::size_t>(part) * sizeof(std::uint32_t));
+    }
+}
+
 void Picture::takechanges(std::vector<int>& changed) {
     news = false;
     changed.assign(erasedlist.begin(), erasedlist.end());
@@ -159,6 +178,29 @@ long long outline(long long r, long long y) {
 
 }  // namespace
 
+// A circle wholly inside, as the toy's always are: every point lands in the picture, and the
+// outline's x at each step follows from the last one without a square root. x stays the
+// outline's as n = r^2 - y^2 falls: x^2 + x >= n still holds, and x steps down while
+// x^2 - x >= n, which leaves the one x with x^2 - x < n <= x^2 + x.
+void Picture::wholecircle(int cx, int cy, int radius) {
+    auto x0 = static_cast<unsigned>(cx), y0 = static_cast<unsigned>(cy);
+    long long r = radius, x = r;
+    for (long long y = 0; y <= x; ++y) {
+        long long n = r * r - y * y;
+        while (x > 0 && x * x - x >= n) --x;
+        if (y > x) return;
+        auto ux = static_cast<unsigned>(x), uy = static_cast<unsigned>(y);
+        plotinside(x0 + ux, y0 + uy);
+        plotinside(x0 - ux, y0 + uy);
+        plotinside(x0 + ux, y0 - uy);
+        plotinside(x0 - ux, y0 - uy);
+        plotinside(x0 + uy, y0 + ux);
+        plotinside(x0 - uy, y0 + ux);
+        plotinside(x0 + uy, y0 - ux);
+        plotinside(x0 - uy, y0 - ux);
+    }
+}
+
 // One octant is walked, y from 0 while y <= x, and mirrored eight ways. Only offsets y that
 // can land inside the picture are visited, so huge circles cost no more than small ones.
 void Picture::circle(int cx, int cy, int radius) {
@@ -166,6 +208,7 @@ void Picture::circle(int cx, int cy, int radius) {
     if (radius < 0) return;
     long long x0 = cx, y0 = cy, r = radius;
     if (x0 + r < 0 || x0 - r >= w || y0 + r < 0 || y0 - r >= h) return;
+    if (x0 - r >= 0 && x0 + r < w && y0 - r >= 0 && y0 + r < h) return wholecircle(cx, cy, radius);
     // An offset y is a row offset in four of the eight points and a column offset in the others.
     std::pair<long long, long long> spans[4] = {
         {y0 - (h - 1), y0}, {-y0, h - 1 - y0}, {x0 - (w - 1), x0}, {-x0, w - 1 - x0}};

@@ -40,6 +40,11 @@ public:
     std::uint64_t inkmask(int t) const { return ink[static_cast<std::size_t>(t)]; }
     // Writes a tile's mask out as pixels: tile t of a width x height picture whose pixels are to.
     static void writetile(std::uint64_t mask, int t, int width, int height, std::uint32_t* to);
+    // Writes the tiles of an area of a width-pixel-wide picture, given as its tiles' masks, out
+    // as pixels into to: across x down pixels from (x, y), a corner of a tile, cut only where the
+    // picture ends. A row of pixels at a time, so no tile's place is worked out afresh.
+    static void writearea(const std::vector<std::uint64_t>& masks, int x, int y, int across,
+                          int down, int width, std::uint32_t* to);
     // Writes a whole width x height picture, given as its tiles' masks, into to.
     static void writetiles(const std::vector<std::uint64_t>& masks, int width, int height,
                            std::uint32_t* to);
@@ -60,11 +65,14 @@ private:
     static unsigned bitof(unsigned x, unsigned y) { return y % tile * tile + x % tile; }
     void plot(long long x, long long y) {
         if (x < 0 || y < 0 || x >= w || y >= h) return;
-        auto ux = static_cast<unsigned>(x), uy = static_cast<unsigned>(y);
-        std::size_t t = tileof(ux, uy);
-        if (!ink[t]) inkedlist.push_back(static_cast<int>(t));
-        ink[t] |= std::uint64_t(1) << bitof(ux, uy);
+        plotinside(static_cast<unsigned>(x), static_cast<unsigned>(y));
     }
+    void plotinside(unsigned x, unsigned y) {
+        std::size_t t = tileof(x, y);
+        if (!ink[t]) inkedlist.push_back(static_cast<int>(t));
+        ink[t] |= std::uint64_t(1) << bitof(x, y);
+    }
+    void wholecircle(int cx, int cy, int radius);
 
     static_assert(tile * tile == 64, "a tile's mask is 64 bits");
     int w;

@@ -234,17 +234,22 @@ TEST(KitRulesTest, ShowsOnlyTilesThatDiffer) {
     EXPECT_EQ(got, want) << "pixels shown again, against the pixels of the tiles that differ";
 }
 
-// The rectangles shown are the runs of changed tiles along each row of tiles, row by row, left
-// to right; a run may cross the 64 tiles a word of the kit's bookkeeping holds, and the last
-// column of tiles is cut at the window's edge. Each case's tiles get a dot from a black frame.
+// The rectangles shown are the runs of changed tiles along each row of tiles, a run stacked onto
+// the one just above when both span the same columns, in the order of their top rows; a run may
+// cross the 64 tiles a word of the kit's bookkeeping holds, and the last column and row of tiles
+// are cut at the window's edges. Each case's tiles get a dot from a black frame, and the window
+// then shows exactly those dots.
 TEST(KitRulesTest, ShowsRunsOfChangedTilesAsRectangles) {
-    // 803 pixels across: 101 tiles, the last three pixels wide.
-    OPEN_WINDOW_OR_SKIP(803, 600);
+    // 803 x 603 pixels: 101 x 76 tiles, the last column and row three pixels wide.
+    OPEN_WINDOW_OR_SKIP(803, 603);
+    using Tiles = std::vector<std::pair<int, int>>;  // column, row
     struct Case {
         const char* name;
-        std::vector<std::pair<int, int>> tiles;  // column, row
+        Tiles tiles;
         std::vector<kit::Rect> rects;
     };
+    Tiles lastrow;
+    for (int c = 0; c < 101; ++c) lastrow.push_back({c, 75});
     const Case cases[] = {
         {"one tile in the corner", {{0, 0}}, {{0, 0, 8, 8}}},
         {"a run across the word at column 64",
@@ -253,16 +258,16 @@ TEST(KitRulesTest, ShowsRunsOfChangedTilesAsRectangles) {
         {"two neighbours either side of the word", {{63, 9}, {64, 9}}, {{504, 72, 16, 8}}},
         {"two runs in one row", {{3, 2}, {4, 2}, {6, 2}}, {{24, 16, 16, 8}, {48, 16, 8, 8}}},
         {"the cut last column", {{99, 7}, {100, 7}}, {{792, 56, 11, 8}}},
-        {"one column in two rows, the lower drawn first",
-         {{7, 4}, {7, 3}},
-         {{56, 24, 8, 8}, {56, 32, 8, 8}}},
-        {"the whole last row",
-         [] {
-             std::vector<std::pair<int, int>> all;
-             for (int c = 0; c < 101; ++c) all.push_back({c, 74});
-             return all;
-         }(),
-         {{0, 592, 803, 8}}},
+        {"one column in two rows, the lower drawn first", {{7, 4}, {7, 3}}, {{56, 24, 8, 16}}},
+        {"two columns side by side over three rows",
+         {{2, 30}, {5, 30}, {2, 31}, {5, 31}, {2, 32}, {5, 32}},
+         {{16, 240, 8, 24}, {40, 240, 8, 24}}},
+        {"a wider run ends the stack",
+         {{10, 20}, {11, 20}, {10, 21}, {11, 21}, {10, 22}, {11, 22}, {12, 22}},
+         {{80, 160, 16, 16}, {80, 176, 24, 8}}},
+        {"a row between breaks the stack", {{3, 40}, {3, 42}}, {{24, 320, 8, 8}, {24, 336, 8, 8}}},
+        {"the cut corner stacked", {{100, 74}, {100, 75}}, {{800, 592, 3, 11}}},
+        {"the whole cut last row", lastrow, {{0, 600, 803, 3}}},
     };
     auto same = [](const std::vector<kit::Rect>& a, const std::vector<kit::Rect>& b) {
         if (a.size() != b.size()) return false;
@@ -284,18 +289,26 @@ TEST(KitRulesTest, ShowsRunsOfChangedTilesAsRectangles) {
     for (const Case& c : cases) {
         long before = fake::presents();
         cleardevice();
-        for (auto [column, row] : c.tiles)
-            line(column * 8 + 2, row * 8 + 1, column * 8 + 2, row * 8 + 1);
+        // A dot in the tile's last column of pixels and its last row but one, which the cut
+        // tiles have too.
+        Picture want(803, 603);
+        for (auto [column, row] : c.tiles) {
+            int x = column * 8 + (column == 100 ? 2 : 7), y = row * 8 + (row == 75 ? 1 : 6);
+            line(x, y, x, y);
+            want.line(x, y, x, y);
+        }
         delay(0);
         ASSERT_TRUE(eventually([&] { return fake::presents() > before; }, 5s)) << c.name;
         EXPECT_TRUE(same(fake::lastrects(), c.rects))
             << c.name << ": shown " << text(fake::lastrects()) << "instead of " << text(c.rects);
+        EXPECT_TRUE(shows(want)) << c.name << ": the window does not show the dots";
         // Back to black, which shows the same tiles again.
         before = fake::presents();
         cleardevice();
         delay(0);
         ASSERT_TRUE(eventually([&] { return fake::presents() > before; }, 5s)) << c.name;
         EXPECT_TRUE(same(fake::lastrects(), c.rects)) << c.name << ", cleared";
+        EXPECT_TRUE(shows(Picture(803, 603))) << c.name << ": not black again";
     }
 }
 

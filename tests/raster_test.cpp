@@ -228,6 +228,21 @@ TEST(Circle, ClippingKeepsThePixelsOfTheWholeCircle) {
     }
 }
 
+// A circle wholly inside the picture and the same circle cut by the picture's edge light the
+// same pixels where both are visible, for every radius up to well past the toy's.
+TEST(Circle, WholeAndCutCirclesAgree) {
+    for (int r = 0; r <= 150; ++r) {
+        const int c = r + 2, side = 2 * r + 5;
+        Picture whole(side, side), cut(c + r, side);
+        whole.circle(c, c, r);
+        cut.circle(c, c, r);
+        Pixels want;
+        for (auto [x, y] : lit(whole))
+            if (x < c + r) want.insert({x, y});
+        ASSERT_EQ(show(lit(cut)), show(want)) << "radius " << r;
+    }
+}
+
 // Huge circles cost no more than the rows and columns they cross; a slow walk of the whole
 // octant would not finish within the test's time limit.
 TEST(Circle, HugeRadiiAndCoordinates) {
