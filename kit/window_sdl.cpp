@@ -387,7 +387,7 @@ void drainshared() {
     if (moved && x >= 0 && y >= 0 && x < areawidth && y < areaheight) kit::setpointer(x, y);
 }
 
-// Reads what the shared connection has brought, without waiting; holds sharedlock.
+// Reads what the shared connection has brought, without waiting or writing; holds sharedlock.
 void readshared() {
     if (XEventsQueued(shared.display, QueuedAfterReading) > 0) drainshared();
 }
@@ -400,6 +400,7 @@ void awaitputs() {
     if (shared.outstanding == 0) return;
     readshared();
     if (shared.outstanding == 0) return;
+    HoldPipe pipe;
     XSync(shared.display, False);
     drainshared();
     shared.outstanding = 0;
@@ -534,7 +535,6 @@ std::string open(const char* title, int left, int top, int width, int height) {
 std::uint32_t* canvas(int width, int height) {
     if (shared.image && width == areawidth && height == areaheight) {
         std::lock_guard<std::mutex> hold(sharedlock);
-        HoldPipe pipe;
         awaitputs();
         return reinterpret_cast<std::uint32_t*>(shared.image->data);
     }
@@ -712,8 +712,8 @@ Event wait(int timeoutms, bool motion) {
     return asked.event();
 }
 
+// Reading, unlike writing, raises no signal when the server has gone.
 void takemotion() {
-    HoldPipe pipe;
     sharedmotion();
 }
 
