@@ -178,6 +178,19 @@ long long outline(long long r, long long y) {
 
 }  // namespace
 
+// The octant's point (x, y) mirrored eight ways about the centre (x0, y0).
+template <typename Number, typename Plot>
+void eightways(Number x0, Number y0, Number x, Number y, Plot plot) {
+    plot(x0 + x, y0 + y);
+    plot(x0 - x, y0 + y);
+    plot(x0 + x, y0 - y);
+    plot(x0 - x, y0 - y);
+    plot(x0 + y, y0 + x);
+    plot(x0 - y, y0 + x);
+    plot(x0 + y, y0 - x);
+    plot(x0 - y, y0 - x);
+}
+
 // A circle wholly inside, as the toy's always are: every point lands in the picture, and the
 // outline's x at each step follows from the last one without a square root. x stays the
 // outline's as n = r^2 - y^2 falls: x^2 + x >= n still holds, and x steps down while
@@ -189,15 +202,8 @@ void Picture::wholecircle(int cx, int cy, int radius) {
         long long n = r * r - y * y;
         while (x > 0 && x * x - x >= n) --x;
         if (y > x) return;
-        auto ux = static_cast<unsigned>(x), uy = static_cast<unsigned>(y);
-        plotinside(x0 + ux, y0 + uy);
-        plotinside(x0 - ux, y0 + uy);
-        plotinside(x0 + ux, y0 - uy);
-        plotinside(x0 - ux, y0 - uy);
-        plotinside(x0 + uy, y0 + ux);
-        plotinside(x0 - uy, y0 + ux);
-        plotinside(x0 + uy, y0 - ux);
-        plotinside(x0 - uy, y0 - ux);
+        eightways(x0, y0, static_cast<unsigned>(x), static_cast<unsigned>(y),
+                  [this](unsigned px, unsigned py) { plotinside(px, py); });
     }
 }
 
@@ -218,14 +224,7 @@ void Picture::circle(int cx, int cy, int radius) {
         for (long long y = std::max(from, next); y <= to; ++y) {
             long long x = outline(r, y);
             if (y > x) return;
-            plot(x0 + x, y0 + y);
-            plot(x0 - x, y0 + y);
-            plot(x0 + x, y0 - y);
-            plot(x0 - x, y0 - y);
-            plot(x0 + y, y0 + x);
-            plot(x0 - y, y0 + x);
-            plot(x0 + y, y0 - x);
-            plot(x0 - y, y0 - x);
+            eightways(x0, y0, x, y, [this](long long px, long long py) { plot(px, py); });
         }
         next = std::max(next, to + 1);
     }
