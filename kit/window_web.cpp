@@ -68,8 +68,12 @@ EM_JS(int, opencanvas, (const char* title, void* handoff), {
     var base = handoff >> 2;
     var width = HEAP32[base + 4];
     var height = HEAP32[base + 5];
-    canvas.width = width;
-    canvas.height = height;
+    // A canvas already handed to the presenter's worker (window_web_presenter.js) is sized there.
+    var early = Module['presentercanvas'] === true;
+    if (!early) {
+        canvas.width = width;
+        canvas.height = height;
+    }
 
     // Puts frames on the canvas: sleeps until the window thread hands one over, then at the next
     // animation frame copies and puts the rectangles it changed. The screen shows no more than one
@@ -79,6 +83,10 @@ EM_JS(int, opencanvas, (const char* title, void* handoff), {
         var heap = new Int32Array(job.buffer);
         var bytes = new Uint8Array(job.buffer);
         var base = job.base, width = job.width, rgba = job.rgba;
+        if (job.canvas.width != width || job.canvas.height != job.height) {
+            job.canvas.width = width;
+            job.canvas.height = job.height;
+        }
         // Opaque, so the compositor need not blend the canvas with the page.
         var context = job.canvas.getContext('2d', {alpha: false});
         context.fillStyle = 'black';
@@ -101,7 +109,9 @@ EM_JS(int, opencanvas, (const char* title, void* handoff), {
             Atomics.store(heap, base + 7, heap[base + 2]);
             Atomics.store(heap, base, 0);
             Atomics.notify(heap, base);
-            arm();
+            // While frames keep coming, the next animation frame is likely to find one: asking
+            // for it now spares a wake per frame for the wait below.
+            requestAnimationFrame(put);
         }
         function arm() {
             var state = Atomics.load(heap, base);
@@ -117,18 +127,21 @@ EM_JS(int, opencanvas, (const char* title, void* handoff), {
 
     var job = {buffer: wasmMemory.buffer, base: base, width: width, height: height,
                rgba: HEAPU32[base + 6]};
-    if (canvas.transferControlToOffscreen && typeof Worker != 'undefined') {
+    if (early || (canvas.transferControlToOffscreen && typeof Worker != 'undefined')) {
         // In a worker with an OffscreenCanvas, frames never pass through the page's thread: the
         // compositor takes them from the worker.
-        job.canvas = canvas.transferControlToOffscreen();
         var worker = Module['presenter'];
         Module['presenter'] = null;
         if (worker) {
-            // Started with the program (window_web_presenter.js), so it is up by now.
+            // Started with the program (window_web_presenter.js), so it is up by now, and holds
+            // the canvas already when it took it then.
             var script = URL.createObjectURL(
                 new Blob(['var present = ' + present.toString() + ';'], {type: 'text/javascript'}));
-            worker.postMessage({script: script, job: job}, [job.canvas]);
+            var transfer = [];
+            if (!early) transfer.push(job.canvas = canvas.transferControlToOffscreen());
+            worker.postMessage({script: script, job: job}, transfer);
         } else {
+            job.canvas = canvas.transferControlToOffscreen();
             var source = 'onmessage = function(e) { (' + present.toString() + ')(e.data); };';
             worker = new Worker(URL.createObjectURL(new Blob([source], {type: 'text/javascript'})));
             worker.postMessage(job, [job.canvas]);
