@@ -57,7 +57,9 @@ void BM_SessionSave(benchmark::State& state) {
         std::fclose(out);
         state.ResumeTiming();
     }
-    state.counters["gif_bytes"] = static_cast<double>(bytes);
+    // A label, not a counter: the CSV that make bench reads wants the same counters in every
+    // benchmark, and stops at one that only this one has.
+    state.SetLabel("GIF of " + std::to_string(bytes) + " bytes");
 }
 BENCHMARK(BM_SessionSave)->Unit(benchmark::kMillisecond);
 
