@@ -191,30 +191,37 @@ void eightways(Number x0, Number y0, Number x, Number y, Plot plot) {
     plot(x0 - y, y0 - x);
 }
 
-// A circle wholly inside, as the toy's always are: every point lands in the picture, and the
-// outline's x at each step follows from the last one without a square root. x stays the
-// outline's as n = r^2 - y^2 falls: x^2 + x >= n still holds, and x steps down while
-// x^2 - x >= n, which leaves the one x with x^2 - x < n <= x^2 + x.
-void Picture::wholecircle(int cx, int cy, int radius) {
-    auto x0 = static_cast<unsigned>(cx), y0 = static_cast<unsigned>(cy);
-    long long r = radius, x = r;
+// The octant walked from y = 0 while y <= x, each point mirrored eight ways. The outline's x
+// at each step follows from the last one without a square root: as n = r^2 - y^2 falls,
+// x^2 + x >= n still holds, and x steps down while x^2 - x >= n, which leaves the one x with
+// x^2 - x < n <= x^2 + x. Every offset is visited, so this is for radii no larger than the
+// picture.
+template <typename Plot>
+void walkoctant(long long x0, long long y0, long long r, Plot plot) {
+    long long x = r;
     for (long long y = 0; y <= x; ++y) {
         long long n = r * r - y * y;
         while (x > 0 && x * x - x >= n) --x;
         if (y > x) return;
-        eightways(x0, y0, static_cast<unsigned>(x), static_cast<unsigned>(y),
-                  [this](unsigned px, unsigned py) { plotinside(px, py); });
+        eightways(x0, y0, x, y, plot);
     }
 }
 
-// One octant is walked, y from 0 while y <= x, and mirrored eight ways. Only offsets y that
-// can land inside the picture are visited, so huge circles cost no more than small ones.
+// One octant is walked, y from 0 while y <= x, and mirrored eight ways. For a radius larger than
+// the picture only offsets y that can land inside it are visited, so huge circles cost no more
+// than small ones.
 void Picture::circle(int cx, int cy, int radius) {
     news = stale = true;
     if (radius < 0) return;
     long long x0 = cx, y0 = cy, r = radius;
     if (x0 + r < 0 || x0 - r >= w || y0 + r < 0 || y0 - r >= h) return;
-    if (x0 - r >= 0 && x0 + r < w && y0 - r >= 0 && y0 + r < h) return wholecircle(cx, cy, radius);
+    // The toy's circles: wholly inside, or touching a wall, where a point or two lies outside.
+    if (x0 - r >= 0 && x0 + r < w && y0 - r >= 0 && y0 + r < h)
+        return walkoctant(x0, y0, r, [this](long long x, long long y) {
+            plotinside(static_cast<unsigned>(x), static_cast<unsigned>(y));
+        });
+    if (r <= std::min<long long>(1 << 20, static_cast<long long>(w) + h))
+        return walkoctant(x0, y0, r, [this](long long x, long long y) { plot(x, y); });
     // An offset y is a row offset in four of the eight points and a column offset in the others.
     std::pair<long long, long long> spans[4] = {
         {y0 - (h - 1), y0}, {-y0, h - 1 - y0}, {x0 - (w - 1), x0}, {-x0, w - 1 - x0}};

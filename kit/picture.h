@@ -72,7 +72,6 @@ private:
         if (!ink[t]) inkedlist.push_back(static_cast<int>(t));
         ink[t] |= std::uint64_t(1) << bitof(x, y);
     }
-    void wholecircle(int cx, int cy, int radius);
 
     static_assert(tile * tile == 64, "a tile's mask is 64 bits");
     int w;

@@ -228,18 +228,41 @@ TEST(Circle, ClippingKeepsThePixelsOfTheWholeCircle) {
     }
 }
 
-// A circle wholly inside the picture and the same circle cut by the picture's edge light the
-// same pixels where both are visible, for every radius up to well past the toy's.
-TEST(Circle, WholeAndCutCirclesAgree) {
+// For every radius up to well past the toy's, whether the circle lies wholly inside, touches
+// the edge as a circle resting on a wall does, or is cut by it: its pixels are exactly those
+// whose offset (dx, dy), in one octant dy <= dx, has dx nearest the true circle along the row,
+// dx^2 - dx < r^2 - dy^2 <= dx^2 + dx (or dx = 0), mirrored eight ways and kept inside the
+// picture.
+TEST(Circle, EveryRadiusLightsTheNearestPixels) {
     for (int r = 0; r <= 150; ++r) {
         const int c = r + 2, side = 2 * r + 5;
-        Picture whole(side, side), cut(c + r, side);
-        whole.circle(c, c, r);
-        cut.circle(c, c, r);
+        const struct {
+            const char* name;
+            int width, height;
+        } pictures[] = {{"inside", side, side},
+                        {"touching the right and bottom edges", c + r, c + r},
+                        {"cut through the middle", c + 1, side}};
         Pixels want;
-        for (auto [x, y] : lit(whole))
-            if (x < c + r) want.insert({x, y});
-        ASSERT_EQ(show(lit(cut)), show(want)) << "radius " << r;
+        long long rr = static_cast<long long>(r) * r;
+        for (long long dy = 0; dy <= r; ++dy)
+            for (long long dx = dy; dx <= r; ++dx) {
+                long long n = rr - dy * dy;
+                // dx = 0 is as near as a row gets: radius 0 is the centre pixel.
+                if (!((dx == 0 || dx * dx - dx < n) && n <= dx * dx + dx)) continue;
+                for (auto [a, b] : {std::pair{dx, dy}, {dy, dx}})
+                    for (int sx : {-1, 1})
+                        for (int sy : {-1, 1})
+                            want.insert(
+                                {static_cast<int>(c + sx * a), static_cast<int>(c + sy * b)});
+            }
+        for (const auto& p : pictures) {
+            Picture f(p.width, p.height);
+            f.circle(c, c, r);
+            Pixels inside;
+            for (auto [x, y] : want)
+                if (x < p.width && y < p.height) inside.insert({x, y});
+            ASSERT_EQ(show(lit(f)), show(inside)) << "radius " << r << ", " << p.name;
+        }
     }
 }
 
