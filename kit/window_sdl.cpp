@@ -354,42 +354,61 @@ void startshared(int width, int height) {
     takeovermotion();
 }
 
-// Handles every event the shared connection has queued: the server's word that it has read a
-// put, and the pointer's motion, of which the last place counts. A last motion on the border
-// followed by the pointer leaving is not a place the pointer was, but the window system's
-// clamped copy of the leaving position.
-void drainshared() {
-    XEvent e;
+// The places a batch of X events gave the pointer, of which the last counts. A last place on
+// the border followed by the pointer leaving is not a place the pointer was, but the window
+// system's clamped copy of the leaving position.
+struct Trail {
     bool moved = false, before = false;
     int x = 0, y = 0, beforex = 0, beforey = 0;
+
+    void place(int nx, int ny) {
+        before = moved;
+        beforex = x;
+        beforey = y;
+        moved = true;
+        x = nx;
+        y = ny;
+    }
+    void leave() {
+        if (moved && (x == 0 || y == 0 || x == areawidth - 1 || y == areaheight - 1)) {
+            moved = before;
+            x = beforex;
+            y = beforey;
+        }
+        before = false;
+    }
+    void settle() const {
+        if (moved && x >= 0 && y >= 0 && x < areawidth && y < areaheight) kit::setpointer(x, y);
+    }
+};
+
+// Handles every event the shared connection has queued: the server's word that it has read a
+// put, and the pointer's places.
+void drainshared() {
+    XEvent e;
+    Trail trail;
     while (XEventsQueued(shared.display, QueuedAlready) > 0) {
         XNextEvent(shared.display, &e);
         if (e.type == shared.completion) {
             if (shared.outstanding > 0) --shared.outstanding;
-        } else if ((e.type == MotionNotify && e.xmotion.window == xwindow) ||
-                   (e.type == EnterNotify && e.xcrossing.window == xwindow)) {
+        } else if (e.type == MotionNotify && e.xmotion.window == xwindow) {
+            trail.place(e.xmotion.x, e.xmotion.y);
+        } else if (e.type == EnterNotify && e.xcrossing.window == xwindow) {
             // Entering, the window under a pointer that has not moved yet included, is a place.
-            before = moved;
-            beforex = x;
-            beforey = y;
-            moved = true;
-            x = e.type == MotionNotify ? e.xmotion.x : e.xcrossing.x;
-            y = e.type == MotionNotify ? e.xmotion.y : e.xcrossing.y;
-        } else if (e.type == LeaveNotify && e.xcrossing.window == xwindow && moved) {
-            if (x == 0 || y == 0 || x == areawidth - 1 || y == areaheight - 1) {
-                moved = before;
-                x = beforex;
-                y = beforey;
-            }
-            before = false;
+            trail.place(e.xcrossing.x, e.xcrossing.y);
+        } else if (e.type == LeaveNotify && e.xcrossing.window == xwindow) {
+            trail.leave();
         }
     }
-    if (moved && x >= 0 && y >= 0 && x < areawidth && y < areaheight) kit::setpointer(x, y);
+    trail.settle();
 }
 
 // Reads what the shared connection has brought, without waiting or writing; holds sharedlock.
-void readshared() {
-    if (XEventsQueued(shared.display, QueuedAfterReading) > 0) drainshared();
+// False when it brought nothing.
+bool readshared() {
+    if (XEventsQueued(shared.display, QueuedAfterReading) == 0) return false;
+    drainshared();
+    return true;
 }
 
 // Waits until the server has read every put so far, so the memory may be written again. By the
@@ -624,28 +643,18 @@ bool handlequeued(Asked& asked) {
 // the pointer leaving is not a place the pointer was.
 void takexmotion() {
     XEvent e;
-    int count = 0, x = 0, y = 0, lastx = 0, lasty = 0;
+    Trail trail;
     while (XEventsQueued(xdisplay, QueuedAlready) > 0) {
         XPeekEvent(xdisplay, &e);
         if (e.type != MotionNotify || e.xmotion.window != xwindow) break;
         XNextEvent(xdisplay, &e);
-        lastx = x;
-        lasty = y;
-        x = e.xmotion.x;
-        y = e.xmotion.y;
-        ++count;
+        trail.place(e.xmotion.x, e.xmotion.y);
     }
-    if (count == 0) return;
-    bool border = x == 0 || y == 0 || x == areawidth - 1 || y == areaheight - 1;
-    if (border && XEventsQueued(xdisplay, QueuedAlready) > 0) {
+    if (trail.moved && XEventsQueued(xdisplay, QueuedAlready) > 0) {
         XPeekEvent(xdisplay, &e);
-        if (e.type == LeaveNotify && e.xcrossing.window == xwindow) {
-            if (count == 1) return;
-            x = lastx;
-            y = lasty;
-        }
+        if (e.type == LeaveNotify && e.xcrossing.window == xwindow) trail.leave();
     }
-    if (x >= 0 && y >= 0 && x < areawidth && y < areaheight) kit::setpointer(x, y);
+    trail.settle();
 }
 
 // Handles the X events that came, if any. Asking Xlib first costs one read of the connection
@@ -666,10 +675,7 @@ bool handlex(Asked& asked) {
 // Takes the motion the shared connection brought; false when it brought nothing.
 bool sharedmotion() {
     std::lock_guard<std::mutex> hold(sharedlock);
-    if (!shared.motion) return false;
-    if (XEventsQueued(shared.display, QueuedAfterReading) == 0) return false;
-    drainshared();
-    return true;
+    return shared.motion && readshared();
 }
 
 bool programshows() {
