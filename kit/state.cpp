@@ -69,6 +69,11 @@ int pointery() {
     return noteread(Axis::y, py.load(std::memory_order_relaxed));
 }
 
+void placedpointer(int& x, int& y) {
+    x = px.load(std::memory_order_relaxed);
+    y = py.load(std::memory_order_relaxed);
+}
+
 void reporterror(const char* reason) {
     std::fprintf(stderr, "Error: %s\n", reason);
     std::fflush(stderr);

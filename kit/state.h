@@ -29,6 +29,9 @@ Picture* picture();
 // noted for the frame's record (kit/readlog.h).
 int pointerx();
 int pointery();
+// Where kit::setpointer last placed the pointer, with no read noted: for handing it to another
+// program that carries on the same session.
+void placedpointer(int& x, int& y);
 
 // Prints "Error: " and the reason on standard error.
 void reporterror(const char* reason);

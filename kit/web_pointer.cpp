@@ -8,9 +8,17 @@
 #include "kit/backend.h"
 #include "kit/pointerline.h"
 #include "kit/readlog.h"
+#include "kit/state.h"
 
 extern "C" EMSCRIPTEN_KEEPALIVE void kit_web_pointer(int x, int y) {
     kit::setpointer(x, y);
+}
+
+// Where the pointer is now, x then y, for a program that takes the session over from this one.
+extern "C" EMSCRIPTEN_KEEPALIVE const int* kit_web_pointernow() {
+    static int now[2];
+    kit::placedpointer(now[0], now[1]);
+    return now;
 }
 
 namespace {
@@ -55,7 +63,8 @@ EM_JS(void, addpointerlisteners, (int width, int height), {
         if (x < 0 || y < 0 || x >= width || y >= height) return;
         Module['_kit_web_pointer'](x, y);
     }
-    canvas.addEventListener('mousemove', function(e) { place(e.clientX, e.clientY); });
+    function move(e) { place(e.clientX, e.clientY); }
+    canvas.addEventListener('mousemove', move);
     // A finger dragged on the canvas steers instead of scrolling the page.
     function touch(e) {
         e.preventDefault();
@@ -63,6 +72,12 @@ EM_JS(void, addpointerlisteners, (int width, int height), {
     }
     canvas.addEventListener('touchstart', touch, {passive: false});
     canvas.addEventListener('touchmove', touch, {passive: false});
+    // A program that hands the session over to another stops listening, so nothing of it stays.
+    Module['verletUnlisten'] = function() {
+        canvas.removeEventListener('mousemove', move);
+        canvas.removeEventListener('touchstart', touch, {passive: false});
+        canvas.removeEventListener('touchmove', touch, {passive: false});
+    };
 });
 // clang-format on
 
@@ -70,10 +85,12 @@ EM_JS(void, addpointerlisteners, (int width, int height), {
 
 namespace kit::web {
 
+void startrecord() {
+    kit::startreadlog();
+}
+
 void listenpointer(int width, int height) {
     addpointerlisteners(width, height);
-    // From the first frame on, so the page can save the session whole.
-    kit::startreadlog();
 }
 
 }  // namespace kit::web

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kit/backend.h"
+#include "kit/readlog.h"
 #include "kit/web_pointer.h"
 
 // The kit's back end in a browser page. The program's main runs on a worker of its own
@@ -21,6 +22,12 @@
 // workers: the window thread writes the changed rectangles, already in the canvas's RGBA, into a
 // copy of the picture and marks the handoff ready; at its next animation frame a presenter in a
 // worker of its own copies and puts just those rectangles on an OffscreenCanvas.
+//
+// The page may have started the one-thread program first, on a canvas laid over this one, since
+// it shows a frame long before these workers are up (Module.verletStarter). This program then
+// takes the session over as its window opens: it stops the other at its pause, replays the reads
+// it made frame by frame without pausing, so it stands at the very frame the other showed last,
+// and only then listens to the pointer, pauses and lets the canvas on top go.
 namespace {
 
 // The handoff's states. The page reads and sets them by offset, so the layout below is fixed.
@@ -48,6 +55,17 @@ static_assert(sizeof(std::atomic<std::int32_t>) == 4 && sizeof(kit::Rect) == 16 
               "the page reads the handoff as 32-bit words");
 
 Handoff handoff;
+
+// The session the one-thread program ran before this one took it over: the reads of its frames
+// whose reads changed, and the frames it ended. Set up as the window opens, then used by the
+// program's thread alone.
+struct Replay {
+    std::vector<kit::FrameReads> reads;
+    int frames = 0;
+    std::size_t next = 0;
+    kit::FrameReads now;
+};
+Replay replay;
 // The picture in the canvas's byte order, as of the last present.
 std::vector<std::uint32_t> rgba;
 
@@ -150,20 +168,126 @@ EM_JS(int, opencanvas, (const char* title, void* handoff), {
         job.canvas = canvas;
         present(job);
     }
-    // The count of the frame on the canvas, so the page can tell its frame rate; read when asked,
-    // so the page's thread does nothing per frame.
-    Object.defineProperty(window, 'verletFrames', {
-        configurable: true,
-        get: function() { return Atomics.load(HEAP32, base + 7); }
-    });
-
+    // Once this program's canvas is the one seen: the count of the frame on it, so the page can
+    // tell its frame rate, read when asked, so the page's thread does nothing per frame; and this
+    // program is the one the page saves the session of.
+    Module['verletLive'] = function() {
+        Object.defineProperty(window, 'verletFrames', {
+            configurable: true,
+            get: function() { return Atomics.load(HEAP32, base + 7); }
+        });
+        window.verletProgram = Module;
+        document.documentElement.dataset.program = 'threads';
+    };
     return 1;
+});
+
+// Takes the session over from the one-thread program the page started, if there is one: stops it
+// at its pause (or before it begins) and copies what kit_web_handover hands over into `into`, if
+// it has room for the words, whose count it returns. Asked again, it copies the same words.
+EM_JS(int, takesession, (int* into, int room), {
+    var starter = Module['verletStarter'];
+    if (!starter) return 0;
+    var words = Module['verletHanded'];
+    if (!words) {
+        words = [];
+        if (starter['calledRun']) {
+            var at = starter['_kit_web_handover']() >> 2;
+            var heap = starter['HEAP32'];
+            words = Array.prototype.slice.call(heap, at, at + heap[at]);
+        } else {
+            starter['verletStopped'] = true;
+        }
+        Module['verletHanded'] = words;
+    }
+    if (words.length <= room) HEAP32.set(words, into >> 2);
+    return words.length;
+});
+
+// Where the one-thread program last placed the pointer, as x * 65536 + y, or -1 with none; its
+// listening stops here, in the same turn of the page's thread, so no move falls between.
+EM_JS(int, takepointer, (), {
+    var starter = Module['verletStarter'];
+    if (!starter || !starter['calledRun']) return -1;
+    if (starter['verletUnlisten']) starter['verletUnlisten']();
+    var at = starter['_kit_web_pointernow']() >> 2;
+    return starter['HEAP32'][at] * 65536 + starter['HEAP32'][at + 1];
+});
+
+// Lets the canvas on top go once this program's canvas shows frame `frames` or later, an
+// animation frame after, so the one below has reached the screen by then; the page then counts
+// and saves this program's frames.
+EM_JS(void, uncover, (int frames, void* handoff), {
+    var base = handoff >> 2;
+    var starter = Module['verletStarter'];
+    Module['verletStarter'] = null;
+    Module['verletHanded'] = null;
+    function gone() {
+        var top = starter && starter['verletCanvas'];
+        if (top && top.parentNode) top.parentNode.removeChild(top);
+        Module['verletLive']();
+    }
+    if (frames == 0) return gone();
+    function look() {
+        if (Atomics.load(HEAP32, base + 7) < frames) return requestAnimationFrame(look);
+        requestAnimationFrame(gone);
+    }
+    look();
 });
 // clang-format on
 
 int openonpage(const char* title, Handoff* h) {
     if (!opencanvas(title, h)) return 0;
+    kit::web::startrecord();
+    if (replay.frames == 0) {
+        kit::web::listenpointer(h->width, h->height);
+        uncover(0, h);
+    }
+    return 1;
+}
+
+// Takes the session over on the page's thread; the reads it holds go to `replay`.
+int takeonpage(std::vector<int>* words) {
+    int count = takesession(words->data(), static_cast<int>(words->size()));
+    if (count > static_cast<int>(words->size())) {
+        words->resize(static_cast<std::size_t>(count));
+        takesession(words->data(), count);
+    }
+    words->resize(static_cast<std::size_t>(count));
+    return count;
+}
+
+void takeover() {
+    std::vector<int> words(64);
+    emscripten_sync_run_in_main_runtime_thread(EM_FUNC_SIG_II, takeonpage, &words);
+    // [count, frames ended, then frame, x, y, x2, y2 for each frame whose reads changed]
+    if (words.size() < 2 || words[1] <= 0) return;
+    for (std::size_t i = 2; i + 5 <= words.size(); i += 5)
+        replay.reads.push_back({words[i], words[i + 1], words[i + 2], words[i + 3], words[i + 4]});
+    if (replay.reads.empty() || replay.reads.front().frame != 0) {
+        replay.reads.clear();
+        return;
+    }
+    replay.frames = words[1];
+}
+
+// Places the pointer for frame f of the replay as the one-thread program read it there: the
+// first reads of each axis from the pointer, the later ones from the kit's script. Frames are
+// asked in order; one with no reads of its own repeats the frame before.
+void replayreads(int f) {
+    while (replay.next < replay.reads.size() && replay.reads[replay.next].frame <= f)
+        replay.now = replay.reads[replay.next++];
+    kit::setpointer(replay.now.x, replay.now.y);
+    kit::setlaterreads(replay.now.x2, replay.now.y2);
+}
+
+// The replay is over: the pointer is where the one-thread program last placed it, this program
+// listens from now on, and the canvas on top goes once this one has caught up.
+int golive(Handoff* h) {
+    int placed = takepointer();
+    if (placed >= 0) kit::setpointer(placed / 65536, placed % 65536);
     kit::web::listenpointer(h->width, h->height);
+    uncover(replay.frames, h);
     return 1;
 }
 
@@ -220,6 +344,8 @@ std::string open(const char* title, int, int, int width, int height) {
     handoff.height = height;
     handoff.rgba = rgba.data();
     handoff.count = 0;
+    takeover();
+    if (replay.frames > 0) replayreads(0);
     if (!emscripten_sync_run_in_main_runtime_thread(EM_FUNC_SIG_III, openonpage, title, &handoff))
         return "The page has no canvas to draw on.";
     return {};
@@ -290,6 +416,10 @@ void pause(int ms, std::chrono::steady_clock::time_point) {
     if (asked == pausedwakes && handedover.load() == asked && handoff.state.load() == idle)
         handoff.oncanvas.store(frame);
     pausedwakes = asked;
+    // Replayed frames follow one another at once: the canvas on top shows the last of them.
+    if (frame < replay.frames) return replayreads(frame);
+    if (frame == replay.frames && frame > 0)
+        emscripten_sync_run_in_main_runtime_thread(EM_FUNC_SIG_II, golive, &handoff);
     static std::atomic<std::int32_t> never{0};
     double until = emscripten_get_now() + std::max(ms, 0);
     for (double left = until - emscripten_get_now(); left > 0; left = until - emscripten_get_now())

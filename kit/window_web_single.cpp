@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kit/backend.h"
+#include "kit/readlog.h"
 #include "kit/state.h"
 #include "kit/web_pointer.h"
 
@@ -18,6 +19,11 @@
 // just finished on the canvas and then gives the thread back until the pause is over (the build
 // lets a pause unwind the program's stack and wind it up again afterwards). So the canvas shows
 // whole frames, the frame of the last delay, as the threaded page does.
+//
+// A threaded page starts this program too, on a canvas laid over its own, since it shows its
+// first frame sooner than the threaded program can start its workers. Once the threaded program
+// is up it takes the session over (kit_web_handover): this program stops at its pause for good,
+// and the threaded one replays its pointer reads to the same frame and carries on from there.
 namespace {
 
 struct OnCanvas {
@@ -34,7 +40,7 @@ OnCanvas oncanvas;
 
 // clang-format off
 EM_JS(int, opencanvas, (const char* title, int width, int height), {
-    var canvas = document.getElementById('canvas');
+    var canvas = Module['verletCanvas'] || document.getElementById('canvas');
     if (!canvas) return 0;
     document.title = UTF8ToString(title);
     canvas.width = width;
@@ -77,6 +83,12 @@ EM_JS(void, putrects, (const void* rgba, int width, int height, const void* rect
     page.armed = true;
     requestAnimationFrame(function() {
         page.armed = false;
+        // The threaded page starts its own program once this one shows (see kit_web_handover).
+        var shown = Module['verletShown'];
+        if (shown) {
+            Module['verletShown'] = null;
+            setTimeout(shown);
+        }
         // Memory that grew is a new buffer, and views of the old one are empty.
         if (!page.image || page.image.data.buffer !== HEAPU8.buffer)
             page.image = new ImageData(
@@ -88,7 +100,21 @@ EM_JS(void, putrects, (const void* rgba, int width, int height, const void* rect
         page.shown = page.frame;
     });
 });
+
+// Whether the threaded program has taken the session over.
+EM_JS(int, handedover, (), {
+    return Module['verletStopped'] ? 1 : 0;
+});
+
+// Gives the page's thread back for good: the threaded program runs the session from here on, and
+// nothing of this one is waiting to run again.
+EM_ASYNC_JS(void, stopforgood, (), {
+    await new Promise(function() {});
+});
 // clang-format on
+
+// What kit_web_handover hands over, kept until the next call.
+std::vector<int> handed;
 
 // 0x00RRGGBB black or white becomes the bytes R, G, B, 255, the word 0xFF000000 | pixel on
 // little-endian wasm, since black and white read the same either way round.
@@ -134,6 +160,20 @@ void collect(Picture& picture) {
 
 }  // namespace
 
+// Stops this program at its pause for good and hands over what the threaded program needs to run
+// the same session to the same frame: the words [count of words, frames ended, then for each
+// frame whose reads differ from the frame before's, from frame 0: frame, x, y, x2, y2]. Called
+// on the page's thread, so the program is between frames (or not started, and never starts).
+extern "C" EMSCRIPTEN_KEEPALIVE const int* kit_web_handover() {
+    EM_ASM({ Module['verletStopped'] = true; });
+    std::vector<kit::FrameReads> reads;
+    int frames = kit::takereads(reads);
+    handed.assign({0, frames});
+    for (const kit::FrameReads& r : reads) handed.insert(handed.end(), {r.frame, r.x, r.y, r.x2, r.y2});
+    handed[0] = static_cast<int>(handed.size());
+    return handed.data();
+}
+
 namespace kit::backend {
 
 // No window thread: the program's pause shows its frames.
@@ -143,7 +183,10 @@ bool threaded() {
 
 // The page places the canvas, so left and top have nothing to do here.
 std::string open(const char* title, int, int, int width, int height) {
+    // Taken over before it began: it draws nothing on the canvas it was given.
+    if (handedover()) stopforgood();
     if (!opencanvas(title, width, height)) return "The page has no canvas to draw on.";
+    kit::web::startrecord();
     kit::web::listenpointer(width, height);
     oncanvas.rgba.assign(static_cast<std::size_t>(width) * height, opaque);
     int cols = width / Picture::tile + (width % Picture::tile != 0);
@@ -198,6 +241,7 @@ void pause(int ms, std::chrono::steady_clock::time_point) {
         left = until - emscripten_get_now();
     } while (left > 0);
     oncanvas.overran = -left;
+    if (handedover()) stopforgood();
 }
 
 void close() {}

@@ -14,6 +14,9 @@ import { build, dist, distzip, launch, root, serve, servestatic, site } from './
 const probejs = path.join(build, 'tests', 'web', 'verlet-web-probe.js');
 // Set to a folder to keep screenshots of the page there.
 const shots = process.env.VERLET_WEB_SHOTS;
+// The desktop build's recorder and GIF checker, for the saved sessions.
+const recorder = process.env.VERLET_RECORDER;
+const gifcheck = process.env.VERLET_GIFCHECK;
 
 // Generous: the machine may be busy with other tests.
 const patience = 30000;
@@ -42,10 +45,11 @@ function probe(...args) {
 
 // The canvas as it stands, with the page's count of frames. The page puts frames from a worker and
 // the browser shows them a moment later, so the count may run a few frames ahead of the picture,
-// or one behind it when the count was taken just before the program's delay began.
+// or one behind it when the count was taken just before the program's delay began. While a
+// threaded page starts, the one-thread program's canvas lies over the page's and is the one seen.
 function grab(p = page) {
     return p.evaluate(() => {
-        const canvas = document.getElementById('canvas');
+        const canvas = document.getElementById('startcanvas') || document.getElementById('canvas');
         // Read through a copy, so the page's own canvas is never read back.
         const copy = document.createElement('canvas');
         [copy.width, copy.height] = [canvas.width, canvas.height];
@@ -360,6 +364,8 @@ function howitruns(p) {
     return p.evaluate(() => ({
         isolated: window.crossOriginIsolated,
         threads: document.documentElement.dataset.threads,
+        program: document.documentElement.dataset.program,
+        over: document.getElementById('startcanvas') !== null,
         mode: document.getElementById('mode').textContent,
         wasm: performance.getEntriesByType('resource').map((r) => r.name.split('/').pop())
             .filter((n) => n.endsWith('.wasm')),
@@ -379,13 +385,121 @@ test('make web-dist writes one folder and one zip, holding exactly what a host n
     assert.deepEqual(listed.sort(), expected.map((f) => `verlet-toy-web/${f}`), `files in ${distzip}`);
 });
 
+// The threaded program takes over from the one-thread program once its workers are up.
+function handedover(p) {
+    return p.waitForFunction(() => document.documentElement.dataset.program === 'threads' &&
+        !document.getElementById('startcanvas'), null, { timeout: patience, polling: 20 });
+}
+
 test('served with the isolation headers, the page says it runs threaded', async () => {
     await page.goto(base);
     await framesbeyond(0);
+    await handedover(page);
     const how = await howitruns(page);
-    assert.deepEqual([how.isolated, how.threads, how.mode], [true, 'on', 'Runs on worker threads.']);
-    assert.deepEqual(how.wasm, ['verlet-toy.wasm']);
+    assert.deepEqual([how.isolated, how.threads, how.mode, how.program, how.over],
+        [true, 'on', 'Runs on worker threads.', 'threads', false]);
+    assert.deepEqual(how.wasm, ['verlet-toy-nothreads.wasm', 'verlet-toy.wasm']);
     assert.deepEqual(complaints, []);
+});
+
+// The white pixels of a PNG file, decoded by the browser in a page of its own.
+async function pngwhite(file) {
+    return decoder.evaluate(async (b64) => {
+        const blob = await (await fetch(`data:image/png;base64,${b64}`)).blob();
+        const bitmap = await createImageBitmap(blob);
+        const copy = document.createElement('canvas');
+        [copy.width, copy.height] = [bitmap.width, bitmap.height];
+        const context = copy.getContext('2d', { willReadFrequently: true });
+        context.drawImage(bitmap, 0, 0);
+        const data = context.getImageData(0, 0, copy.width, copy.height).data;
+        const white = [];
+        for (let i = 0; i < data.length; i += 4)
+            if (data[i] === 255 && data[i + 1] === 255 && data[i + 2] === 255) white.push(i / 4);
+        return white;
+    }, readFileSync(file).toString('base64'));
+}
+
+// The frames the recorder draws from the pointer file `session`, as their white pixels: the
+// picture after `frames` frames, for each count from..to.
+async function recorded(scratch, session, from, to) {
+    const pictures = new Map();
+    for (let frames = Math.max(from, 1); frames <= to; ++frames) {
+        const png = path.join(scratch, `f${frames}.png`);
+        const run = spawnSync(recorder, ['--pointer', session, '--frames', String(frames), '--png', png],
+            { encoding: 'utf8' });
+        assert.equal(run.status, 0, `the recorder, ${frames} frames: ${run.stderr}`);
+        pictures.set(frames, await pngwhite(png));
+    }
+    return pictures;
+}
+
+// A threaded page shows the one-thread program first and hands the session over. Here the threaded
+// program is held back while the pointer moves, so the hand-over comes in the middle of play.
+// Looks at the canvas before and after it must each be a frame the recorder draws from the
+// session the page saves: the threaded program carries on the very frames, and the saved session
+// holds what the one-thread program read.
+test('served threaded, the page starts on one thread and the threaded program carries on frame for frame', async () => {
+    assert.ok(recorder, 'VERLET_RECORDER names the desktop build\'s recorder');
+    const scratch = mkdtempSync(path.join(tmpdir(), 'verlet-handover-'));
+    const p = await context.newPage();
+    const said = watch(p);
+    let release;
+    const held = new Promise((resolve) => { release = resolve; });
+    await p.route(`${base}verlet-toy.js`, async (route) => {
+        await held;
+        await route.continue();
+    });
+    try {
+        await p.goto(base);
+        await framesbeyond(0, p);
+        let how = await howitruns(p);
+        assert.deepEqual([how.threads, how.program, how.over], ['on', 'one thread', true]);
+        const box = await canvasbox(p);
+        for (const [x, y] of [[120, 80], [700, 500], [250, 420]]) {
+            await p.mouse.move(box.x + x, box.y + y, { steps: 4 });
+            await p.waitForTimeout(100);
+        }
+        await waitforpixels(probe('steer', '250', '420'), 'one thread: circle 0 at (250, 420)', p);
+        const before = await grab(p);
+        assert.equal(await p.evaluate(() => !!document.getElementById('startcanvas')), true,
+            'the one-thread program was still the one seen');
+        release();
+        await handedover(p);
+        how = await howitruns(p);
+        assert.deepEqual([how.program, how.over], ['threads', false]);
+        // The pointer stayed where the one-thread program last had it.
+        await waitforpixels(probe('steer', '250', '420'), 'threads: circle 0 still at (250, 420)', p);
+        const after = await grab(p);
+        assert.ok(after.frame > before.frame, `counts ${before.frame}, then ${after.frame}`);
+        await p.mouse.move(box.x + 600, box.y + 150, { steps: 4 });
+        await waitforpixels(probe('steer', '600', '150'), 'threads: circle 0 at (600, 150)', p);
+
+        const downloads = [];
+        p.on('download', (d) => downloads.push(d));
+        await p.locator('#save').click();
+        const deadline = Date.now() + patience;
+        while (downloads.length < 2 && Date.now() < deadline) await p.waitForTimeout(50);
+        const file = downloads.find((d) => d.suggestedFilename() === 'verlet-toy-session.txt');
+        assert.ok(file, 'the session was saved');
+        const session = path.join(scratch, 'session.txt');
+        await file.saveAs(session);
+        const lines = readFileSync(session, 'utf8').trim().split('\n');
+        assert.equal(lines[0], 'SCENE musl');
+        // The one-thread program's reads are the session's first lines.
+        const moved = lines.slice(1).map((l) => l.split(' ').map(Number))
+            .filter(([f, x, y]) => f < before.frame && x === 250 && y === 420);
+        assert.ok(moved.length > 0, `no line before frame ${before.frame} has the pointer at (250, 420)`);
+        for (const look of [before, after]) {
+            const pictures = await recorded(scratch, session, look.frame - lag, look.frame + 1);
+            const matching = [...pictures].filter(([, white]) => sameset(look.white, white)).map(([n]) => n);
+            assert.ok(matching.length > 0, `the look at count ${look.frame} is none of the ` +
+                `recorder's pictures after ${look.frame - lag} to ${look.frame + 1} frames`);
+        }
+        assert.deepEqual(said, []);
+    } finally {
+        await p.close();
+        rmSync(scratch, { recursive: true, force: true });
+    }
 });
 
 test('on a plain static server the web-dist page runs on one thread, frame for frame as threaded', async () => {
@@ -394,7 +508,7 @@ test('on a plain static server the web-dist page runs on one thread, frame for f
     await plain.goto(plainbase);
     await framesbeyond(0, plain);
     const how = await howitruns(plain);
-    assert.deepEqual([how.isolated, how.threads], [false, 'off']);
+    assert.deepEqual([how.isolated, how.threads, how.program, how.over], [false, 'off', 'one thread', false]);
     assert.match(how.mode, /^Runs on the page’s own thread: the server sends no cross-origin isolation headers\.$/);
     assert.deepEqual(how.wasm, ['verlet-toy-nothreads.wasm']);
     // The same whole frames as the probe's, pixel for pixel, as the threaded page shows.
@@ -536,10 +650,12 @@ for (const [program, headers] of [
         const bare = await context.newPage();
         const said = [];
         bare.on('console', (m) => said.push(m.text()));
+        // The one-thread program keeps its names to itself and starts when called.
+        const start = program === 'verlet-toy-nothreads.js' ? '<script>verletOneThread();</script>' : '';
         await bare.route(`${base}bare.html`, (route) => route.fulfill({
             contentType: 'text/html',
             headers,
-            body: `<!DOCTYPE html><title>bare</title><script src="${program}"></script>`,
+            body: `<!DOCTYPE html><title>bare</title><script src="${program}"></script>${start}`,
         }));
         await bare.goto(`${base}bare.html`);
         const expected = ['Error: The page has no canvas to draw on.',
@@ -558,8 +674,6 @@ for (const [program, headers] of [
 // come; the desktop recorder replays the pointer file, and its GIF and PNG are compared with the
 // page's GIF by a checker with giflib: the page's GIF is the last 500 frames of the recorder's and
 // ends on its PNG pixel for pixel. The toy's frames go on while the page saves.
-const recorder = process.env.VERLET_RECORDER;
-const gifcheck = process.env.VERLET_GIFCHECK;
 for (const [how, where] of [['by mouse', () => base], ['by keyboard', () => plainbase]]) {
     test(`saving ${how} downloads the session and a GIF of its last 10 seconds that the recorder's replay matches`, async () => {
         assert.ok(recorder && gifcheck, 'VERLET_RECORDER and VERLET_GIFCHECK name the desktop build\'s recorder and checker');
