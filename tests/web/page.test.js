@@ -437,7 +437,7 @@ async function recorded(scratch, session, from, to) {
 // program is held back while the pointer moves, so the hand-over comes in the middle of play.
 // Looks at the canvas before and after it must each be a frame the recorder draws from the
 // session the page saves: the threaded program carries on the very frames, and the saved session
-// holds what the one-thread program read.
+// holds what the one-thread program read. Once it is over, nothing holds the one-thread program.
 test('served threaded, the page starts on one thread and the threaded program carries on frame for frame', async () => {
     assert.ok(recorder, 'VERLET_RECORDER names the desktop build\'s recorder');
     const scratch = mkdtempSync(path.join(tmpdir(), 'verlet-handover-'));
@@ -445,6 +445,20 @@ test('served threaded, the page starts on one thread and the threaded program ca
     const said = watch(p);
     let release;
     const held = new Promise((resolve) => { release = resolve; });
+    // A weak reference to the one-thread program's module, which the page hands its factory.
+    await p.addInitScript(() => {
+        let factory;
+        Object.defineProperty(window, 'verletOneThread', {
+            configurable: true,
+            get: () => factory,
+            set: (made) => {
+                factory = (module) => {
+                    window.onethread = new WeakRef(module);
+                    return made(module);
+                };
+            },
+        });
+    });
     await p.route(`${base}verlet-toy.js`, async (route) => {
         await held;
         await route.continue();
@@ -473,6 +487,14 @@ test('served threaded, the page starts on one thread and the threaded program ca
         assert.ok(after.frame > before.frame, `counts ${before.frame}, then ${after.frame}`);
         await p.mouse.move(box.x + 600, box.y + 150, { steps: 4 });
         await waitforpixels(probe('steer', '600', '150'), 'threads: circle 0 at (600, 150)', p);
+        const cdp = await p.context().newCDPSession(p);
+        let kept = true;
+        for (let tries = 0; tries < 10 && kept; ++tries) {
+            await cdp.send('HeapProfiler.collectGarbage');
+            kept = await p.evaluate(() => window.onethread.deref() !== undefined);
+            if (kept) await p.waitForTimeout(200);
+        }
+        assert.equal(kept, false, 'the one-thread program is still held after the hand-over');
 
         const downloads = [];
         p.on('download', (d) => downloads.push(d));
