@@ -191,13 +191,17 @@ EM_JS(int, takesession, (int* into, int room), {
     var words = Module['verletHanded'];
     if (!words) {
         words = [];
-        if (starter['calledRun']) {
-            var at = starter['_kit_web_handover']() >> 2;
-            var heap = starter['HEAP32'];
-            words = Array.prototype.slice.call(heap, at, at + heap[at]);
-        } else {
-            starter['verletStopped'] = true;
+        // A program that failed has nothing to hand over: this one starts the session afresh.
+        try {
+            if (starter['calledRun']) {
+                var at = starter['_kit_web_handover']() >> 2;
+                var heap = starter['HEAP32'];
+                words = Array.prototype.slice.call(heap, at, at + heap[at]);
+            }
+        } catch (e) {
+            words = [];
         }
+        starter['verletStopped'] = true;
         Module['verletHanded'] = words;
     }
     if (words.length <= room) HEAP32.set(words, into >> 2);
@@ -210,8 +214,12 @@ EM_JS(int, takepointer, (), {
     var starter = Module['verletStarter'];
     if (!starter || !starter['calledRun']) return -1;
     if (starter['verletUnlisten']) starter['verletUnlisten']();
-    var at = starter['_kit_web_pointernow']() >> 2;
-    return starter['HEAP32'][at] * 65536 + starter['HEAP32'][at + 1];
+    try {
+        var at = starter['_kit_web_pointernow']() >> 2;
+        return starter['HEAP32'][at] * 65536 + starter['HEAP32'][at + 1];
+    } catch (e) {
+        return -1;
+    }
 });
 
 // Lets the canvas on top go once this program's canvas shows frame `frames` or later, an

@@ -169,7 +169,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const int* kit_web_handover() {
     std::vector<kit::FrameReads> reads;
     int frames = kit::takereads(reads);
     handed.assign({0, frames});
-    for (const kit::FrameReads& r : reads) handed.insert(handed.end(), {r.frame, r.x, r.y, r.x2, r.y2});
+    for (const kit::FrameReads& r : reads)
+        handed.insert(handed.end(), {r.frame, r.x, r.y, r.x2, r.y2});
     handed[0] = static_cast<int>(handed.size());
     return handed.data();
 }
