@@ -168,11 +168,10 @@ async function canvasbox(p) {
     return p.locator('#canvas').boundingBox();
 }
 
-// Bright pixels of a screenshot of the top page, within box, as [x, y] in the box's pixels; the
-// screenshot is decoded by the browser in a page of its own.
-async function screenbright(top, box) {
-    const png = await top.screenshot({ clip: box });
-    return decoder.evaluate(async (b64) => {
+// A PNG's size and the pixels of it that are bright (each channel over 127, as [x, y]) or white
+// (as indices), decoded by the browser in a page of its own.
+async function pngpixels(png, kind) {
+    return decoder.evaluate(async ([b64, kind]) => {
         const blob = await (await fetch(`data:image/png;base64,${b64}`)).blob();
         const bitmap = await createImageBitmap(blob);
         const copy = document.createElement('canvas');
@@ -180,12 +179,21 @@ async function screenbright(top, box) {
         const context = copy.getContext('2d', { willReadFrequently: true });
         context.drawImage(bitmap, 0, 0);
         const data = context.getImageData(0, 0, copy.width, copy.height).data;
-        const bright = [];
-        for (let i = 0; i < data.length; i += 4)
-            if (data[i] > 127 && data[i + 1] > 127 && data[i + 2] > 127)
-                bright.push([(i / 4) % copy.width, Math.floor(i / 4 / copy.width)]);
-        return { width: copy.width, height: copy.height, bright };
-    }, png.toString('base64'));
+        const found = [];
+        for (let i = 0; i < data.length; i += 4) {
+            if (kind === 'bright' && data[i] > 127 && data[i + 1] > 127 && data[i + 2] > 127)
+                found.push([(i / 4) % copy.width, Math.floor(i / 4 / copy.width)]);
+            if (kind === 'white' && data[i] === 255 && data[i + 1] === 255 && data[i + 2] === 255)
+                found.push(i / 4);
+        }
+        return { width: copy.width, height: copy.height, found };
+    }, [png.toString('base64'), kind]);
+}
+
+// Bright pixels of a screenshot of the top page, within box, as [x, y] in the box's pixels.
+async function screenbright(top, box) {
+    const { width, height, found } = await pngpixels(await top.screenshot({ clip: box }), 'bright');
+    return { width, height, bright: found };
 }
 
 // Whether a screenshot of the canvas (scaled to any size) shows the probe's frame: every bright
@@ -402,21 +410,9 @@ test('served with the isolation headers, the page says it runs threaded', async 
     assert.deepEqual(complaints, []);
 });
 
-// The white pixels of a PNG file, decoded by the browser in a page of its own.
+// The white pixels of a PNG file, as indices.
 async function pngwhite(file) {
-    return decoder.evaluate(async (b64) => {
-        const blob = await (await fetch(`data:image/png;base64,${b64}`)).blob();
-        const bitmap = await createImageBitmap(blob);
-        const copy = document.createElement('canvas');
-        [copy.width, copy.height] = [bitmap.width, bitmap.height];
-        const context = copy.getContext('2d', { willReadFrequently: true });
-        context.drawImage(bitmap, 0, 0);
-        const data = context.getImageData(0, 0, copy.width, copy.height).data;
-        const white = [];
-        for (let i = 0; i < data.length; i += 4)
-            if (data[i] === 255 && data[i + 1] === 255 && data[i + 2] === 255) white.push(i / 4);
-        return white;
-    }, readFileSync(file).toString('base64'));
+    return (await pngpixels(readFileSync(file), 'white')).found;
 }
 
 // The frames the recorder draws from the pointer file `session`, as their white pixels: the
