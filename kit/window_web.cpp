@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kit/backend.h"
+#include "kit/mergerects.h"
 #include "kit/readlog.h"
 #include "kit/web_pointer.h"
 
@@ -387,6 +388,7 @@ void present(const std::uint32_t* pixels, int width, int height, const Rect* rec
             handoff.count = 1;
         }
     }
+    handoff.count = kit::mergerects(handoff.rects, handoff.count, kit::pageputcost);
     handoff.tag = handoff.frames.load();
     handoff.state.store(ready);
     emscripten_futex_wake(reinterpret_cast<volatile void*>(&handoff.state), 1);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kit/backend.h"
+#include "kit/mergerects.h"
 #include "kit/readlog.h"
 #include "kit/state.h"
 #include "kit/web_pointer.h"
@@ -156,6 +157,8 @@ void collect(Picture& picture) {
         oncanvas.rects.push_back({x, y, std::min(end, width) - x, std::min(y + side, height) - y});
         i = j;
     }
+    oncanvas.rects.resize(static_cast<std::size_t>(kit::mergerects(
+        oncanvas.rects.data(), static_cast<int>(oncanvas.rects.size()), kit::pageputcost)));
 }
 
 }  // namespace
