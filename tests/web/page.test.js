@@ -770,6 +770,29 @@ for (const [how, where] of [['by mouse', () => base], ['by keyboard', () => plai
     });
 }
 
+// A threaded page whose threaded program cannot be loaded goes on with the one-thread program it
+// started with, says so, and saves its session.
+test('where the threaded program cannot load, the page goes on on one thread and says so', async () => {
+    const p = await context.newPage();
+    const said = watch(p);
+    await p.route(`${base}verlet-toy.js`, (route) => route.abort());
+    await p.goto(base);
+    const control = p.locator('#save');
+    await control.waitFor({ state: 'visible', timeout: patience });
+    const first = await grab(p);
+    await framesbeyond(first.frame + 20, p);
+    const how = await howitruns(p);
+    assert.deepEqual([how.threads, how.program, how.over], ['on', 'one thread', true]);
+    assert.equal(how.mode, 'Runs on the page’s own thread: the threaded program could not be loaded.');
+    await seenframe(p, () => grab(p), (shown, expected) =>
+        shown.other === 0 && sameset(shown.white, expected), 'the page left on one thread');
+    // The browser's own two lines for the aborted request, and the page's one.
+    assert.deepEqual([...said].sort(), ['error: Failed to load resource: net::ERR_FAILED',
+        `request failed: ${base}verlet-toy.js`,
+        'warning: Warning: verlet-toy.js could not be loaded, so the toy runs on the page’s own thread.']);
+    await p.close();
+});
+
 // A save control whose worker cannot be loaded says so on the page, rather than wait for ever.
 test('where the save worker cannot load, saving says so in a line', async () => {
     const p = await context.newPage();
