@@ -65,6 +65,11 @@ EM_JS(void, addpointerlisteners, (int width, int height), {
     }
     function move(e) { place(e.clientX, e.clientY); }
     canvas.addEventListener('mousemove', move);
+    // The browser holds mousemove back until its next animation frame; where it offers the
+    // pointer's raw moves, the program's thread, which draws on its own clock, gets them as
+    // they come. mousemove then only repeats the last of them.
+    var raw = 'onpointerrawupdate' in canvas;
+    if (raw) canvas.addEventListener('pointerrawupdate', move);
     // A finger dragged on the canvas steers instead of scrolling the page.
     function touch(e) {
         e.preventDefault();
@@ -75,6 +80,7 @@ EM_JS(void, addpointerlisteners, (int width, int height), {
     // A program that hands the session over to another stops listening, so nothing of it stays.
     Module['verletUnlisten'] = function() {
         canvas.removeEventListener('mousemove', move);
+        if (raw) canvas.removeEventListener('pointerrawupdate', move);
         canvas.removeEventListener('touchstart', touch, {passive: false});
         canvas.removeEventListener('touchmove', touch, {passive: false});
     };

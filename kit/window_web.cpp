@@ -209,17 +209,19 @@ EM_JS(int, takesession, (int* into, int room), {
     return words.length;
 });
 
-// Where the one-thread program last placed the pointer, as x * 65536 + y, or -1 with none; its
+// Where the one-thread program last placed the pointer, x then y into `at`; 0 with none. Its
 // listening stops here, in the same turn of the page's thread, so no move falls between.
-EM_JS(int, takepointer, (), {
+EM_JS(int, takepointer, (int* at), {
     var starter = Module['verletStarter'];
-    if (!starter || !starter['calledRun']) return -1;
+    if (!starter || !starter['calledRun']) return 0;
     if (starter['verletUnlisten']) starter['verletUnlisten']();
     try {
-        var at = starter['_kit_web_pointernow']() >> 2;
-        return starter['HEAP32'][at] * 65536 + starter['HEAP32'][at + 1];
+        var from = starter['_kit_web_pointernow']() >> 2;
+        HEAP32[at >> 2] = starter['HEAP32'][from];
+        HEAP32[(at >> 2) + 1] = starter['HEAP32'][from + 1];
+        return 1;
     } catch (e) {
-        return -1;
+        return 0;
     }
 });
 
@@ -293,8 +295,8 @@ void replayreads(int f) {
 // The replay is over: the pointer is where the one-thread program last placed it, this program
 // listens from now on, and the canvas on top goes once this one has caught up.
 int golive(Handoff* h) {
-    int placed = takepointer();
-    if (placed >= 0) kit::setpointer(placed / 65536, placed % 65536);
+    int placed[2];
+    if (takepointer(placed)) kit::setpointer(placed[0], placed[1]);
     kit::web::listenpointer(h->width, h->height);
     uncover(replay.frames, h);
     return 1;

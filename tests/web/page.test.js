@@ -307,6 +307,16 @@ test('circle 0 and the centre line follow the mouse over the canvas', async () =
     await waitforpixels(probe('steer', '250', '420'), 'circle 0 after the mouse left the canvas');
 });
 
+// Chromium holds mousemove back until its next animation frame; its raw pointer moves come as
+// the hand moves, and they alone steer.
+test('a raw pointer move alone steers, without waiting for mousemove', async () => {
+    const box = await page.locator('#canvas').boundingBox();
+    await page.evaluate(([x, y]) => document.getElementById('canvas').dispatchEvent(
+        new PointerEvent('pointerrawupdate', { clientX: x, clientY: y, bubbles: true })),
+    [box.x + 330, box.y + 180]);
+    await waitforpixels(probe('steer', '330', '180'), 'circle 0 at (330, 180) after a raw move');
+});
+
 test('a finger dragged over the canvas steers without scrolling the page', async () => {
     const box = await page.locator('#canvas').boundingBox();
     await page.evaluate(() => {
