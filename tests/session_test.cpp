@@ -39,7 +39,7 @@ namespace {
 
 const std::string bgi = windowtitle;
 constexpr auto patience = std::chrono::seconds(60);
-// Most heaps come to rest within 25 s of play; some never do.
+// Most heaps held in a corner come to rest within 25 s; some never do.
 constexpr auto rest = std::chrono::seconds(30);
 
 // A PNG as 0x00RRGGBB pixels, row by row; empty when it could not be read.
