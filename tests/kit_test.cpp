@@ -287,6 +287,9 @@ TEST(KitRulesTest, ShowsRunsOfChangedTilesAsRectangles) {
     // The window first shows its whole black picture.
     ASSERT_TRUE(eventually([] { return fake::presents() >= 1; }, 5s));
     for (const Case& c : cases) {
+        // The checks of the case before may have taken longer than the kit's 100 ms, after
+        // which a half-drawn picture is shown live; a delay with nothing new starts them afresh.
+        delay(0);
         long before = fake::presents();
         cleardevice();
         // A dot in the tile's last column of pixels and its last row but one, which the cut
@@ -303,6 +306,7 @@ TEST(KitRulesTest, ShowsRunsOfChangedTilesAsRectangles) {
             << c.name << ": shown " << text(fake::lastrects()) << "instead of " << text(c.rects);
         EXPECT_TRUE(shows(want)) << c.name << ": the window does not show the dots";
         // Back to black, which shows the same tiles again.
+        delay(0);
         before = fake::presents();
         cleardevice();
         delay(0);
