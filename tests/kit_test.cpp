@@ -214,6 +214,8 @@ TEST(KitRulesTest, ShowsOnlyTilesThatDiffer) {
     std::this_thread::sleep_for(50ms);
     EXPECT_EQ(fake::presents(), before) << "the same frame was shown again";
 
+    // Fresh 100 ms again, so the moved frame is shown whole at its delay and not in part live.
+    delay(0);
     cleardevice();
     line(10, 10, 790, 590);
     circle(401, 300, 50);
