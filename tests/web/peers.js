@@ -8,7 +8,9 @@
 // - pointer to canvas: from the page's mousemove to the end of the animation frame that put
 //   circle 0's outline at the new spot on the canvas, for 60 moves to far-apart spots.
 // Both pages are served by web/serve.py and looked at by the same code (watch.js). Each run also
-// measures the browser's own cost of the moves, on a black canvas that only listens for them.
+// measures the browser's own cost of the moves, on a black canvas that only listens for them, and
+// the cheapest page that shows them (peer/circle.html: one circle drawn at each move), measured
+// as the two pages are.
 // Prints the rows of the bench table: ours, the peer's, their ratio and the target.
 import { execFileSync } from 'node:child_process';
 import { copyFileSync, existsSync, mkdtempSync, rmSync } from 'node:fs';
@@ -38,12 +40,14 @@ const ourradius = existsSync(probejs)
 
 const peerdir = mkdtempSync(path.join(tmpdir(), 'verlet-peer-'));
 copyFileSync(path.join(here, 'peer', 'index.html'), path.join(peerdir, 'index.html'));
+copyFileSync(path.join(here, 'peer', 'circle.html'), path.join(peerdir, 'circle.html'));
 copyFileSync(matter, path.join(peerdir, 'matter.min.js'));
 const ours = await serve();
 const peer = await serve(peerdir);
 const pages = {
     ours: { url: ours.url, canvas: '#canvas', radius: ourradius },
     peer: { url: peer.url, canvas: 'canvas', radius: 41 },
+    circle: { url: `${peer.url}circle.html`, canvas: 'canvas', radius: 41 },
 };
 const servers = [ours.child.pid, peer.child.pid];
 
@@ -141,12 +145,12 @@ async function floor() {
     }
 }
 
-const results = { ours: [], peer: [] };
+const results = { ours: [], peer: [], circle: [] };
 const loads = [];
 const floors = [];
 try {
     for (let r = 0; r < runs; ++r) {
-        for (const who of ['ours', 'peer']) {
+        for (const who of ['ours', 'peer', 'circle']) {
             loads.push(loadavg()[0]);
             results[who].push(await measure(who));
         }
@@ -171,27 +175,34 @@ function row(what, ours, peer, ratio, target) {
     console.log(`| ${what.padEnd(46)} | ${ours.padStart(11)} | ${peer.padStart(11)} | ${ratio.padStart(11)} | ${target.padEnd(16)} |`);
 }
 // A figure per run on each side, and the ratio of each run of ours to the peer's run after it.
-function pair(what, pick, digits, unit, target) {
-    const o = results.ours.map(pick), p = results.peer.map(pick);
+// The cheapest page's figures go in ours' column of a row of their own, beside the peer's.
+function pair(what, pick, digits, unit, target, who = 'ours') {
+    const o = results[who].map(pick), p = results.peer.map(pick);
     const ratios = o.map((v, i) => v / p[i]);
     row(what, `${range(o, digits)}${unit}`, `${range(p, digits)}${unit}`, `${range(ratios, 2)}x`, target);
 }
-function pooled(what, q, target) {
-    const o = quantile(results.ours.flatMap((r) => r.took), q);
+function pooled(what, q, target, who = 'ours') {
+    const o = quantile(results[who].flatMap((r) => r.took), q);
     const p = quantile(results.peer.flatMap((r) => r.took), q);
     row(what, `${o.toFixed(1)} ms`, `${p.toFixed(1)} ms`, `${(o / p).toFixed(2)}x`, target);
 }
+const cheapest = '  the cheapest page (one circle)';
 
 console.log();
 console.log(`The page beside the matter-js page, ${runs} interleaved runs, load average ${range(loads, 2)} on ${cpus().length} cores`);
 row('page, the pointer moving', 'ours', 'matter-js', 'ratio', 'target');
 console.log(`|${'-'.repeat(48)}|${'-'.repeat(13)}|${'-'.repeat(13)}|${'-'.repeat(13)}|${'-'.repeat(18)}|`);
 pair('page CPU, all of Chromium, % of one core', (r) => r.move, 1, ' %', '<= 15 %, <= 0.3x');
+pair(cheapest, (r) => r.move, 1, ' %', '', 'circle');
 row('  the same browser, a black canvas, moving', `${range(floors, 1)} %`, '', '', '');
 pooled(`pointer -> canvas, median of ${runs * moves}`, 0.5, '<= 1x');
+pooled(cheapest, 0.5, '', 'circle');
 pooled('pointer -> canvas, 95th percentile', 0.95, '<= 1x');
+pooled(cheapest, 0.95, '', 'circle');
 pair('navigation -> first frame, fresh profile', (r) => r.fresh, 0, ' ms', '<= 1x');
 pair('navigation -> first frame, reload', (r) => Math.min(...r.reload), 0, ' ms', '<= 1x');
+pair(cheapest, (r) => Math.min(...r.reload), 0, ' ms', '', 'circle');
 pair('page CPU 2 s after load, pointer at rest', (r) => r.rest, 1, ' %', '<= 10 %');
-const missed = results.ours.reduce((n, r) => n + r.missed, 0) + results.peer.reduce((n, r) => n + r.missed, 0);
-if (missed) console.log(`  moves whose outline never showed within 1 s: ours ${results.ours.reduce((n, r) => n + r.missed, 0)}, matter-js ${results.peer.reduce((n, r) => n + r.missed, 0)}`);
+const missed = (who) => results[who].reduce((n, r) => n + r.missed, 0);
+if (missed('ours') + missed('peer') + missed('circle'))
+    console.log(`  moves whose outline never showed within 1 s: ours ${missed('ours')}, matter-js ${missed('peer')}, one circle ${missed('circle')}`);
