@@ -17,12 +17,12 @@
 // The kit's back end in a browser page. The program's main runs on a worker of its own
 // (PROXY_TO_PTHREAD) and the kit's window thread on another, so both block as threads do
 // anywhere: a pause is one timed wait, and the window thread sleeps until a frame or a wake.
-// The page's own thread opens the canvas, puts the frames on it and hands the pointer to the kit.
+// The page's own thread only opens the canvas and hands the pointer to the kit.
 //
 // A frame crosses to the canvas through the handoff below, in the memory the page shares with its
 // workers: the window thread writes the changed rectangles, already in the canvas's RGBA, into a
-// copy of the picture and marks the handoff ready; at its next animation frame the page's thread
-// copies and puts just those rectangles on the canvas.
+// copy of the picture and marks the handoff ready; at its next animation frame a presenter in a
+// worker of its own copies and puts just those rectangles on an OffscreenCanvas.
 //
 // The page may have started the one-thread program first, on a canvas laid over this one, since
 // it shows a frame long before these workers are up (Module.verletStarter). This program then
@@ -87,57 +87,90 @@ EM_JS(int, opencanvas, (const char* title, void* handoff), {
     var base = handoff >> 2;
     var width = HEAP32[base + 4];
     var height = HEAP32[base + 5];
-    canvas.width = width;
-    canvas.height = height;
-    // Opaque, so the compositor need not blend the canvas with the page.
-    var context = canvas.getContext('2d', {alpha: false});
-    context.fillStyle = 'black';
-    context.fillRect(0, 0, width, height);
-    // A canvas takes no pixels straight from shared memory, so rectangles pass through a private
-    // image first.
-    var image = context.createImageData(width, height);
-    var heap = new Int32Array(wasmMemory.buffer);
-    var bytes = new Uint8Array(wasmMemory.buffer);
-    var rgba = HEAPU32[base + 6];
+    // A canvas already handed to the presenter's worker (window_web_presenter.js) is sized there.
+    var early = Module['presentercanvas'] === true;
+    if (!early) {
+        canvas.width = width;
+        canvas.height = height;
+    }
 
     // Puts frames on the canvas: sleeps until the window thread hands one over, then at the next
     // animation frame copies and puts the rectangles it changed. The screen shows no more than one
-    // picture an animation frame, and a hidden page needs none. The page's own thread does it, in
-    // the animation frame that also delivers the pointer's moves, so a frame that is ready shows
-    // at the first animation frame after a move, where a worker's animation frames keep a clock of
-    // their own; and a reload has no worker's canvas to take down.
-    function put() {
-        if (Atomics.compareExchange(heap, base, 1, 2) != 1) return arm();
-        var count = heap[base + 3];
-        for (var i = 0; i < count; ++i) {
-            var r = base + 8 + 4 * i;
-            var x = heap[r], y = heap[r + 1], w = heap[r + 2], h = heap[r + 3];
-            for (var row = y; row < y + h; ++row) {
-                var at = (row * width + x) * 4;
-                image.data.set(bytes.subarray(rgba + at, rgba + at + w * 4), at);
-            }
-            context.putImageData(image, 0, 0, x, y, w, h);
+    // picture an animation frame, and a hidden page needs none. It uses nothing but what job
+    // holds, so it can run in a worker of its own.
+    function present(job) {
+        var heap = new Int32Array(job.buffer);
+        var bytes = new Uint8Array(job.buffer);
+        var base = job.base, width = job.width, rgba = job.rgba;
+        if (job.canvas.width != width || job.canvas.height != job.height) {
+            job.canvas.width = width;
+            job.canvas.height = job.height;
         }
-        Atomics.store(heap, base + 7, heap[base + 2]);
-        Atomics.store(heap, base, 0);
-        Atomics.notify(heap, base);
-        // While frames keep coming, the next animation frame is likely to find one: asking for it
-        // now spares a wake per frame for the wait below.
-        requestAnimationFrame(put);
+        // Opaque, so the compositor need not blend the canvas with the page.
+        var context = job.canvas.getContext('2d', {alpha: false});
+        context.fillStyle = 'black';
+        context.fillRect(0, 0, width, job.height);
+        // A canvas takes no pixels straight from shared memory, so rectangles pass through a
+        // private image first.
+        var image = context.createImageData(width, job.height);
+        function put() {
+            if (Atomics.compareExchange(heap, base, 1, 2) != 1) return arm();
+            var count = heap[base + 3];
+            for (var i = 0; i < count; ++i) {
+                var r = base + 8 + 4 * i;
+                var x = heap[r], y = heap[r + 1], w = heap[r + 2], h = heap[r + 3];
+                for (var row = y; row < y + h; ++row) {
+                    var at = (row * width + x) * 4;
+                    image.data.set(bytes.subarray(rgba + at, rgba + at + w * 4), at);
+                }
+                context.putImageData(image, 0, 0, x, y, w, h);
+            }
+            Atomics.store(heap, base + 7, heap[base + 2]);
+            Atomics.store(heap, base, 0);
+            Atomics.notify(heap, base);
+            // While frames keep coming, the next animation frame is likely to find one: asking
+            // for it now spares a wake per frame for the wait below.
+            requestAnimationFrame(put);
+        }
+        function arm() {
+            var state = Atomics.load(heap, base);
+            if (state == 1) return requestAnimationFrame(put);
+            // Browsers without waitAsync look once an animation frame.
+            if (!Atomics.waitAsync) return requestAnimationFrame(arm);
+            var wait = Atomics.waitAsync(heap, base, state);
+            if (wait.async) wait.value.then(arm);
+            else arm();
+        }
+        arm();
     }
-    function arm() {
-        var state = Atomics.load(heap, base);
-        if (state == 1) return requestAnimationFrame(put);
-        // Browsers without waitAsync look once an animation frame.
-        if (!Atomics.waitAsync) return requestAnimationFrame(arm);
-        var wait = Atomics.waitAsync(heap, base, state);
-        if (wait.async) wait.value.then(arm);
-        else arm();
-    }
-    arm();
 
+    var job = {buffer: wasmMemory.buffer, base: base, width: width, height: height,
+               rgba: HEAPU32[base + 6]};
+    if (early || (canvas.transferControlToOffscreen && typeof Worker != 'undefined')) {
+        // In a worker with an OffscreenCanvas, frames never pass through the page's thread: the
+        // compositor takes them from the worker.
+        var worker = Module['presenter'];
+        Module['presenter'] = null;
+        if (worker) {
+            // Started with the program (window_web_presenter.js), so it is up by now, and holds
+            // the canvas already when it took it then.
+            var script = URL.createObjectURL(
+                new Blob(['var present = ' + present.toString() + ';'], {type: 'text/javascript'}));
+            var transfer = [];
+            if (!early) transfer.push(job.canvas = canvas.transferControlToOffscreen());
+            worker.postMessage({script: script, job: job}, transfer);
+        } else {
+            job.canvas = canvas.transferControlToOffscreen();
+            var source = 'onmessage = function(e) { (' + present.toString() + ')(e.data); };';
+            worker = new Worker(URL.createObjectURL(new Blob([source], {type: 'text/javascript'})));
+            worker.postMessage(job, [job.canvas]);
+        }
+    } else {
+        job.canvas = canvas;
+        present(job);
+    }
     // Once this program's canvas is the one seen: the count of the frame on it, so the page can
-    // tell its frame rate, read only when asked; and this
+    // tell its frame rate, read when asked, so the page's thread does nothing per frame; and this
     // program is the one the page saves the session of.
     Module['verletLive'] = function() {
         Object.defineProperty(window, 'verletFrames', {

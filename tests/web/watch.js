@@ -1,7 +1,7 @@
 // The page-side half of the peers bench (peers.js), added to every page it opens before the
-// page's own scripts run. It looks at a canvas the same way on either page: right after each
-// animation-frame callback of whichever thread draws it (the page's own, or the toy's presenter
-// worker with its OffscreenCanvas), it reads back the pixels it is waiting for. It reports on a
+// page's own scripts run. It looks at a canvas the same way on every page: right after each
+// animation-frame callback of whichever thread draws it (the page's own, or a worker's with an
+// OffscreenCanvas), it reads back the pixels it is waiting for. It reports on a
 // BroadcastChannel, which reaches every thread of the page:
 // - the first frame: the first time any pixel of the canvas is lit;
 // - a spot: the first time circle 0's outline (eight points on it, each lit within a pixel)
@@ -66,8 +66,8 @@ export const checker = `
 })();
 `;
 
-// The page's thread: the checker, the same in every worker made from a blob (the toy's
-// presenter), the mousemove times and the reports.
+// The page's thread: the checker, the same in every worker made from a blob, the mousemove times
+// and the reports.
 export const pagescript = `
 ${checker}
 (function () {
