@@ -1,6 +1,6 @@
-// The page beside its matter-js peer (peer/index.html), for make bench. Runs alternate, ours
-// then the peer's, VERLET_PEER_RUNS times (default 3), each in a browser of its own with a fresh
-// profile:
+// The page beside its matter-js peer (peer/index.html), for make bench. Runs alternate, ours,
+// the peer's, then the cheapest page's, VERLET_PEER_RUNS times (default 3), each in a browser of
+// its own with a fresh profile:
 // - navigation to first frame: from the start of the navigation to the first lit pixel on the
 //   canvas, on the fresh profile and then on two reloads;
 // - CPU of all of Chromium's processes over VERLET_WEB_SECONDS (default 6), 2 s after load with
