@@ -8,8 +8,8 @@
 
 #include <CLI/CLI.hpp>
 
-#include "tools/record/commandline.h"
-#include "tools/record/message.h"
+#include "shared/commandline.h"
+#include "shared/message.h"
 
 namespace {
 

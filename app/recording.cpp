@@ -16,7 +16,7 @@
 #include "kit/closing.h"
 #include "kit/pointerline.h"
 #include "kit/readlog.h"
-#include "tools/record/outputfile.h"
+#include "shared/outputfile.h"
 
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN

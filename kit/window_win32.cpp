@@ -14,7 +14,7 @@
 #include <string>
 
 #include "kit/backend.h"
-#include "kit/systemtext.h"
+#include "shared/systemtext.h"
 
 namespace {
 

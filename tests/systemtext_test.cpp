@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "kit/systemtext.h"
+#include "shared/systemtext.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 
 #include "app/run.h"
 #include "kit/headless.h"
+#include "shared/message.h"
+#include "shared/outputfile.h"
 #include "tools/record/gifwriter.h"
-#include "tools/record/message.h"
 #include "tools/record/options.h"
-#include "tools/record/outputfile.h"
 #include "tools/record/pngwriter.h"
 #include "tools/record/pointerpath.h"
 #include "tools/record/progress.h"

@@ -10,9 +10,9 @@
 
 #include <CLI/CLI.hpp>
 
-#include "tools/record/commandline.h"
-#include "tools/record/message.h"
-#include "tools/record/number.h"
+#include "shared/commandline.h"
+#include "shared/message.h"
+#include "shared/number.h"
 
 namespace {
 

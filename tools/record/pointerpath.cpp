@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "app/scene.h"
-#include "tools/record/message.h"
-#include "tools/record/number.h"
+#include "shared/message.h"
+#include "shared/number.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tools/record/commandline.h"
+#include "shared/commandline.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,7 +7,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include "tools/record/message.h"
+#include "shared/message.h"
 
 bool readcommandline(CLI::App& app, const std::vector<std::string>& args, Asked& asked,
                      std::string& error) {

@@ -1,4 +1,4 @@
-#include "tools/record/message.h"
+#include "shared/message.h"
 
 std::string shown(std::string_view text) {
     static const char hex[] = "0123456789abcdef";

@@ -1,4 +1,4 @@
-#include "tools/record/outputfile.h"
+#include "shared/outputfile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,14 +9,14 @@
 #include <cstring>
 #include <filesystem>
 
-#include "tools/record/message.h"
+#include "shared/message.h"
 
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
 #include <io.h>
 #include <windows.h>
 
-#include "kit/systemtext.h"
+#include "shared/systemtext.h"
 #endif
 
 #ifndef O_BINARY

@@ -1,4 +1,4 @@
-#include "kit/systemtext.h"
+#include "shared/systemtext.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
