@@ -1,13 +1,11 @@
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
-#include "app/commandline.h"
 #include "app/recording.h"
 #include "app/run.h"
 #include "app/scene.h"
+#include "app/toyoptions.h"
 
 namespace {
 
@@ -27,13 +25,9 @@ int main(int argc, char** argv) {
     ToyOptions options;
     std::string error;
     if (!parsetoyoptions(args, options, error)) return complain(error, badinput);
-    if (options.help || options.version) {
-        std::string text = options.help ? toyusage() : toyversion() + "\n";
-        std::fputs(text.c_str(), stdout);
-        if (std::fflush(stdout) != 0 || std::ferror(stdout))
-            return complain(std::string("cannot write the ") + (options.help ? "help" : "version") +
-                                " to standard output: " + std::strerror(errno),
-                            1);
+    if (options.request != CommandLineRequest::run) {
+        if (!answerrequest(options.request, toyusage(), toyversion(), error))
+            return complain(error, 1);
         return 0;
     }
     bool recorded = !options.record.empty();

@@ -1,6 +1,8 @@
 #include "shared/commandline.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <utility>
@@ -9,9 +11,17 @@
 
 #include "shared/message.h"
 
-bool readcommandline(CLI::App& app, const std::vector<std::string>& args, Asked& asked,
-                     std::string& error) {
-    asked = Asked::run;
+void declarehelpandversion(CLI::App& app, const std::string& version, std::size_t column) {
+    app.set_help_flag("-h,--help", "this text");
+    app.set_version_flag("--version", version, "the version");
+    app.allow_extras();
+    app.allow_windows_style_options(false);
+    app.get_formatter()->column_width(column);
+}
+
+bool readcommandline(CLI::App& app, const std::vector<std::string>& args,
+                     CommandLineRequest& request, std::string& error) {
+    request = CommandLineRequest::run;
     auto end = std::find(args.begin(), args.end(), "--");
     if (end != args.end() && end + 1 != args.end()) {
         error = "unexpected argument " + inquotes(end[1]) + " (see --help)";
@@ -31,10 +41,10 @@ bool readcommandline(CLI::App& app, const std::vector<std::string>& args, Asked&
         std::vector<std::string> reversed(std::make_reverse_iterator(end), args.rend());
         app.parse(std::move(reversed));
     } catch (const CLI::CallForHelp&) {
-        asked = Asked::help;
+        request = CommandLineRequest::help;
         return true;
     } catch (const CLI::CallForVersion&) {
-        asked = Asked::version;
+        request = CommandLineRequest::version;
         return true;
     } catch (const CLI::ParseError& e) {
         error = shown(e.what());
@@ -45,6 +55,19 @@ bool readcommandline(CLI::App& app, const std::vector<std::string>& args, Asked&
         const std::string& first = rest.front();
         error = (first.rfind("-", 0) == 0 ? "unknown option " : "unexpected argument ") +
                 inquotes(first) + " (see --help)";
+        return false;
+    }
+    return true;
+}
+
+bool answerrequest(CommandLineRequest request, const std::string& help, const std::string& version,
+                   std::string& error) {
+    bool helping = request == CommandLineRequest::help;
+    std::string text = helping ? help : version + "\n";
+    std::fputs(text.c_str(), stdout);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        error = std::string("cannot write the ") + (helping ? "help" : "version") +
+                " to standard output: " + std::strerror(errno);
         return false;
     }
     return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -7,12 +8,24 @@ namespace CLI {
 class App;
 }
 
-// What a command line asked for once its options are read.
-enum class Asked { run, help, version };
+// What a command line asked for once its options are read: a run, or only the help or the
+// version.
+enum class CommandLineRequest { run, help, version };
+
+// Declares on `app` what both programs' command lines have: -h and --help, --version, options
+// spelt --name on every system (on Windows a path may start with a slash too), and arguments
+// `app` does not know kept for readcommandline to name. The help's first column is `column`
+// wide.
+void declarehelpandversion(CLI::App& app, const std::string& version, std::size_t column);
 
 // Reads the arguments after the program's name with `app`, the way both programs read theirs:
 // "--" ends the options and nothing may follow it; --help, -h and --version take no value; an
 // argument that `app` does not know is a mistake. On a mistake returns false with one line of
 // error text; then, or on help or version, the options' own values mean nothing.
-bool readcommandline(CLI::App& app, const std::vector<std::string>& args, Asked& asked,
-                     std::string& error);
+bool readcommandline(CLI::App& app, const std::vector<std::string>& args,
+                     CommandLineRequest& request, std::string& error);
+
+// Answers a request for the help or the version on standard output: `help` as it is, or the
+// `version` line. False with one line of error text when standard output takes none of it.
+bool answerrequest(CommandLineRequest request, const std::string& help, const std::string& version,
+                   std::string& error);

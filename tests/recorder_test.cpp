@@ -43,9 +43,9 @@
 #include "tests/gif_frames.h"
 #include "tests/tempdir.h"
 #include "tools/record/gifwriter.h"
-#include "tools/record/options.h"
 #include "tools/record/pointerpath.h"
 #include "tools/record/progress.h"
+#include "tools/record/recorderoptions.h"
 #include "tools/record/replay.h"
 #include "tools/record/session.h"
 #include "tools/record/tour.h"
@@ -600,50 +600,51 @@ TEST(RecorderProgress, DrawsAtMostTenTimesASecond) {
 
 // ---- Command line ------------------------------------------------------------------------
 
-// An Options in one line, so a failing case shows every field it got.
-std::string described(const Options& o) {
+// A RecorderOptions in one line, so a failing case shows every field it got.
+std::string described(const RecorderOptions& o) {
     std::ostringstream s;
     s << "frames " << o.frames << ", pointer '" << o.pointer << "', gif '" << o.gif << "', png '"
-      << o.png << "', trace '" << o.trace << "'" << (o.help ? ", help" : "")
-      << (o.version ? ", version" : "");
+      << o.png << "', trace '" << o.trace << "'"
+      << (o.request == CommandLineRequest::help ? ", help" : "")
+      << (o.request == CommandLineRequest::version ? ", version" : "");
     return s.str();
 }
 
-Options options(int frames, std::string pointer, std::string gif, std::string png,
-                std::string trace, bool help = false, bool version = false) {
-    Options o;
+RecorderOptions options(int frames, std::string pointer, std::string gif, std::string png,
+                        std::string trace, bool help = false, bool version = false) {
+    RecorderOptions o;
     o.frames = frames;
     o.pointer = std::move(pointer);
     o.gif = std::move(gif);
     o.png = std::move(png);
     o.trace = std::move(trace);
-    o.help = help;
-    o.version = version;
+    if (help) o.request = CommandLineRequest::help;
+    if (version) o.request = CommandLineRequest::version;
     return o;
 }
 
 struct GoodCall {
     const char* name;
     std::vector<std::string> args;
-    Options want;
+    RecorderOptions want;
 };
 
 void PrintTo(const GoodCall& c, std::ostream* os) {
     *os << c.name;
 }
 
-class RecorderOptions : public testing::TestWithParam<GoodCall> {};
+class RecorderGoodOptions : public testing::TestWithParam<GoodCall> {};
 
-TEST_P(RecorderOptions, ReadsWhatWasAsked) {
+TEST_P(RecorderGoodOptions, ReadsWhatWasAsked) {
     const GoodCall& c = GetParam();
-    Options got;
+    RecorderOptions got;
     std::string error;
     ASSERT_TRUE(parseoptions(c.args, got, error)) << joined(c.args) << ": " << error;
     EXPECT_EQ(described(got), described(c.want)) << joined(c.args);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, RecorderOptions,
+    Table, RecorderGoodOptions,
     testing::Values(
         GoodCall{"every_option",
                  {"--frames", "5", "--pointer", "p.txt", "--gif", "o.gif", "--png", "o.png",
@@ -703,7 +704,7 @@ class RecorderBadOptions : public testing::TestWithParam<BadCall> {};
 // that names it.
 TEST_P(RecorderBadOptions, NamesTheMistakeInOneLine) {
     const BadCall& c = GetParam();
-    Options got;
+    RecorderOptions got;
     std::string error;
     EXPECT_FALSE(parseoptions(c.args, got, error)) << joined(c.args);
     EXPECT_EQ(error, c.message) << joined(c.args);

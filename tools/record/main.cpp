@@ -16,10 +16,10 @@
 #include "shared/message.h"
 #include "shared/outputfile.h"
 #include "tools/record/gifwriter.h"
-#include "tools/record/options.h"
 #include "tools/record/pngwriter.h"
 #include "tools/record/pointerpath.h"
 #include "tools/record/progress.h"
+#include "tools/record/recorderoptions.h"
 #include "tools/record/replay.h"
 #include "tools/record/tour.h"
 #include "tools/record/trace.h"
@@ -69,7 +69,7 @@ int report(const std::string& error, Outputs& outputs) {
 
 // What can be known before anything is written: where each output leads, and that no two of
 // them, nor an output and the pointer file, are one file.
-bool validate(const Options& options, Outputs& outputs, std::string& error) {
+bool validate(const RecorderOptions& options, Outputs& outputs, std::string& error) {
     for (Output& o : outputs)
         if (!o.path.empty() && !o.file.plan(o.path, error)) return false;
     for (Output* a = outputs.begin(); a != outputs.end(); ++a) {
@@ -150,7 +150,7 @@ bool commit(Outputs& outputs, std::string& error) {
     return ok;
 }
 
-int record(const Options& options) {
+int record(const RecorderOptions& options) {
     std::string error;
     Outputs outputs{
         {"--gif", options.gif, {}}, {"--png", options.png, {}}, {"--trace", options.trace, {}}};
@@ -197,17 +197,12 @@ int main(int argc, char** argv) {
     holdstandarddescriptors();
     try {
         std::vector<std::string> args(argv + 1, argv + argc);
-        Options options;
+        RecorderOptions options;
         std::string error;
         if (!parseoptions(args, options, error)) return complain(error, badinput);
-        if (options.help || options.version) {
-            std::string text = options.help ? usage() : version() + "\n";
-            std::fputs(text.c_str(), stdout);
-            if (std::fflush(stdout) != 0 || std::ferror(stdout))
-                return complain(std::string("cannot write the ") +
-                                    (options.help ? "help" : "version") +
-                                    " to standard output: " + std::strerror(errno),
-                                failed);
+        if (options.request != CommandLineRequest::run) {
+            if (!answerrequest(options.request, usage(), version(), error))
+                return complain(error, failed);
             return 0;
         }
         return record(options);

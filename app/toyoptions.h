@@ -3,11 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "shared/commandline.h"
+
 // What the toy was asked to do: play, and record the session into `record` when it is given.
 struct ToyOptions {
     std::string record;
-    bool help = false;
-    bool version = false;
+    // Or only the help or the version.
+    CommandLineRequest request = CommandLineRequest::run;
 };
 
 // Reads the arguments after the program name. On a mistake returns false with one line of error

@@ -1,4 +1,4 @@
-#include "tools/record/options.h"
+#include "tools/record/recorderoptions.h"
 
 #include <algorithm>
 #include <climits>
@@ -30,12 +30,7 @@ struct Declared {
     std::vector<CLI::Option*> valued;
 
     Declared() {
-        app.set_help_flag("-h,--help", "this text");
-        app.set_version_flag("--version", version(), "the version");
-        app.allow_extras();
-        // Options are --name on every system: on Windows a path may start with a slash too.
-        app.allow_windows_style_options(false);
-        app.get_formatter()->column_width(19);
+        declarehelpandversion(app, version(), 19);
         auto add = [&](const char* name, std::string& value, const char* type, const char* text) {
             CLI::Option* o = app.add_option(name, value, text);
             o->type_name(type)->expected(0, 1)->multi_option_policy(
@@ -97,14 +92,11 @@ std::string foreignextension(const std::string& path, const std::string& own) {
 
 }  // namespace
 
-bool parseoptions(const std::vector<std::string>& args, Options& out, std::string& error) {
+bool parseoptions(const std::vector<std::string>& args, RecorderOptions& out, std::string& error) {
     auto d = std::make_unique<Declared>();
-    Options o;
-    Asked asked;
-    if (!readcommandline(d->app, args, asked, error)) return false;
-    if (asked != Asked::run) {
-        o.help = asked == Asked::help;
-        o.version = asked == Asked::version;
+    RecorderOptions o;
+    if (!readcommandline(d->app, args, o.request, error)) return false;
+    if (o.request != CommandLineRequest::run) {
         out = o;
         return true;
     }
@@ -170,7 +162,7 @@ bool parseoptions(const std::vector<std::string>& args, Options& out, std::strin
     return true;
 }
 
-int framestorun(const Options& options, int lastframe) {
+int framestorun(const RecorderOptions& options, int lastframe) {
     if (options.frames > 0) return options.frames;
     if (options.pointer.empty() || lastframe < 0) return defaultframes;
     // The last frame is at most INT_MAX - 1 here, so one more still fits: a frame of INT_MAX

@@ -1,10 +1,6 @@
-#include "app/commandline.h"
+#include "app/toyoptions.h"
 
-#include <algorithm>
-#include <cstring>
-#include <iterator>
 #include <memory>
-#include <utility>
 
 #include <CLI/CLI.hpp>
 
@@ -22,11 +18,7 @@ struct Declared {
     CLI::Option* recordoption = nullptr;
 
     Declared() {
-        app.set_help_flag("-h,--help", "this text");
-        app.set_version_flag("--version", toyversion(), "the version");
-        app.allow_extras();
-        app.allow_windows_style_options(false);
-        app.get_formatter()->column_width(16);
+        declarehelpandversion(app, toyversion(), 16);
         recordoption = app.add_option(
             "--record", record,
             "writes every pointer read of the session to FILE while the toy runs, a pointer "
@@ -53,11 +45,8 @@ struct Declared {
 bool parsetoyoptions(const std::vector<std::string>& args, ToyOptions& out, std::string& error) {
     auto d = std::make_unique<Declared>();
     ToyOptions o;
-    Asked asked;
-    if (!readcommandline(d->app, args, asked, error)) return false;
-    if (asked != Asked::run) {
-        o.help = asked == Asked::help;
-        o.version = asked == Asked::version;
+    if (!readcommandline(d->app, args, o.request, error)) return false;
+    if (o.request != CommandLineRequest::run) {
         out = o;
         return true;
     }
