@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "kit/backend.h"
-#include "kit/icon.h"
+#include "kit/identity.h"
 
 // The desktop window on SDL, on an X or a Wayland display. The core's window thread makes
 // every SDL call here but wake's. On X it sleeps in poll on the display's connection and an
@@ -46,8 +46,8 @@ unsigned long xwindow = 0;
 bool opaquebyte = false;
 std::string displayname;
 // The X connection the window's events come on, when the window thread polls it itself, and the
-// eventfd that wakes that poll. SDL's own wake is a message through the X server, which costs
-// the program's thread some 40 us a frame; the eventfd is one write. It stays open until the
+// eventfd that wakes that poll. SDL's own wake is a message through the X server, dear for the
+// program's thread at every frame; the eventfd is one write. It stays open until the
 // process ends, since wake may come from any thread at any time.
 Display* xdisplay = nullptr;
 int xfd = -1;
@@ -446,25 +446,25 @@ bool leavingmotion(const SDL_MouseMotionEvent& m) {
     return next.type == SDL_WINDOWEVENT && next.window.event == SDL_WINDOWEVENT_LEAVE;
 }
 
-// What the events handled so far ask of the core.
-struct Asked {
+// What the events handled so far want of the core.
+struct Wanted {
     bool close = false;
     bool uncovered = false;
-    kit::backend::Event event() const {
-        using kit::backend::Event;
+    kit::Event event() const {
+        using kit::Event;
         return close ? Event::close : uncovered ? Event::uncovered : Event::none;
     }
 };
 
-void handle(const SDL_Event& e, Asked& asked) {
+void handle(const SDL_Event& e, Wanted& wanted) {
     switch (e.type) {
         case SDL_QUIT:
-            asked.close = true;
+            wanted.close = true;
             return;
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_CLOSE) asked.close = true;
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) wanted.close = true;
             // What was last shown is kept, so an uncovered window only needs showing again.
-            if (e.window.event == SDL_WINDOWEVENT_EXPOSED) asked.uncovered = true;
+            if (e.window.event == SDL_WINDOWEVENT_EXPOSED) wanted.uncovered = true;
             return;
         case SDL_MOUSEMOTION: {
             // Motion taken on the shared connection is in order there; SDL's view of it, from
@@ -480,10 +480,28 @@ void handle(const SDL_Event& e, Asked& asked) {
     }
 }
 
-// The icon window managers show in the title bar and the task switcher; SDL keeps a copy.
+// The window's class (WM_CLASS) on X, when the program named itself: window managers and task
+// bars group and find the program's windows by it, so it goes in before the window shows.
+void setclass() {
+    const std::string& name = kit::identity().name;
+    if (name.empty()) return;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    std::vector<char> text(name.begin(), name.end());
+    text.push_back('\0');
+    XClassHint hint{text.data(), text.data()};
+    XSetClassHint(info.info.x11.display, info.info.x11.window, &hint);
+}
+
+// The icon window managers show in the title bar and the task switcher, when the program
+// named one (kit/identity.h); SDL keeps a copy.
 void seticon() {
     constexpr int side = 64;
-    std::vector<std::uint32_t> pixels = kit::drawicon(side);
+    auto draw = kit::identity().icon;
+    if (!draw) return;
+    std::vector<std::uint32_t> pixels = draw(side);
+    if (pixels.size() != static_cast<std::size_t>(side) * side) return;
     SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), side, side, 32, side * 4,
                                                            SDL_PIXELFORMAT_ARGB8888);
     if (!icon) return;
@@ -491,67 +509,9 @@ void seticon() {
     SDL_FreeSurface(icon);
 }
 
-}  // namespace
-
-namespace kit::backend {
-
-bool threaded() {
-    return true;
-}
-
-std::string open(const char* title, int left, int top, int width, int height) {
-    // A write to a server that has just gone raises SIGPIPE on the writing thread, which would
-    // kill the program before Xlib reports the lost connection. Blocked on this thread, the one
-    // that talks to the display, the write fails instead and the loss is reported.
-    sigset_t pipe;
-    sigemptyset(&pipe);
-    sigaddset(&pipe, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-    std::string failure = startvideo();
-    if (!failure.empty()) return failure;
-    if (!realdisplay(SDL_GetCurrentVideoDriver())) {
-        SDL_Quit();
-        return "no display";
-    }
-    window = SDL_CreateWindow(title, left, top, width, height, SDL_WINDOW_HIDDEN);
-    if (!window) {
-        failure = SDL_GetError();
-        SDL_Quit();
-        return failure;
-    }
-    catchxerrors();
-    seticon();
-    areawidth = width;
-    areaheight = height;
-    SDL_Surface* surface = SDL_GetWindowSurface(window);
-    if (!surface) {
-        failure = std::string("the window cannot be drawn on: ") + SDL_GetError();
-        SDL_DestroyWindow(window);
-        window = nullptr;
-        SDL_Quit();
-        return failure;
-    }
-    wakeevent = SDL_RegisterEvents(1);
-    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-    // Before the window shows, so that its first motion already comes on the shared connection.
-    startshared(width, height);
-    SDL_ShowWindow(window);
-    // SDL places the drawing area, but the caller gave the outer corner: once a window manager
-    // has framed the window, step past the frame.
-    int bordertop = 0, borderleft = 0;
-    if (SDL_GetWindowBordersSize(window, &bordertop, &borderleft, nullptr, nullptr) == 0 &&
-        (bordertop || borderleft))
-        SDL_SetWindowPosition(window, left + borderleft, top + bordertop);
-    SDL_UpdateWindowSurface(window);
-    return {};
-}
-
 // The window's surface, when its pixels are laid out as the picture's: under X that is shared
 // memory the server reads from, so the core's frames go there directly.
-std::uint32_t* canvas(int width, int height) {
+std::uint32_t* pixelbuffer(int width, int height) {
     if (shared.image && width == areawidth && height == areaheight) {
         std::lock_guard<std::mutex> hold(sharedlock);
         awaitputs();
@@ -566,7 +526,8 @@ std::uint32_t* canvas(int width, int height) {
     return static_cast<std::uint32_t*>(surface->pixels);
 }
 
-void present(const std::uint32_t* pixels, int width, int height, const Rect* rects, int count) {
+void present(const std::uint32_t* pixels, int width, int height, const kit::Rect* rects,
+             int count) {
     SDL_Surface* surface = SDL_GetWindowSurface(window);
     if (!surface || surface->w < width || surface->h < height) return;
     std::vector<SDL_Rect> sdlrects(static_cast<std::size_t>(count));
@@ -625,13 +586,13 @@ void present(const std::uint32_t* pixels, int width, int height, const Rect* rec
 }
 
 // Handles every event SDL can get now; false when there was none.
-bool handlequeued(Asked& asked) {
+bool handlequeued(Wanted& wanted) {
     SDL_PumpEvents();
     SDL_Event e;
     bool any = false;
     while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
         any = true;
-        if (e.type != wakeevent) handle(e, asked);
+        if (e.type != wakeevent) handle(e, wanted);
     }
     return any;
 }
@@ -660,7 +621,7 @@ void takexmotion() {
 // Handles the X events that came, if any. Asking Xlib first costs one read of the connection
 // where SDL's pump costs several, and most of the window thread's wakes bring a frame, not an
 // event; of those that bring an event, most bring only motion, which needs no pump at all.
-bool handlex(Asked& asked) {
+bool handlex(Wanted& wanted) {
     if (XEventsQueued(xdisplay, QueuedAfterReading) == 0 &&
         !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
         return false;
@@ -668,7 +629,7 @@ bool handlex(Asked& asked) {
     if (XEventsQueued(xdisplay, QueuedAlready) == 0 &&
         !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
         return true;
-    handlequeued(asked);
+    handlequeued(wanted);
     return true;
 }
 
@@ -678,19 +639,15 @@ bool sharedmotion() {
     return shared.motion && readshared();
 }
 
-bool programshows() {
-    return shared.motion;
-}
-
-Event wait(int timeoutms, bool motion) {
-    Asked asked;
+kit::Event wait(int timeoutms, bool motion) {
+    Wanted wanted;
     if (xfd >= 0) {
         // Every request has gone out and every event the connections held has been read, so
         // poll sees whatever comes next.
         XFlush(xdisplay);
         bool pointer = motion && shared.motion;
         bool moved = pointer && sharedmotion();
-        if (!handlex(asked) && !moved) {
+        if (!handlex(wanted) && !moved) {
             pollfd fds[3] = {{xfd, POLLIN, 0},
                              {wakefd.load(), POLLIN, 0},
                              {pointer ? ConnectionNumber(shared.display) : -1, POLLIN, 0}};
@@ -702,20 +659,20 @@ Event wait(int timeoutms, bool motion) {
                     [[maybe_unused]] ssize_t drained = read(fds[1].fd, &count, sizeof count);
                 }
                 if (fds[2].revents) sharedmotion();
-                if (fds[0].revents) handlex(asked);
+                if (fds[0].revents) handlex(wanted);
             }
         }
-        return asked.event();
+        return wanted.event();
     }
     SDL_Event e;
     int got = timeoutms < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, timeoutms);
     // Everything the wait queued is handled now, so a burst of motion ends on its latest
     // position. Peeking does not ask the X server again, as SDL_PollEvent would each time.
     while (got == 1) {
-        if (e.type != wakeevent) handle(e, asked);
+        if (e.type != wakeevent) handle(e, wanted);
         got = SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
     }
-    return asked.event();
+    return wanted.event();
 }
 
 // Reading, unlike writing, raises no signal when the server has gone.
@@ -755,4 +712,79 @@ void close() {
     SDL_Quit();
 }
 
-}  // namespace kit::backend
+// Defined below the description, which it completes.
+std::string open(const char* title, int left, int top, int width, int height);
+
+// Who shows the frames is known once the window is up: the program's thread, when the shared
+// memory's connection brings the pointer's motion.
+kit::Backend sdl{
+    "sdl",
+    true,  // windowthread
+    kit::Shows::windowthread,
+    open,
+    pixelbuffer,
+    present,
+    wait,
+    takemotion,
+    wake,
+    pause,
+    close,
+};
+
+std::string open(const char* title, int left, int top, int width, int height) {
+    // A write to a server that has just gone raises SIGPIPE on the writing thread, which would
+    // kill the program before Xlib reports the lost connection. Blocked on this thread, the one
+    // that talks to the display, the write fails instead and the loss is reported.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    std::string failure = startvideo();
+    if (!failure.empty()) return failure;
+    if (!realdisplay(SDL_GetCurrentVideoDriver())) {
+        SDL_Quit();
+        return "no display";
+    }
+    window = SDL_CreateWindow(title, left, top, width, height, SDL_WINDOW_HIDDEN);
+    if (!window) {
+        failure = SDL_GetError();
+        SDL_Quit();
+        return failure;
+    }
+    catchxerrors();
+    setclass();
+    seticon();
+    areawidth = width;
+    areaheight = height;
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (!surface) {
+        failure = std::string("the window cannot be drawn on: ") + SDL_GetError();
+        SDL_DestroyWindow(window);
+        window = nullptr;
+        SDL_Quit();
+        return failure;
+    }
+    wakeevent = SDL_RegisterEvents(1);
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    // Before the window shows, so that its first motion already comes on the shared connection.
+    startshared(width, height);
+    SDL_ShowWindow(window);
+    // SDL places the drawing area, but the caller gave the outer corner: once a window manager
+    // has framed the window, step past the frame.
+    int bordertop = 0, borderleft = 0;
+    if (SDL_GetWindowBordersSize(window, &bordertop, &borderleft, nullptr, nullptr) == 0 &&
+        (bordertop || borderleft))
+        SDL_SetWindowPosition(window, left + borderleft, top + bordertop);
+    SDL_UpdateWindowSurface(window);
+    sdl.shows = shared.motion ? kit::Shows::programthread : kit::Shows::windowthread;
+    return {};
+}
+
+}  // namespace
+
+const kit::Backend& kit::sdlbackend() {
+    return sdl;
+}
