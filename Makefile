@@ -144,8 +144,10 @@ tests/web/node_modules/.package-lock.json: tests/web/package-lock.json
 
 # make install: the programs, the desktop entry, the icon and the manual pages under $(PREFIX);
 # DESTDIR=/some/folder stages the same tree under that folder. make uninstall removes what the
-# last install that was not staged put in, as $(INSTALL_RECORD) lists it; a staged install
-# leaves that record alone. make package: a Debian package in $(BUILD), its dependencies read
+# installs that were not staged put in, as $(INSTALL_RECORD) lists it with each file's checksum
+# (scripts/install-record.sh): only the project's own files under the recorded PREFIX, as they
+# were installed, and nothing from a record another user could have written. A staged or failed
+# install leaves that record alone. make package: a Debian package in $(BUILD), its dependencies read
 # from the programs by dpkg-shlibdeps (dpkg-dev, file).
 PREFIX ?= /usr/local
 INSTALL_RECORD ?= $(BUILD)/install-record.txt

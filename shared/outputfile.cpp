@@ -17,6 +17,9 @@
 #include <windows.h>
 
 #include "shared/systemtext.h"
+#else
+#include <sys/resource.h>
+#include <sys/statvfs.h>
 #endif
 
 #ifndef O_BINARY
@@ -214,6 +217,30 @@ bool OutputFile::plan(const std::string& path, std::string& error) {
         return fail(std::strerror(errno), error);
     identity = identify(target);
     return true;
+}
+
+bool OutputFile::room(unsigned long long& bytes) const {
+#ifdef _WIN32
+    (void)bytes;
+    return false;
+#else
+    struct statvfs fs;
+    if (descriptor >= 0) {
+        // Standard output redirected to a file fills that file's disk; a pipe fills nothing.
+        struct stat st;
+        if (fstat(descriptor, &st) != 0 || !S_ISREG(st.st_mode) || fstatvfs(descriptor, &fs) != 0)
+            return false;
+    } else if ((exists && !regular) || statvfs(folder.empty() ? "." : folder.c_str(), &fs) != 0) {
+        return false;
+    }
+    bytes = static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize;
+    // No file grows past the size limit (ulimit -f), whatever the disk holds.
+    struct rlimit limit;
+    if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        limit.rlim_cur < bytes)
+        bytes = limit.rlim_cur;
+    return true;
+#endif
 }
 
 bool OutputFile::checkfolder(std::string& error) const {

@@ -49,6 +49,10 @@ public:
     // Whether the folder takes a new file where the path names none yet, for an output opened
     // well after it was planned. False with one line of error text.
     bool checkfolder(std::string& error) const;
+    // The most bytes the output can take: what the disk it fills has free for this user, or
+    // the file size limit where that is less; false where that is not known or where it fills
+    // no disk (a pipe, a device).
+    bool room(unsigned long long& bytes) const;
     // Opens it, making the temporary where there is one.
     bool open(std::string& error);
     std::FILE* stream() { return file; }

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -262,6 +263,15 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"same_frame_last_wins",
                  "1 7 7\n1 8 9\n",
                  {{0, 0}, {8, 9}, {8, 9}, {8, 9}, {8, 9}, {8, 9}, {8, 9}}},
+        // Windows' Notepad starts a file with a byte order mark.
+        PathCase{"byte_order_mark",
+                 "\xef\xbb\xbf"
+                 "0 3 4\r\n",
+                 {{3, 4}, {3, 4}, {3, 4}, {3, 4}, {3, 4}, {3, 4}, {3, 4}}},
+        PathCase{"byte_order_mark_before_scene",
+                 "\xef\xbb\xbf"
+                 "SCENE musl\n2 3 4\n",
+                 {{0, 0}, {0, 0}, {3, 4}, {3, 4}, {3, 4}, {3, 4}, {3, 4}}},
         PathCase{"tabs_and_crlf",
                  "\t0\t0   599\r\n\r\n4 400 300\r\n",
                  {{0, 599}, {0, 599}, {0, 599}, {0, 599}, {400, 300}, {400, 300}, {400, 300}}},
@@ -320,6 +330,36 @@ INSTANTIATE_TEST_SUITE_P(
                     "line 1: FRAME 99999999999 is out of range (0..2147483647)"},
         BadPathCase{"control_characters", "0 1 \x1b[2J\x01",
                     "line 1: Y '\\x1b[2J\\x01' is not an integer"},
+        // What a terminal would act on or hide is shown escaped: C1 controls as raw bytes and
+        // as UTF-8, bidirectional formatting characters, a byte order mark past the start.
+        BadPathCase{"c1_raw_byte",
+                    "0 1 \x9b"
+                    "2J",
+                    "line 1: Y '\\x9b2J' is not an integer"},
+        BadPathCase{"c1_utf8",
+                    "0 1 \xc2\x9b"
+                    "2J",
+                    "line 1: Y '\\u009b2J' is not an integer"},
+        BadPathCase{"c1_utf8_next_line",
+                    "0 \xc2\x85"
+                    "1 2",
+                    "line 1: X '\\u00851' is not an integer"},
+        BadPathCase{"right_to_left_override",
+                    "0 1 \xe2\x80\xae"
+                    "21",
+                    "line 1: Y '\\u202e21' is not an integer"},
+        BadPathCase{"bidi_marks_and_isolates",
+                    "0 \xe2\x80\x8e\xe2\x80\x8f\xd8\x9c\xe2\x81\xa6\xe2\x81\xa9"
+                    "1 2",
+                    "line 1: X '\\u200e\\u200f\\u061c\\u2066\\u20691' is not an integer"},
+        BadPathCase{"byte_order_mark_past_the_start",
+                    "0 1 2\n\xef\xbb\xbf"
+                    "1 1 2",
+                    "line 2: FRAME '\\ufeff1' is not an integer"},
+        BadPathCase{"stray_and_cut_utf8", "0 1 \xe9t\xe2\x80",
+                    "line 1: Y '\\xe9t\\xe2\\x80' is not an integer"},
+        BadPathCase{"printable_utf8_kept", "0 1 \xc3\xa9",
+                    "line 1: Y '\xc3\xa9' is not an integer"},
         BadPathCase{"glued_comment", "0 1 2#x\n1 1 2x", "line 2: Y '2x' is not an integer"},
         BadPathCase{"negative_frame", "-1 0 0",
                     "line 1: FRAME -1 is negative; frames count from 0"},
@@ -341,6 +381,24 @@ INSTANTIATE_TEST_SUITE_P(
         BadPathCase{"second_scene", "SCENE musl\n\nSCENE glibc\n",
                     "line 3: SCENE comes after line 1; it must come before every other line"}),
     [](const testing::TestParamInfo<BadPathCase>& i) { return i.param.name; });
+
+// A byte order mark before a SCENE line leaves the line as it would be without one.
+TEST(RecorderPointerPathScene, ByteOrderMarkBeforeSceneNamesTheLibrary) {
+    PointerPath path;
+    std::string error;
+    ASSERT_TRUE(
+        parsepointerpath("\xef\xbb\xbf"
+                         "SCENE musl\n0 1 1\n",
+                         path, error))
+        << error;
+    EXPECT_EQ(path.scene, Library::musl);
+    ASSERT_TRUE(
+        parsepointerpath("\xef\xbb\xbf"
+                         "SCENE msvcrt\n",
+                         path, error))
+        << error;
+    EXPECT_EQ(path.scene, Library::msvcrt);
+}
 
 // The long form gives a frame's later reads apart from its first ones; the short form gives
 // both the same. Of each case, the reads of frames 0 to 4 and how many change points are kept.
@@ -723,6 +781,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadCall{"unknown_flag_control_characters",
                 {"--a\x1b[2J\tb"},
                 "unknown option '--a\\x1b[2J\\tb' (see --help)"},
+        BadCall{"unknown_flag_c1_and_bidi",
+                {"--a\x9b\xc2\x9b\xe2\x80\xae"},
+                "unknown option '--a\\x9b\\u009b\\u202e' (see --help)"},
         BadCall{"positional", {gif, "o.gif", "extra"}, "unexpected argument 'extra' (see --help)"},
         BadCall{"positional_long",
                 {std::string(100, 'x')},
@@ -856,6 +917,55 @@ INSTANTIATE_TEST_SUITE_P(
                             {"--pointer", "good.txt", trace, "good.txt"},
                             "--pointer good.txt and --trace good.txt are the same file"}),
     [](const testing::TestParamInfo<BadCall>& i) { return i.param.name; });
+
+// A GIF or a PNG on standard output is refused when that is a terminal, before any work: status
+// 2, one line, not a byte on the terminal. A trace is text and goes there.
+TEST(RecorderCommandLine, PictureIsNotWrittenToATerminal) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"--gif", "-", "--frames", "2"},
+         2,
+         "verlet-toy-record: --gif -: standard output is a terminal; redirect it to a file or a "
+         "pipe\n"},
+        {{"--png=-", "--trace", "o.csv", "--frames", "2"},
+         2,
+         "verlet-toy-record: --png -: standard output is a terminal; redirect it to a file or a "
+         "pipe\n"},
+        {{"--trace", "-", "--frames", "1"}, 0, ""}};
+    for (const Case& c : cases) {
+        int master = posix_openpt(O_RDWR | O_NOCTTY);
+        ASSERT_GE(master, 0) << std::strerror(errno);
+        ASSERT_EQ(grantpt(master), 0);
+        ASSERT_EQ(unlockpt(master), 0);
+        int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
+        ASSERT_GE(terminal, 0) << std::strerror(errno);
+        TempDir dir;
+        Launch how;
+        how.in(dir.path);
+        how.stdoutfd = terminal;
+        Result r = record(c.args, how);
+        close(terminal);
+        std::string shown;
+        char buffer[4096];
+        fcntl(master, F_SETFL, O_NONBLOCK);
+        for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;) shown.append(buffer, n);
+        close(master);
+        EXPECT_EQ(r.status, c.status) << joined(c.args);
+        EXPECT_EQ(r.err, c.err) << joined(c.args);
+        if (c.status == 0) {
+            EXPECT_EQ(shown.rfind("frame,circle,x,y", 0), 0u) << joined(c.args);
+        } else {
+            EXPECT_EQ(shown, "") << joined(c.args);
+        }
+        if (c.status != 0) {
+            EXPECT_TRUE(dir.names().empty()) << joined(c.args);
+        }
+    }
+}
 
 TEST(RecorderCommandLine, HelpGoesToStdout) {
     TempDir dir;
@@ -1387,6 +1497,133 @@ TEST(RecorderPointerStream, EndlessZerosEndWithStatusTwo) {
         EXPECT_EQ(r.err, "verlet-toy-record: zeros line 1: longer than 4096 bytes\n") << kind;
         EXPECT_EQ(dir.names(), before) << kind;
         if (writer > 0) waitpid(writer, nullptr, 0);
+    }
+}
+
+// How far a pointer file is read: to the first line past the frames asked for; without them,
+// to the file's end, no further than an hour of play; never through more than 1000 lines in a
+// row that name no new frame.
+TEST(RecorderPointerLimits, ReadsAsFarAsTheRunGoes) {
+    struct Case {
+        const char* name;
+        std::string text;
+        int frames;         // 0: to the file's last frame
+        std::string error;  // after the file's name; empty: read
+        int lastframe;
+    };
+    std::string repeated, comments;
+    for (int i = 0; i < 1001; ++i) repeated += "0 1 1\n";
+    for (int i = 0; i < 1001; ++i) comments += "# nothing yet\n";
+    const Case cases[] = {
+        {"an_hour_to_the_end", "0 1 1\n359999 2 2\n", 0, "", 359999},
+        {"past_an_hour", "0 1 1\n360000 2 2\nnever read\n", 0,
+         " line 2: FRAME 360000 is past an hour of play (360000 frames); give --frames to run "
+         "that long",
+         -1},
+        {"past_an_hour_asked_for", "0 1 1\n360000 2 2\n", 360001, "", 360000},
+        {"far_past_an_hour", "0 100 100\n2000000000 700 500\n", 0,
+         " line 2: FRAME 2000000000 is past an hour of play (360000 frames); give --frames to "
+         "run that long",
+         -1},
+        {"stops_past_the_run", "0 1 1\n5 2 2\nnever read\n", 5, "", 5},
+        {"reads_to_the_run", "0 1 1\n4 2 2\njunk\n", 5,
+         " line 3: expected FRAME X Y or FRAME X Y X2 Y2, three or five integers, but found 1 "
+         "word",
+         -1},
+        {"a_thousand_repeats", repeated, 5, "", 0},
+        {"a_thousand_and_one_repeats", repeated + "0 1 1\n9 9 9\n", 5,
+         " line 1002: more than 1000 lines in a row name no new frame", -1},
+        {"a_thousand_comments", comments.substr(0, comments.size() - 14) + "0 1 1\n", 0, "", 0},
+        {"a_thousand_and_one_comments", comments + "0 1 1\n", 0,
+         " line 1001: more than 1000 lines in a row name no new frame", -1},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        dir.write("p.txt", c.text);
+        PointerPath path;
+        std::string error;
+        bool read = readpointerfile(dir / "p.txt", c.frames, path, error);
+        if (c.error.empty()) {
+            EXPECT_TRUE(read) << c.name << ": " << error;
+            EXPECT_EQ(path.lastframe, c.lastframe) << c.name;
+        } else {
+            EXPECT_FALSE(read) << c.name;
+            EXPECT_EQ(error, (dir / "p.txt") + c.error) << c.name;
+        }
+    }
+}
+
+// A FIFO a child fills for ever: with --frames the recorder stops reading past the run, and lines
+// that never name a new frame are refused, rather than read without end.
+TEST(RecorderPointerStream, EndlessFileStopsAtTheRun) {
+    struct Case {
+        const char* name;
+        bool counting;  // each line a new frame, else "0 1 1" for ever
+        int status;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"frames_counting_up", true, 0, ""},
+        {"one_frame_for_ever", false, 2,
+         "verlet-toy-record: lines line 1002: more than 1000 lines in a row name no new frame\n"}};
+    for (const Case& c : cases) {
+        TempDir dir;
+        ASSERT_EQ(mkfifo((dir / "lines").c_str(), 0600), 0);
+        pid_t writer = fork();
+        if (writer == 0) {
+            signal(SIGPIPE, SIG_DFL);
+            std::FILE* out = std::fopen((dir / "lines").c_str(), "w");
+            for (long frame = 0; out; ++frame)
+                if (std::fprintf(out, "%ld 1 1\n", c.counting ? frame : 0L) < 0) break;
+            _exit(0);
+        }
+        Result r = record({"--pointer", "lines", "--frames", "5", "--trace", "o.csv"}, dir.path);
+        kill(writer, SIGKILL);
+        waitpid(writer, nullptr, 0);
+        EXPECT_EQ(r.status, c.status) << c.name << ": " << r.err;
+        EXPECT_EQ(r.err, c.err) << c.name;
+        if (c.status == 0) {
+            EXPECT_EQ(readtrace(slurp(dir / "o.csv")).size(), 5u * size) << c.name;
+        }
+    }
+}
+
+// A run whose trace or GIF cannot fit where it goes is refused before it starts, with nothing
+// written: here a file size limit of 1 MB (prlimit --fsize), under any disk's free space, and a
+// run of 100000 frames that the pointer file sets.
+TEST(RecorderRoom, OutputLargerThanItsRoomIsRefused) {
+    struct Case {
+        std::string output;
+        std::string err;
+    };
+    // The least trace of 100000 frames: 20 lines a frame, each with the frame's digits (488890
+    // digits over all frames), the circle's (30 a frame), three commas, a digit for each
+    // coordinate and a line break: 24777800 bytes. The least GIF: 50000 frames of 22 bytes.
+    const Case cases[] = {
+        {"--trace=o.csv",
+         "verlet-toy-record: --trace o.csv: 100000 frames take at least 25 MB, more than the "
+         "1.0 MB it has room for\n"},
+        {"--gif=o.gif",
+         "verlet-toy-record: --gif o.gif: 100000 frames take at least 1.1 MB, more than the "
+         "1.0 MB it has room for\n"},
+        {"--png=o.png", ""}};
+    for (const Case& c : cases) {
+        TempDir dir;
+        dir.write("p.txt", "0 1 1\n99999 2 2\n");
+        std::set<std::string> before = dir.names();
+        Child child("/usr/bin/prlimit",
+                    {"--fsize=1000000", RECORDER, "--pointer", "p.txt", c.output},
+                    Launch().in(dir.path));
+        ASSERT_TRUE(child.started());
+        if (c.err.empty()) {
+            // A PNG is one picture, whatever the run: it starts.
+            ASSERT_TRUE(outputsopen(dir, child, 1)) << c.output;
+            continue;
+        }
+        Result r = finish(child);
+        EXPECT_EQ(r.status, 2) << c.output;
+        EXPECT_EQ(r.err, c.err) << c.output;
+        EXPECT_EQ(dir.names(), before) << c.output;
     }
 }
 

@@ -96,7 +96,20 @@ def bind(folder, port):
     sys.exit(f"No free port from {candidates[0]} to {candidates[-1]}.")
 
 
+def hold_standard_descriptors():
+    # A descriptor 0 to 2 closed at start would be taken by the listening socket, and the address
+    # meant for standard output would go into the socket. /dev/null holds each closed one,
+    # read-only, so that writing to it fails as it would have.
+    for fd in range(3):
+        try:
+            os.fstat(fd)
+        except OSError:
+            if os.open(os.devnull, os.O_RDONLY) != fd:
+                break
+
+
 def main():
+    hold_standard_descriptors()
     if len(sys.argv) != 2:
         fail("usage: serve.py FOLDER")
     folder = sys.argv[1]

@@ -63,7 +63,7 @@ real=$scratch/real
 stage=$scratch/stage
 log=$scratch/make.log
 if domake install PREFIX="$real" >"$log" 2>&1; then
-    recorded=$(sort "$scratch/record.txt" 2>/dev/null)
+    recorded=$(sed -n 's/^[0-9a-f]\{64\}  //p' "$scratch/record.txt" 2>/dev/null | sort)
     [[ $recorded == "$(want "$real")" ]] || fail "record of a real install" "it lists:
 $recorded"
     cp "$scratch/record.txt" "$scratch/record.before" 2>/dev/null

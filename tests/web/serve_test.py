@@ -18,7 +18,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 SERVE = os.path.join(ROOT, "web", "serve.py")
 
 
-def serve(folder, port, stdout=subprocess.PIPE, user=None):
+def serve(folder, port, stdout=subprocess.PIPE, user=None, preexec=None):
     env = dict(os.environ)
     if port is None:
         env.pop("PORT", None)
@@ -34,7 +34,8 @@ def serve(folder, port, stdout=subprocess.PIPE, user=None):
         os.chmod(copy, 0o644)
         command = ["setpriv", f"--reuid={user}", f"--regid={user}", "--clear-groups",
                    "/usr/bin/python3", copy, folder]
-    return subprocess.Popen(command, env=env, stdout=stdout, stderr=subprocess.PIPE, text=True)
+    return subprocess.Popen(command, env=env, stdout=stdout, stderr=subprocess.PIPE, text=True,
+                            preexec_fn=preexec)
 
 
 def finish(run):
@@ -95,6 +96,11 @@ class Refusals(unittest.TestCase):
                  [repr(afile), "not a folder"]),
                 ("standard output on /dev/full", "0", folder, None, "/dev/full", 1,
                  "serve.py: ", ["standard output"]),
+                # Closed, standard output is not the listening socket's to take: the address is
+                # not written into the socket.
+                ("standard output closed", "0", folder, None, "closed", 1,
+                 "serve.py: cannot print the address on standard output: ",
+                 ["Bad file descriptor"]),
             ]
             if start > 80:
                 # Port 80 needs privileges here; the server runs as nobody, or as the test's own
@@ -108,6 +114,10 @@ class Refusals(unittest.TestCase):
                         with open(out, "w") as full:
                             run = serve(where, port, stdout=full, user=user)
                             printed, err = finish(run)
+                    elif out == "closed":
+                        run = serve(where, port, stdout=subprocess.DEVNULL, user=user,
+                                    preexec=lambda: os.close(1))
+                        printed, err = finish(run)
                     else:
                         run = serve(where, port, stdout=out, user=user)
                         printed, err = finish(run)

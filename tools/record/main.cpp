@@ -70,6 +70,13 @@ int report(const std::string& error, Outputs& outputs) {
 // What can be known before anything is written: where each output leads, and that no two of
 // them, nor an output and the pointer file, are one file.
 bool validate(const RecorderOptions& options, Outputs& outputs, std::string& error) {
+    // A picture's bytes on a terminal would garble it and help no one, as compressors hold.
+    for (Output* o : {&outputs.gif, &outputs.png})
+        if (o->path == "-" && isatty(STDOUT_FILENO)) {
+            error = std::string(o->flag) +
+                    " -: standard output is a terminal; redirect it to a file or a pipe";
+            return false;
+        }
     for (Output& o : outputs)
         if (!o.path.empty() && !o.file.plan(o.path, error)) return false;
     for (Output* a = outputs.begin(); a != outputs.end(); ++a) {
@@ -85,6 +92,52 @@ bool validate(const RecorderOptions& options, Outputs& outputs, std::string& err
                         shown(b->path) + " are the same file";
                 return false;
             }
+    }
+    return true;
+}
+
+// The fewest bytes a trace or a GIF of a run of `frames` frames can take. A trace line holds at
+// least its frame's and circle's digits, three commas, a digit for each coordinate and a line
+// break. A GIF stores every other frame, each with at least its 8-byte control block, 10-byte
+// image descriptor and 4 bytes of pixels. A PNG is one picture, whatever the run.
+unsigned long long leastbytes(const char* flag, int frames) {
+    unsigned long long count = static_cast<unsigned long long>(frames);
+    if (std::strcmp(flag, "--gif") == 0) return (count + 1) / 2 * 22;
+    if (std::strcmp(flag, "--trace") != 0) return 0;
+    unsigned long long framedigits = 0;
+    for (unsigned long long from = 0, digits = 1, to = 10; from < count;
+         from = to, to *= 10, ++digits)
+        framedigits += ((to < count ? to : count) - from) * digits;
+    unsigned long long circledigits = 0;
+    for (int c = 0; c < size; ++c) circledigits += std::to_string(c).size();
+    return framedigits * size + count * (circledigits + size * 6);
+}
+
+// "1.6 TB", "660 MB".
+std::string inbytes(unsigned long long bytes) {
+    const char* units[] = {"bytes", "kB", "MB", "GB", "TB", "PB", "EB"};
+    double value = static_cast<double>(bytes);
+    int unit = 0;
+    while (value >= 1000 && unit < 6) {
+        value /= 1000;
+        ++unit;
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, unit && value < 10 ? "%.1f %s" : "%.0f %s", value,
+                  units[unit]);
+    return text;
+}
+
+// An output that cannot fit where it goes is refused before the run, rather than found out
+// hours into it.
+bool fits(int frames, Outputs& outputs, std::string& error) {
+    for (Output& o : outputs) {
+        unsigned long long free = 0, least = leastbytes(o.flag, frames);
+        if (o.path.empty() || least == 0 || !o.file.room(free) || least <= free) continue;
+        error = std::string(o.flag) + " " + o.file.name() + ": " + std::to_string(frames) +
+                " frames take at least " + inbytes(least) + ", more than the " + inbytes(free) +
+                " it has room for";
+        return false;
     }
     return true;
 }
@@ -156,16 +209,19 @@ int record(const RecorderOptions& options) {
         {"--gif", options.gif, {}}, {"--png", options.png, {}}, {"--trace", options.trace, {}}};
     if (!validate(options, outputs, error)) return complain(error, badinput);
 
-    // The pointer file is read to its end first, so a fault in it stops the run before any
-    // output is touched; only its change points are kept.
+    // The pointer file is read first, as far as the run goes, so a fault in it stops the run
+    // before any output is touched; only its change points are kept.
     PointerPath path;
     PointerScript pointer = tourpointer;
     if (!options.pointer.empty()) {
-        int keep = options.frames > 0 ? options.frames : INT_MAX;
-        if (!readpointerfile(options.pointer, keep, path, error)) return complain(error, badinput);
+        if (!readpointerfile(options.pointer, options.frames, path, error))
+            return complain(error, badinput);
         pointer = replaying(path);
     }
     int frames = framestorun(options, path.lastframe);
+    // A length given with --frames is the user's word, as the hour's limit on a pointer file
+    // is waived for it; a length the file or the default sets must fit.
+    if (options.frames == 0 && !fits(frames, outputs, error)) return complain(error, badinput);
 
     // Every output is opened before the run, so a path that cannot be written fails now rather
     // than after minutes of work.

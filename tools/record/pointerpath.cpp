@@ -31,6 +31,8 @@ std::vector<std::string_view> words(std::string_view line) {
 
 bool PointerFileReader::add(std::string_view line, std::string& error) {
     ++number;
+    // A byte order mark, as Windows' Notepad writes, is no part of the first line.
+    if (number == 1 && line.substr(0, 3) == "\xef\xbb\xbf") line.remove_prefix(3);
     line = line.substr(0, line.find('#'));
     std::vector<std::string_view> w = words(line);
     if (w.empty()) return true;
@@ -137,14 +139,38 @@ bool readpointerfile(const std::string& path, int frames, PointerPath& out, std:
         error = "cannot read " + shown(path) + ": " + std::strerror(errno);
         return false;
     }
-    PointerFileReader reader(frames);
+    PointerFileReader reader(frames > 0 ? frames : INT_MAX);
+    // The frame the lines last named and the line that first named it, and whether a line past
+    // the run was read: the rest of the file can change nothing then.
+    int seen = -1, since = 0;
+    bool enough = false;
+    auto onward = [&]() {
+        int last = reader.path().lastframe;
+        if (last != seen) {
+            seen = last;
+            since = reader.lines();
+        }
+        std::string where = "line " + std::to_string(reader.lines()) + ": ";
+        if (frames > 0 && last >= frames) {
+            enough = true;
+        } else if (frames <= 0 && last >= longestplay) {
+            error = where + "FRAME " + std::to_string(last) + " is past an hour of play (" +
+                    std::to_string(longestplay) + " frames); give --frames to run that long";
+            return false;
+        } else if (reader.lines() - since > stalled) {
+            error = where + "more than " + std::to_string(stalled) +
+                    " lines in a row name no new frame";
+            return false;
+        }
+        return true;
+    };
     std::string line;
     char buffer[65536];
     bool ok = true;
     std::size_t n;
-    while (ok && (n = std::fread(buffer, 1, sizeof buffer, in)) > 0) {
+    while (ok && !enough && (n = std::fread(buffer, 1, sizeof buffer, in)) > 0) {
         std::string_view chunk(buffer, n);
-        while (ok && !chunk.empty()) {
+        while (ok && !enough && !chunk.empty()) {
             std::size_t end = chunk.find('\n');
             line.append(chunk.substr(0, end));
             if (line.size() > longestline) {
@@ -154,7 +180,7 @@ bool readpointerfile(const std::string& path, int frames, PointerPath& out, std:
                 break;
             }
             if (end == std::string_view::npos) break;
-            ok = reader.add(line, error);
+            ok = reader.add(line, error) && onward();
             line.clear();
             chunk.remove_prefix(end + 1);
         }
@@ -166,7 +192,8 @@ bool readpointerfile(const std::string& path, int frames, PointerPath& out, std:
         error = "cannot read " + shown(path) + ": " + std::strerror(saved);
         return false;
     }
-    if (ok) ok = reader.add(line, error);
+    // What follows the last line break is a line only when it holds something.
+    if (ok && !enough) ok = reader.add(line, error) && (line.empty() || onward());
     if (!ok) {
         error = shown(path) + " " + error;
         return false;

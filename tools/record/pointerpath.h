@@ -62,8 +62,20 @@ constexpr std::size_t longestline = 4096;
 // Parses a whole pointer file given as text; errors as PointerFileReader::add gives them.
 bool parsepointerpath(const std::string& text, PointerPath& out, std::string& error);
 
-// Reads the pointer file at `path` as a stream, keeping the steps before frame `frames`. On a
-// mistake returns false with one line of error text naming the file (and the line, if any).
+// A run the pointer file alone sets the length of is at most an hour of play, 100 frames a
+// second: a longer one is asked for with --frames, not met by a stray line's frame.
+constexpr int longestplay = 360000;
+
+// A frame is named by one line, or a few; past this many lines in a row with no new frame the
+// file is taken for junk rather than read on without end.
+constexpr int stalled = 1000;
+
+// Reads the pointer file at `path` as a stream for a run of `frames` frames (0: to the file's
+// last frame), keeping the steps before that frame. With `frames` given, the reading stops at
+// the first line past the run, which nothing after it can change. Without, a line naming frame
+// longestplay or later is refused. Either way, more than `stalled` lines in a row (blank ones
+// and comments too) that name no new frame are refused. On a mistake returns false with one
+// line of error text naming the file (and the line, if any).
 bool readpointerfile(const std::string& path, int frames, PointerPath& out, std::string& error);
 
 // What frame `frame`'s reads of the pointer give: those of the last step at or before it, or
