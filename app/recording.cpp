@@ -1,7 +1,11 @@
 #include "app/recording.h"
 
+#include <sys/stat.h>
+
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
@@ -20,12 +24,12 @@
 
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
+#include <io.h>
 #include <windows.h>
 #else
 #include <pthread.h>
 #include <signal.h>
 #include <sys/types.h>
-#include <time.h>
 #include <unistd.h>
 #endif
 
@@ -33,119 +37,203 @@ namespace recording {
 namespace {
 
 constexpr auto every = std::chrono::milliseconds(250);
+// How long an ending waits for the writer to write out the rest: a reader that stopped reading
+// (or a file system that stopped answering) must not keep the toy from ending.
+constexpr auto grace = std::chrono::milliseconds(500);
+// The most a pipe takes in one piece, so its reader never sees part of a line.
+#ifdef PIPE_BUF
+constexpr std::size_t wholewrite = PIPE_BUF;
+#else
+constexpr std::size_t wholewrite = 512;
+#endif
 
-// The file and what has gone into it; the writer thread and whoever ends the process take turns
-// under `lock`, which the drawing thread never takes.
+// The file and what has gone into it. Only the writer thread touches the file, and never while
+// holding `lock`, which guards the flags below it: whoever ends the process asks the writer for
+// the rest and waits a little. The drawing thread takes neither.
 struct Session {
     std::mutex lock;
+    std::condition_variable wake;
     OutputFile file;
     std::vector<kit::FrameReads> batch;
     std::string text;
     kit::PointerFileText lines;
+    // Whether the scene line went in when plan made the file.
     bool named = false;
+    // Whether the file is open: a FIFO is only once a reader has come.
+    bool opened = false;
     bool failed = false;
-    bool over = false;
+    bool ending = false;
+    // All written and the file closed, or the recording stopped.
+    bool done = false;
 };
 Session* session = nullptr;
 
 #ifndef _WIN32
 sigset_t held;
+bool holding = false;
 #endif
 
-void stop(const std::string& why) {
-    std::fprintf(stderr, "verlet-toy: cannot write %s: %s; the recording stopped\n",
-                 session->file.name().c_str(), why.c_str());
+// The file names the scene it was played in, so a recorder built with another C library
+// replays the same frames. It is written as soon as the file is the toy's, so no recording is
+// ever empty.
+std::string sceneline() {
+    return std::string("SCENE ") + libraryname(ownlibrary()) + "\n";
+}
+
+void say(const std::string& line) {
+    std::fprintf(stderr, "verlet-toy: %s\n", line.c_str());
     std::fflush(stderr);
-    session->failed = true;
+}
+
+void stop(const std::string& error) {
+    say(error + "; the recording stopped");
     kit::stopreadlog();
-}
-
-// Writes out what the kit has recorded since the last time as whole lines, in one write, so the
-// file always reaches to within a quarter of a second of the session's end. Under the lock.
-void writeout(bool last) {
-    Session& s = *session;
-    if (s.failed || s.over) return;
-    s.batch.clear();
-    s.text.clear();
-    // The file names the scene it was played in, so a recorder built with another C library
-    // replays the same frames.
-    if (!s.named) s.text = std::string("SCENE ") + libraryname(ownlibrary()) + "\n";
-    s.named = true;
-    int ended = kit::takereads(s.batch);
-    s.lines.add(s.batch, ended, s.text);
-    std::FILE* out = s.file.stream();
-    if (!s.text.empty()) {
-#ifndef _WIN32
-        off_t before = lseek(fileno(out), 0, SEEK_CUR);
-#endif
-        errno = 0;
-        std::size_t wrote = std::fwrite(s.text.data(), 1, s.text.size(), out);
-        if (wrote != s.text.size() || std::ferror(out)) {
-            std::string why = errno ? std::strerror(errno) : "the write failed";
-#ifndef _WIN32
-            // A full disk takes part of a line; a file that can be cut goes back to the end of
-            // its last whole line, so what it holds still replays as it was played.
-            std::size_t whole = s.text.rfind('\n', wrote ? wrote - 1 : 0);
-            whole = whole == std::string::npos || wrote == 0 ? 0 : whole + 1;
-            if (before >= 0 && wrote != whole)
-                if (ftruncate(fileno(out), before + static_cast<off_t>(whole)) != 0) errno = 0;
-#endif
-            return stop(why);
-        }
-    }
-    if (!last) return;
-    std::string error;
-    s.over = true;
-    if (!s.file.finish(error)) {
-        std::fprintf(stderr, "verlet-toy: %s\n", error.c_str());
-        std::fflush(stderr);
-        s.failed = true;
-    }
-}
-
-// The window is closing: the rest goes out before the process ends, which says whether the
-// recording failed.
-void closing() {
     std::lock_guard<std::mutex> hold(session->lock);
-    writeout(true);
-    if (session->failed) std::_Exit(1);
+    session->failed = true;
+}
+
+// Writes all of text: to a regular file in one write, which a kill cannot cut; to anything else
+// in pieces of whole lines that a pipe takes whole. False after a failed write, said in one line.
+bool writeall(const std::string& text) {
+    int fd = fileno(session->file.stream());
+    struct stat st;
+    bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+#ifndef _WIN32
+    off_t before = regular ? lseek(fd, 0, SEEK_CUR) : -1;
+#endif
+    std::size_t wrote = 0;
+    std::string why = "the write failed";
+    while (wrote < text.size()) {
+        std::size_t size = text.size() - wrote;
+        if (!regular && size > wholewrite) {
+            std::size_t end = text.rfind('\n', wrote + wholewrite - 1);
+            size = end == std::string::npos || end < wrote ? wholewrite : end + 1 - wrote;
+        }
+        auto n = ::write(fd, text.data() + wrote, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n < 0) why = std::strerror(errno);
+            break;
+        }
+        wrote += static_cast<std::size_t>(n);
+    }
+    if (wrote == text.size()) return true;
+#ifndef _WIN32
+    // A full disk takes part of a line; a file that can be cut goes back to the end of its last
+    // whole line, so what it holds still replays as it was played.
+    std::size_t whole = wrote == 0 ? std::string::npos : text.rfind('\n', wrote - 1);
+    whole = whole == std::string::npos ? 0 : whole + 1;
+    if (before >= 0 && wrote != whole)
+        if (ftruncate(fd, before + static_cast<off_t>(whole)) != 0) errno = 0;
+#endif
+    stop("cannot write " + session->file.name() + ": " + why);
+    return false;
+}
+
+// The writer: opens a FIFO once a reader comes, names the scene at once, then writes out what
+// the kit has recorded every quarter of a second, as whole lines, so the file always reaches to
+// within a quarter of a second of the session's end; until it is asked for the rest.
+void writer() {
+    Session& s = *session;
+#ifndef _WIN32
+    // A reader that went away fails the write with EPIPE, said as any failed write; SIGPIPE
+    // would end the toy without a word.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+#endif
+    std::string error;
+    bool ok = !s.file.waiting() || s.file.waitforreader(error);
+    if (!ok) stop(error);
+    if (ok) {
+        {
+            std::lock_guard<std::mutex> hold(s.lock);
+            s.opened = true;
+        }
+        // An old file is emptied only now, with its lock held and the window up, as '>' would.
+        if (s.file.inplacefile() && !s.named) {
+            int fd = fileno(s.file.stream());
+#ifdef _WIN32
+            ok = _chsize(fd, 0) == 0;
+#else
+            ok = ftruncate(fd, 0) == 0;
+#endif
+            if (!ok) stop("cannot write " + s.file.name() + ": " + std::strerror(errno));
+        }
+        ok = ok && (s.named || writeall(sceneline()));
+    }
+    for (;;) {
+        bool last = false;
+        {
+            std::unique_lock<std::mutex> hold(s.lock);
+            s.wake.wait_for(hold, every, [&] { return s.ending; });
+            last = s.ending;
+        }
+        if (ok) {
+            s.batch.clear();
+            s.text.clear();
+            int ended = kit::takereads(s.batch);
+            s.lines.add(s.batch, ended, s.text);
+            ok = s.text.empty() || writeall(s.text);
+        }
+        if (!last) continue;
+        if (ok && !s.file.finish(error)) {
+            say(error);
+            ok = false;
+        }
+        std::lock_guard<std::mutex> hold(s.lock);
+        s.failed = !ok;
+        s.done = true;
+        s.wake.notify_all();
+        return;
+    }
+}
+
+// Asks the writer for the rest and gives it a moment. True when the whole recording was
+// written; otherwise one line has said what was lost.
+bool finishup() {
+    static std::atomic<bool> begun{false};
+    // The first ending speaks; another (a close during a signal's) waits for it to end the
+    // process.
+    if (begun.exchange(true))
+        for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+    Session& s = *session;
+    std::unique_lock<std::mutex> hold(s.lock);
+    s.ending = true;
+    s.wake.notify_all();
+    if (s.wake.wait_for(hold, grace, [&] { return s.done; })) return !s.failed;
+    say("cannot write " + s.file.name() + ": " +
+        (s.opened ? "it took nothing more for half a second; the end of the recording is lost"
+                  : "nothing opened it for reading; the recording is lost"));
+    return false;
+}
+
+// The window is closing, or the display was lost: the rest goes out first, and status 1 says a
+// recording was not written whole.
+void closing() {
+    if (!finishup()) std::_Exit(1);
 }
 
 #ifndef _WIN32
-// The writer: wakes every quarter of a second, or at once for a signal that ends the program,
-// which it then lets end the program as it would have.
-void writer() {
-    timespec wait{0, std::chrono::nanoseconds(every).count()};
-    for (;;) {
-        int number = sigtimedwait(&held, nullptr, &wait);
-        std::lock_guard<std::mutex> hold(session->lock);
-        if (number <= 0) {
-            writeout(false);
-            continue;
-        }
-        writeout(true);
-        std::signal(number, SIG_DFL);
-        sigset_t one;
-        sigemptyset(&one);
-        sigaddset(&one, number);
-        pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
-        raise(number);
-        std::_Exit(128 + number);
-    }
+// Waits for a signal that ends the program, writes out the rest, then lets the signal end the
+// program as it would have.
+void signalled() {
+    int number = 0;
+    while (number <= 0) number = sigwaitinfo(&held, nullptr);
+    finishup();
+    std::signal(number, SIG_DFL);
+    sigset_t one;
+    sigemptyset(&one);
+    sigaddset(&one, number);
+    pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
+    raise(number);
+    std::_Exit(128 + number);
 }
 #else
-void writer() {
-    for (;;) {
-        std::this_thread::sleep_for(every);
-        std::lock_guard<std::mutex> hold(session->lock);
-        writeout(false);
-    }
-}
-
 // Ctrl-C and closing the console write out the rest, then end the program as before.
 BOOL WINAPI consolestop(DWORD) {
-    std::lock_guard<std::mutex> hold(session->lock);
-    writeout(true);
+    finishup();
     return FALSE;
 }
 #endif
@@ -156,25 +244,47 @@ bool plan(const std::string& path, std::string& error) {
     session = new Session;
     if (!session->file.plan(path, error) || !session->file.checkfolder(error)) return false;
     session->file.writeinplace();
+    // Opened now, so that whatever keeps it from being written (another recording's lock, a
+    // running program's file) is said before the window opens; an old file is not emptied yet.
+    if (!session->file.open(error)) return false;
+    if (session->file.madenew()) {
+        std::string line = sceneline();
+        auto wrote = ::write(fileno(session->file.stream()), line.data(), line.size());
+        if (wrote != static_cast<decltype(wrote)>(line.size())) {
+            error = "cannot write " + session->file.name() + ": " +
+                    (wrote < 0 ? std::strerror(errno) : "the write failed");
+            session->file.discard();
+            return false;
+        }
+        session->named = true;
+    }
 #ifndef _WIN32
     sigemptyset(&held);
-    for (int number : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&held, number);
+    for (int number : {SIGINT, SIGTERM, SIGHUP}) {
+        // A signal the parent ignored (nohup, a background job's SIGINT) stays ignored.
+        struct sigaction now;
+        if (sigaction(number, nullptr, &now) == 0 && now.sa_handler == SIG_IGN) continue;
+        sigaddset(&held, number);
+        holding = true;
+    }
     pthread_sigmask(SIG_BLOCK, &held, nullptr);
 #endif
     return true;
 }
 
-bool start(std::string& error) {
-    if (!session->file.open(error)) return false;
-    // Unbuffered, so each batch of whole lines is one write and a kill never cuts a line.
-    std::setvbuf(session->file.stream(), nullptr, _IONBF, 0);
+void abandon() {
+    session->file.discard();
+}
+
+void start() {
     kit::startreadlog();
     kit::atclose(closing);
 #ifdef _WIN32
     SetConsoleCtrlHandler(consolestop, TRUE);
+#else
+    if (holding) std::thread(signalled).detach();
 #endif
     std::thread(writer).detach();
-    return true;
 }
 
 }  // namespace recording

@@ -10,7 +10,8 @@
 
 namespace {
 
-// Exit statuses beyond the kit's own (0 closed, 1 no window): 2 for bad options.
+// Exit statuses beyond the kit's own (0 closed, 1 no window or lost display) and the
+// recording's (1 not all written): 2 for bad options, always before the window opens.
 constexpr int badinput = 2;
 
 int complain(const std::string& message, int status) {
@@ -36,7 +37,9 @@ int main(int argc, char** argv) {
     // Without a window the first drawing call says so and ends the program, and the file is
     // left as it was.
     kit::identify(toyidentity());
-    if (openwindow() == 0 && recorded && !recording::start(error)) return complain(error, badinput);
+    bool windowed = openwindow() == 0;
+    if (recorded && windowed) recording::start();
+    if (recorded && !windowed) recording::abandon();
     Circles circles = startscene();
     run(circles, nullptr, endless, nullptr);
 }

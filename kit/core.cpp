@@ -25,7 +25,7 @@
 //   screen without any call of the program's own;
 // - a close request ends the process with status 0 (after the program's close hook, if any), or
 //   is ignored when closeflag is false;
-// - a lost display ends it with one error line and status 1.
+// - a lost display ends it with one error line and status 1 (after the close hook).
 // Only the tiles whose pixels changed are published into the slot and shown.
 namespace {
 
@@ -407,6 +407,8 @@ void atclose(void (*hook)()) {
     if (reported.exchange(true))
         for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
     reporterror(reason.c_str());
+    // The program finishes what it must, as on a close; it may end the process itself.
+    if (auto hook = closehook.load()) hook();
     std::_Exit(1);
 }
 

@@ -200,6 +200,9 @@ bool OutputFile::plan(const std::string& path, std::string& error) {
     struct stat st;
     exists = stat(target.c_str(), &st) == 0;
     regular = !exists || S_ISREG(st.st_mode);
+#ifndef _WIN32
+    fifo = exists && S_ISFIFO(st.st_mode);
+#endif
     mode = exists ? st.st_mode & 07777 : 0;
     if (exists && S_ISDIR(st.st_mode)) return fail("it is a directory", error);
     std::size_t slash = target.find_last_of(separators);
@@ -268,10 +271,44 @@ bool OutputFile::open(std::string& error) {
         if (fd >= 0) _setmode(fd, _O_BINARY);
 #endif
     } else if (exists && !regular) {
-        fd = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_BINARY);
+        int nowait = 0;
+#ifndef _WIN32
+        // A FIFO nobody reads would hold this thread until someone does.
+        if (fifo && inplacewrite) nowait = O_NONBLOCK;
+#endif
+        fd = ::open(target.c_str(), O_WRONLY | nowait | O_NOCTTY | O_CLOEXEC | O_BINARY);
+        if (fd < 0 && nowait && errno == ENXIO) {
+            readerless = true;
+            return true;
+        }
+#ifndef _WIN32
+        // Written with ordinary writes from here on.
+        if (fd >= 0 && nowait) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+#endif
     } else if (inplacewrite) {
-        fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC | O_BINARY,
+        // Not emptied here: another program's lock must be seen first, and the caller empties it
+        // only once it has something to write.
+        fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC | O_BINARY,
                     newfile);
+        made = fd >= 0;
+        if (fd < 0 && errno == EEXIST)
+            fd = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_BINARY);
+#ifndef _WIN32
+        struct flock whole;
+        std::memset(&whole, 0, sizeof whole);
+        whole.l_type = F_WRLCK;
+        whole.l_whence = SEEK_SET;
+        // A file system without locks takes the file unlocked, as editors do.
+        if (fd >= 0 && fcntl(fd, F_SETLK, &whole) != 0 && errno != ENOLCK && errno != EINVAL) {
+            int saved = errno;
+            close(fd);
+            if (made) unlink(target.c_str());
+            made = false;
+            if (saved == EACCES || saved == EAGAIN)
+                return fail("another program is writing it (it is locked)", error);
+            return fail(std::strerror(saved), error);
+        }
+#endif
     } else {
 #ifdef O_TMPFILE
         fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
@@ -295,6 +332,22 @@ bool OutputFile::open(std::string& error) {
     int saved = errno;
     if (fd >= 0) close(fd);
     return fail(std::strerror(saved), error);
+}
+
+bool OutputFile::waitforreader(std::string& error) {
+    int fd = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_BINARY);
+    if (fd >= 0) file = fdopen(fd, "wb");
+    if (file) return true;
+    int saved = errno;
+    if (fd >= 0) close(fd);
+    return fail(std::strerror(saved), error);
+}
+
+void OutputFile::discard() {
+    if (file) std::fclose(file);
+    file = nullptr;
+    if (made) std::remove(target.c_str());
+    made = false;
 }
 
 bool OutputFile::finish(std::string& error) {

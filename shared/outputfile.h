@@ -42,9 +42,11 @@ public:
     // folder, the name's length, a read-only file. False with one line of error text.
     bool plan(const std::string& path, std::string& error);
     const FileId& id() const { return identity; }
-    // Writes a regular file (or a new one) in place rather than through a temporary, emptied
-    // when opened as a shell's '>' would, so that what was written is there under its name
-    // even after a kill: for a live recording. Call after plan.
+    // Writes a regular file (or a new one) in place rather than through a temporary, so that
+    // what was written is there under its name even after a kill: for a live recording. Call
+    // after plan. open then takes a lock on such a file, refused while another program holds
+    // one, and leaves it as it was until the caller empties it (inplacefile); and a FIFO that
+    // nobody reads yet is not waited for (waitforreader).
     void writeinplace() { inplacewrite = true; }
     // Whether the folder takes a new file where the path names none yet, for an output opened
     // well after it was planned. False with one line of error text.
@@ -56,6 +58,16 @@ public:
     // Opens it, making the temporary where there is one.
     bool open(std::string& error);
     std::FILE* stream() { return file; }
+    // A regular file open() took by its name in place: locked, and not emptied yet.
+    bool inplacefile() const { return file && inplacewrite && regular && descriptor < 0; }
+    // Whether open() found a FIFO with no reader and left it unopened.
+    bool waiting() const { return !file && readerless; }
+    // Opens that FIFO, waiting for as long as it takes a reader to come.
+    bool waitforreader(std::string& error);
+    // Whether open() made the file, which did not exist.
+    bool madenew() const { return made; }
+    // Closes it, and removes a file that open() made, as if it had never been opened.
+    void discard();
     // Whether a write has failed so far.
     bool failed() const { return file && std::ferror(file); }
     // Flushes; an output written straight is closed and then in place.
@@ -89,4 +101,8 @@ private:
     std::FILE* file = nullptr;
     bool done = false;
     bool inplacewrite = false;
+    bool fifo = false;
+    bool readerless = false;
+    // Whether open() made the file, for discard().
+    bool made = false;
 };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <thread>
@@ -8,6 +9,7 @@
 
 #include "app/scene.h"
 #include "kit/backend.h"
+#include "kit/closing.h"
 #include "kit/graphics.h"
 #include "kit/picture.h"
 #include "tests/fake_backend.h"
@@ -401,6 +403,18 @@ TEST(KitRulesTest, LostDisplayEndsWithOneErrorLineAndStatusOne) {
             kit::lostdisplay("the connection to the display :5 was lost");
         },
         testing::ExitedWithCode(1), "^Error: the connection to the display :5 was lost\n$");
+}
+
+// A lost display lets the program finish what it must, as a close would (the toy writes out its
+// recording): the close hook runs after the error line, and the status stays 1.
+TEST(KitRulesTest, LostDisplayRunsTheCloseHookAfterItsLine) {
+    EXPECT_EXIT(
+        {
+            kit::atclose([] { std::fputs("the hook ran\n", stderr); });
+            kit::lostdisplay("the connection to the display :5 was lost");
+        },
+        testing::ExitedWithCode(1),
+        "^Error: the connection to the display :5 was lost\nthe hook ran\n$");
 }
 
 }  // namespace

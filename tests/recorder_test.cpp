@@ -573,11 +573,26 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(EndCase{"last_line", "0 400 300\n12 0 0\n", {}, 13},
                     EndCase{"long_form_last", "0 1 1\n5 1 1 2 2 # moved\n\n", {}, 6},
                     EndCase{"repeated_last_frame", "0 1 1\n7 1 1\n7 3 3\n", {}, 8},
-                    EndCase{"frame_zero_only", "0 5 5\n", {}, 1}, EndCase{"empty", "", {}, 600},
-                    EndCase{"comments_only", "# nothing yet\n", {}, 600},
+                    EndCase{"frame_zero_only", "0 5 5\n", {}, 1},
+                    EndCase{"empty_frames_given", "", {"--frames", "600"}, 600},
+                    EndCase{"comments_only_frames_given", "# nothing yet\n", {"--frames", "9"}, 9},
                     EndCase{"frames_cut_short", "0 400 300\n12 0 0\n", {"--frames", "3"}, 3},
                     EndCase{"frames_beyond", "0 400 300\n12 0 0\n", {"--frames", "20"}, 20}),
     [](const testing::TestParamInfo<EndCase>& i) { return i.param.name; });
+
+// A file that names no frame was never played, such as a recording killed before its first
+// line of frames: without --frames it is refused with one line, and nothing is written.
+TEST(RecorderPointerNoFrame, RefusedWithOneLine) {
+    for (const char* file : {"", "# nothing yet\n\n", "SCENE glibc\n"}) {
+        TempDir dir;
+        dir.write("p.txt", file);
+        Result r = record({"--pointer", "p.txt", "--trace", "t.csv"}, dir.path);
+        EXPECT_EQ(r.status, 2) << "'" << file << "'";
+        EXPECT_EQ(r.err, "verlet-toy-record: p.txt names no frame: nothing was recorded in it\n")
+            << "'" << file << "'";
+        EXPECT_EQ(dir.names(), std::set<std::string>{"p.txt"}) << "'" << file << "'";
+    }
+}
 
 // ---- Progress ----------------------------------------------------------------------------
 

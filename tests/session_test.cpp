@@ -3,6 +3,7 @@
 // screenshot, the window closed by the window manager's request; then the recorder, given the
 // file, draws that screenshot's frame pixel for pixel. Recordings stopped by signals replay too.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
 #include <signal.h>
@@ -114,11 +115,15 @@ protected:
     // The toy recording into `file`, started in the scratch folder, and its framed window.
     Child* toy(const std::string& file, const std::string& stdoutpath = "") {
         Launch how;
+        how.stdoutpath = stdoutpath;
+        return launch(TOY, {"--record", file}, how);
+    }
+
+    // A program that starts the toy, started in the scratch folder, and the toy's window.
+    Child* launch(const std::string& program, const std::vector<std::string>& args, Launch how) {
         how.env = server.environment();
         how.dir = scratch.path;
-        how.stdoutpath = stdoutpath;
-        children.push_back(
-            std::make_unique<Child>(TOY, std::vector<std::string>{"--record", file}, how));
+        children.push_back(std::make_unique<Child>(program, args, how));
         Child* t = children.back().get();
         eventually([&] { return (w = screen->find(bgi)) != 0; }, patience);
         if (!w) return t;
@@ -407,5 +412,208 @@ INSTANTIATE_TEST_SUITE_P(
         FileKind{"stdout", nullptr, "-", "out.txt", "out.txt"},
         FileKind{"dev_stdout", nullptr, "/dev/stdout", "out.txt", "out.txt"}),
     [](const testing::TestParamInfo<FileKind>& i) { return i.param.name; });
+
+// ---- Readers that stop, never come or go away; other programs ----------------------------
+
+// How soon a toy whose recording is stuck must end after the close or the signal: it gives its
+// writer half a second, and a loaded machine takes its time to deliver the request and the exit.
+// A stuck toy never ends at all.
+constexpr auto promptly = 5s;
+
+// A pipe already full whose reader never reads, as when `verlet-toy --record - | less` sits on a
+// screenful: the toy's first write to it blocks for good.
+struct StuckPipe {
+    int ends[2] = {-1, -1};
+    StuckPipe() {
+        if (pipe2(ends, O_CLOEXEC) != 0) return;
+        fcntl(ends[1], F_SETPIPE_SZ, 4096);
+        fcntl(ends[1], F_SETFL, O_NONBLOCK);
+        while (write(ends[1], "#", 1) == 1) {
+        }
+        // The toy gets the pipe as it would from a shell, with blocking writes.
+        fcntl(ends[1], F_SETFL, 0);
+    }
+    ~StuckPipe() {
+        for (int fd : ends)
+            if (fd >= 0) close(fd);
+    }
+};
+
+struct Stuck {
+    const char* name;
+    bool fifo;   // a FIFO nobody opens, else standard output on a full pipe
+    int signal;  // 0: the window is closed
+    const char* status;
+    const char* said;
+};
+
+void PrintTo(const Stuck& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SessionStuck : public SessionTest, public testing::WithParamInterface<Stuck> {};
+
+// A recording that cannot go anywhere never holds the toy: a close or a signal ends it at once,
+// with one line saying what was lost, and a close with status 1 since not all was written.
+TEST_P(SessionStuck, EndsPromptlyAndSaysWhatWasLost) {
+    const Stuck& c = GetParam();
+    StuckPipe stuck;
+    ASSERT_GE(stuck.ends[1], 0) << std::strerror(errno);
+    Launch how;
+    if (c.fifo) {
+        ASSERT_EQ(mkfifo((scratch / "p").c_str(), 0600), 0) << std::strerror(errno);
+    } else {
+        how.stdoutfd = stuck.ends[1];
+    }
+    Child* t = launch(TOY, {"--record", c.fifo ? "p" : "-"}, how);
+    ASSERT_NE(w, 0u) << "no window; " << t->err();
+    for (int x = 0; x < width; x += 50) to(x, x * 3 / 4, 10ms);
+    // Still playing meanwhile.
+    EXPECT_TRUE(screen->ping(w, patience));
+    if (c.signal)
+        t->signal(c.signal);
+    else
+        ASSERT_TRUE(screen->close(w));
+    auto status = t->wait(promptly);
+    ASSERT_TRUE(status.has_value()) << "still running " << promptly.count() << " s after the "
+                                    << (c.signal ? "signal" : "close request");
+    EXPECT_EQ(describe(*status), c.status) << t->err();
+    EXPECT_EQ(t->err(), c.said);
+}
+
+const char* const pipelost =
+    "verlet-toy: cannot write standard output: it took nothing more for half a second; the end "
+    "of the recording is lost\n";
+const char* const fifolost =
+    "verlet-toy: cannot write p: nothing opened it for reading; the recording is lost\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Readers, SessionStuck,
+    testing::Values(Stuck{"full_pipe_closed", false, 0, "exit status 1", pipelost},
+                    Stuck{"full_pipe_SIGTERM", false, SIGTERM, "signal 15", pipelost},
+                    Stuck{"unread_fifo_closed", true, 0, "exit status 1", fifolost},
+                    Stuck{"unread_fifo_SIGTERM", true, SIGTERM, "signal 15", fifolost}),
+    [](const testing::TestParamInfo<Stuck>& i) { return i.param.name; });
+
+// A FIFO whose reader comes once the window is up gets the whole session, from the scene line
+// and frame 0 on: nothing played before the reader came is lost.
+TEST_F(SessionTest, FifoGetsTheWholeSessionOnceItsReaderComes) {
+    ASSERT_EQ(mkfifo((scratch / "p").c_str(), 0600), 0) << std::strerror(errno);
+    Child* t = toy("p");
+    ASSERT_NE(w, 0u) << "no window; " << t->err();
+    for (int x = 0; x < width; x += 50) to(x, 300, 10ms);
+    int fd = open((scratch / "p").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(fd, 0) << std::strerror(errno);
+    for (int x = 0; x < width; x += 50) to(x, 100, 10ms);
+    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(screen->close(w));
+    auto status = t->wait(patience);
+    ASSERT_TRUE(status.has_value()) << "still running after the close request";
+    EXPECT_EQ(describe(*status), "exit status 0") << t->err();
+    EXPECT_EQ(t->err(), "");
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+    close(fd);
+    FileShape shape = shapeof(text);
+    EXPECT_TRUE(shape.whole) << text;
+    EXPECT_EQ(text.rfind("SCENE glibc\n0 ", 0), 0u) << text;
+    EXPECT_GT(shape.lastframe, 50) << text;
+    scratch.write("s.txt", text);
+    std::string err;
+    EXPECT_EQ(recorder({"--pointer", "s.txt", "--png", "last.png"}, &err), 0) << err;
+}
+
+// A reader that went away (`verlet-toy --record - | head -c 40`): one line, the toy plays on,
+// and closing then ends it with status 1.
+TEST_F(SessionTest, ClosedPipeSaysSoAndPlaysOn) {
+    int ends[2];
+    ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0) << std::strerror(errno);
+    close(ends[0]);
+    Launch how;
+    how.stdoutfd = ends[1];
+    Child* t = launch(TOY, {"--record", "-"}, how);
+    close(ends[1]);
+    ASSERT_NE(w, 0u) << "no window; " << t->err();
+    const std::string said =
+        "verlet-toy: cannot write standard output: Broken pipe; the recording stopped\n";
+    EXPECT_TRUE(eventually([&] { return t->err() == said || t->wait(0ms); }, patience)) << t->err();
+    for (int x = 0; x < width; x += 50) to(x, 300, 10ms);
+    auto ended = t->wait(0ms);
+    ASSERT_FALSE(ended.has_value()) << describe(*ended);
+    EXPECT_TRUE(screen->ping(w, patience));
+    ASSERT_TRUE(screen->close(w));
+    auto status = t->wait(patience);
+    ASSERT_TRUE(status.has_value()) << "still running after the close request";
+    EXPECT_EQ(describe(*status), "exit status 1");
+    EXPECT_EQ(t->err(), said);
+}
+
+// Started with hang-ups and interrupts ignored (nohup, a background job), the toy keeps them
+// ignored while it records, as it does without --record.
+TEST_F(SessionTest, SignalsItsParentIgnoredStayIgnored) {
+    Child* t = launch("/bin/sh", {"-c", "trap '' HUP INT; exec \"$0\" --record s.txt", TOY}, {});
+    ASSERT_NE(w, 0u) << "no window; " << t->err();
+    for (int x = 0; x < width; x += 50) to(x, 300, 10ms);
+    for (int number : {SIGHUP, SIGINT}) {
+        t->signal(number);
+        auto ended = t->wait(1s);
+        ASSERT_FALSE(ended.has_value()) << strsignal(number) << " ended it: " << describe(*ended);
+    }
+    EXPECT_TRUE(screen->ping(w, patience));
+    ASSERT_TRUE(screen->close(w));
+    auto status = t->wait(patience);
+    ASSERT_TRUE(status.has_value()) << "still running after the close request";
+    EXPECT_EQ(describe(*status), "exit status 0") << t->err();
+    EXPECT_EQ(t->err(), "");
+    std::string err;
+    EXPECT_EQ(recorder({"--pointer", "s.txt", "--png", "last.png"}, &err), 0) << err;
+}
+
+// A second toy recording into the file the first one records into is refused before its window
+// opens, and the first one's recording stays whole.
+TEST_F(SessionTest, SecondToyIntoTheSameFileIsRefused) {
+    Child* first = toy("s.txt");
+    ASSERT_NE(w, 0u) << "no window; " << first->err();
+    for (int x = 0; x < width; x += 50) to(x, 300, 10ms);
+    Launch how;
+    how.env = server.environment();
+    how.dir = scratch.path;
+    Child second(TOY, {"--record", "s.txt"}, how);
+    auto refused = second.wait(20s);
+    ASSERT_TRUE(refused.has_value()) << "the second toy runs";
+    EXPECT_EQ(describe(*refused), "exit status 2");
+    EXPECT_EQ(second.err(),
+              "verlet-toy: cannot write s.txt: another program is writing it (it is locked)\n");
+    for (int x = 0; x < width; x += 50) to(x, 100, 10ms);
+    ASSERT_TRUE(screen->close(w));
+    auto status = first->wait(patience);
+    ASSERT_TRUE(status.has_value()) << "still running after the close request";
+    EXPECT_EQ(describe(*status), "exit status 0") << first->err();
+    std::string err;
+    EXPECT_EQ(recorder({"--pointer", "s.txt", "--png", "last.png"}, &err), 0) << err;
+}
+
+// A toy killed as soon as its window shows leaves a file that names its scene, never an empty
+// one; the recorder replays it, or with no frame in it yet refuses it, rather than invent six
+// seconds that were never played.
+TEST_F(SessionTest, KilledAtOnceLeavesTheSceneLine) {
+    Child* t = toy("s.txt");
+    ASSERT_NE(w, 0u) << "no window; " << t->err();
+    t->signal(SIGKILL);
+    ASSERT_TRUE(t->wait(patience).has_value());
+    std::string text = slurp(scratch / "s.txt");
+    EXPECT_EQ(text.rfind("SCENE glibc\n", 0), 0u) << "'" << text << "'";
+    FileShape shape = shapeof(text);
+    EXPECT_TRUE(shape.whole) << text;
+    std::string err;
+    int replayed = recorder({"--pointer", "s.txt", "--png", "last.png"}, &err);
+    if (shape.lastframe >= 0) {
+        EXPECT_EQ(replayed, 0) << err;
+    } else {
+        EXPECT_EQ(replayed, 2);
+        EXPECT_EQ(err, "verlet-toy-record: s.txt names no frame: nothing was recorded in it\n");
+    }
+}
 
 }  // namespace

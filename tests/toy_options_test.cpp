@@ -2,11 +2,13 @@
 // standard output; every mistake is one line and status 2 before any window is tried; a
 // recording whose window never opened leaves its file as it was.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -163,6 +165,37 @@ TEST(ToyRecordFile, ReadOnlyIsRefused) {
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "verlet-toy: cannot write ro.txt: Permission denied\n");
     EXPECT_EQ(slurp(dir / "ro.txt"), "old\n");
+}
+
+// A file another program holds a lock on (another toy recording into it) is refused before any
+// window is tried, and left as it was, so two sessions never mix in one file.
+TEST(ToyRecordFile, LockedFileIsRefusedBeforeTheWindow) {
+    TempDir dir;
+    std::ofstream(dir / "s.txt") << "0 1 2\n";
+    int fd = open((dir / "s.txt").c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    struct flock whole;
+    std::memset(&whole, 0, sizeof whole);
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    ASSERT_EQ(fcntl(fd, F_SETLK, &whole), 0) << std::strerror(errno);
+    Ran r = toy({"--record", "s.txt"}, dir.path);
+    close(fd);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err,
+              "verlet-toy: cannot write s.txt: another program is writing it (it is locked)\n");
+    EXPECT_EQ(slurp(dir / "s.txt"), "0 1 2\n");
+}
+
+// A file that cannot be opened for writing, such as the running program's own, is refused with
+// status 2 before any window is tried, as the manual has it for every status 2.
+TEST(ToyRecordFile, BusyFileIsRefusedBeforeTheWindow) {
+    TempDir dir;
+    std::string program = dir / "verlet-toy";
+    fs::copy_file(TOY, program);
+    Ran r = toy({"--record", "./verlet-toy"}, dir.path, program);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "verlet-toy: cannot write ./verlet-toy: Text file busy\n");
 }
 
 // With no window the toy fails as it always has, and the file it would have recorded into is

@@ -216,6 +216,11 @@ int record(const RecorderOptions& options) {
     if (!options.pointer.empty()) {
         if (!readpointerfile(options.pointer, options.frames, path, error))
             return complain(error, badinput);
+        // A file that names no frame was never played (a recording killed in its first
+        // moments), so it says nothing of how far to run.
+        if (options.frames <= 0 && path.lastframe < 0)
+            return complain(shown(options.pointer) + " names no frame: nothing was recorded in it",
+                            badinput);
         pointer = replaying(path);
     }
     int frames = framestorun(options, path.lastframe);
