@@ -191,7 +191,8 @@ void describe(const char* title, int left, int top, int width, int height) {
     hints->input = True;
     hints->initial_state = NormalState;
     XClassHint* classhint = XAllocClassHint();
-    std::string name = "kit-window";
+    // Until the program names itself, its file's name, as window managers would guess it.
+    std::string name = program_invocation_short_name;
     classhint->res_name = name.data();
     classhint->res_class = name.data();
     XSetWMProperties(display, window, nullptr, nullptr, nullptr, 0, size, hints, classhint);

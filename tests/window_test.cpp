@@ -195,6 +195,28 @@ TEST_F(WindowTest, ShowsThePictureAndFollowsThePointer) {
     }
 }
 
+// SDL_VIDEODRIVER=x11 puts the window on SDL, the other desktop back end, through SDL's own X
+// driver: the same picture, the same pointer, the same close.
+TEST_F(WindowTest, SdlDriverNamedShowsThePictureFollowsThePointerAndCloses) {
+    std::vector<std::string> env = server.environment();
+    env.push_back("SDL_VIDEODRIVER=x11");
+    children.push_back(std::make_unique<Child>(PROBE, std::vector<std::string>{"follow"}, env));
+    Child& probe = *children.back();
+    Window w = probewindow(probe);
+    ASSERT_NE(w, 0u) << probe.err();
+    const int points[][2] = {{123, 456}, {799, 599}, {400, 300}};
+    for (auto [x, y] : points) {
+        SCOPED_TRACE("pointer at (" + std::to_string(x) + ", " + std::to_string(y) + ")");
+        screen->movepointer(x, y);
+        EXPECT_EQ(waitfor(w, followpicture(x, y)), "same");
+    }
+    ASSERT_TRUE(screen->close(w)) << "the window does not take close requests";
+    auto status = probe.wait(patience);
+    ASSERT_TRUE(status.has_value()) << "still running after the close request";
+    EXPECT_EQ(describe(*status), "exit status 0") << probe.err();
+    EXPECT_EQ(probe.err(), "");
+}
+
 // A window that passes over the toy's and goes leaves nothing behind, though the picture under
 // it did not change and no frame shows it again.
 TEST_F(WindowTest, ShowsThePictureAgainOnceUncovered) {
