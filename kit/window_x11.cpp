@@ -231,15 +231,22 @@ bool awaitmap(int ms) {
     }
 }
 
-// A window manager puts a frame around the window once it maps; the caller gave the frame's
-// corner, so the window asks to be moved there, which window managers take as the frame's place
-// for a window that keeps its corner (north-west gravity).
+// A window manager puts a frame around the window once it maps, and the caller gave the frame's
+// corner. Where the frame is elsewhere, the window asks to be moved there, which window managers
+// take as the frame's place for a window that keeps its corner (north-west gravity).
 void placeframe(int left, int top) {
-    Window root = 0, parent = 0, *children = nullptr;
+    Window at = window.load(), root = 0, parent = 0, *children = nullptr;
     unsigned int count = 0;
-    if (!XQueryTree(display, window, &root, &parent, &children, &count)) return;
-    if (children) XFree(children);
-    if (parent != root) XMoveWindow(display, window, left, top);
+    // The frame is the top-level window that holds ours.
+    while (XQueryTree(display, at, &root, &parent, &children, &count)) {
+        if (children) XFree(children);
+        if (parent == root) break;
+        at = parent;
+    }
+    if (at == window.load()) return;
+    XWindowAttributes frame{};
+    if (XGetWindowAttributes(display, at, &frame) && (frame.x != left || frame.y != top))
+        XMoveWindow(display, window, left, top);
 }
 
 void stopshared() {
