@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/commandline.h"
+#include "app/identity.h"
 #include "app/recording.h"
 #include "app/run.h"
 #include "app/scene.h"
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
     if (recorded && !recording::plan(options.record, error)) return complain(error, badinput);
     // Without a window the first drawing call says so and ends the program, and the file is
     // left as it was.
+    kit::identify(toyidentity());
     if (openwindow() == 0 && recorded && !recording::start(error)) return complain(error, badinput);
     Circles circles = startscene();
     run(circles, nullptr, endless, nullptr);

@@ -1,9 +1,12 @@
+#include "kit/core.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -12,15 +15,13 @@
 
 #include "kit/backend.h"
 #include "kit/closing.h"
-#include "kit/core.h"
 #include "kit/readlog.h"
-#include "kit/state.h"
 
 // The kit's face, once for every back end, and every rule of the kit:
 // - one window at a time, of a positive size;
 // - the window shows whole frames: delay publishes the finished frame into the frame slot, and
-//   the window thread takes it from there, so a frame being drawn is never shown;
-// - after stalems with no delay the window shows the live picture, so drawing reaches the
+//   whoever shows it (Shows) takes it from there, so a frame being drawn is never shown;
+// - after stale with no delay the window thread shows the live picture, so drawing reaches the
 //   screen without any call of the program's own;
 // - a close request ends the process with status 0 (after the program's close hook, if any), or
 //   is ignored when closeflag is false;
@@ -30,18 +31,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-enum class Phase { starting, up, failed };
+// How long the window keeps showing the frame of the last delay before it shows the picture as
+// it is being drawn, and how often it shows that live picture afterwards.
+constexpr auto stale = std::chrono::milliseconds(100);
+constexpr auto live = std::chrono::milliseconds(10);
 
-// The handshake between initwindow and the window thread it starts.
-struct Opening {
-    std::mutex lock;
-    std::condition_variable done;
-    Phase phase = Phase::starting;
-    std::string error;
-};
-Opening opening;
-
-// The frame slot and the window thread's timing; guarded by kit::picturelock().
+// The frame slot and the window thread's timing.
 struct Slot {
     // What the window should show, the frame of the last delay or the live picture, as the
     // picture's tile masks.
@@ -54,8 +49,28 @@ struct Slot {
     // The tiles the picture may have changed; kept to spare an allocation per frame.
     std::vector<int> fresh;
 };
+
+// The picture the drawing calls draw on (null while none is open) and the frame slot, under one
+// lock, so a window thread may read them while the program draws.
+std::mutex picturelock;
+std::unique_ptr<Picture> current;
 Slot slot;
 
+enum class Phase { starting, up, failed };
+
+// The handshake between initwindow and the window thread it starts.
+struct Opening {
+    std::mutex lock;
+    std::condition_variable done;
+    Phase phase = Phase::starting;
+    std::string error;
+};
+Opening opening;
+
+// The back end being opened or open; set on the program's thread before any window thread starts.
+const kit::Backend* chosen = nullptr;
+// Who shows the frames; set before initwindow returns.
+kit::Shows shows = kit::Shows::nothing;
 std::thread windowthread;
 bool windowup = false;
 std::atomic<bool> closeends{true};
@@ -63,14 +78,21 @@ std::atomic<void (*)()> closehook{nullptr};
 // Set while the window thread waits with no time limit for lack of news: the next drawing call
 // wakes it, so a picture drawn long after the last delay still reaches the screen.
 std::atomic<bool> sleeping{false};
-// Whether the program's thread shows its frames and takes the pointer's motion itself; set
-// before initwindow returns.
-bool programshows = false;
+
+void reporterror(const char* reason) {
+    std::fprintf(stderr, "Error: %s\n", reason);
+    std::fflush(stderr);
+}
+
+[[noreturn]] void nowindow() {
+    reporterror("Drawing operation was attempted when there was no current window.");
+    std::_Exit(1);
+}
 
 // Brings the slot up to the picture in the tiles the picture changed, and lists for the window
 // the tiles that now differ from what it shows. True when there are any. Most tiles a frame
 // draws on hold what they held the frame before (a circle at rest), and comparing masks spares
-// the window copying and showing them.
+// the window copying and showing them. The caller holds picturelock.
 bool publish(Picture& picture) {
     if (!picture.hasnews()) return false;
     picture.takechanges(slot.fresh);
@@ -169,11 +191,11 @@ int millisecondsuntil(Clock::time_point when, Clock::time_point now) {
 }
 
 // What the window shows and how it came to show it; guarded by showlock. Either thread may show
-// a frame: the program's own at each delay when the back end allows it, which spares waking the
+// a frame: the program's own at each delay when the back end lets it, which spares waking the
 // window thread every frame, else the window thread.
 struct Screen {
     int width = 0, height = 0, cols = 0, rows = 0;
-    // What the window shows: the back end's own buffer when it offers one, else own.
+    // What the window shows: the back end's own pixel buffer when it offers one, else own.
     std::vector<std::uint32_t> own;
     std::uint32_t* onscreen = nullptr;
     Gathering gathering;
@@ -204,7 +226,7 @@ bool show(Before before) {
     if (s.closed) return false;
     s.rects.clear();
     s.tiles.clear();
-    std::uint32_t* target = kit::backend::canvas(s.width, s.height);
+    std::uint32_t* target = chosen->pixelbuffer ? chosen->pixelbuffer(s.width, s.height) : nullptr;
     if (!target) {
         if (s.own.empty()) s.own.assign(static_cast<std::size_t>(s.width) * s.height, 0);
         target = s.own.data();
@@ -212,7 +234,7 @@ bool show(Before before) {
     bool unknown = target != s.onscreen;
     s.onscreen = target;
     {
-        std::lock_guard<std::mutex> hold(kit::picturelock());
+        std::lock_guard<std::mutex> hold(picturelock);
         if (slot.stopping) return false;
         before(Clock::now());
         if (unknown) {
@@ -230,8 +252,8 @@ bool show(Before before) {
         slot.pending.clear();
     }
     if (!s.rects.empty())
-        kit::backend::present(s.onscreen, s.width, s.height, s.rects.data(),
-                              static_cast<int>(s.rects.size()));
+        chosen->present(s.onscreen, s.width, s.height, s.rects.data(),
+                        static_cast<int>(s.rects.size()));
     return true;
 }
 
@@ -240,13 +262,11 @@ void showagain() {
     std::lock_guard<std::mutex> hold(showlock);
     if (!screen.onscreen || screen.closed) return;
     kit::Rect all{0, 0, screen.width, screen.height};
-    kit::backend::present(screen.onscreen, screen.width, screen.height, &all, 1);
+    chosen->present(screen.onscreen, screen.width, screen.height, &all, 1);
 }
 
 // The window thread's loop: show what is new, then wait for events, a frame or a deadline.
 void serve() {
-    const auto stale = std::chrono::milliseconds(kit::stalems);
-    const auto live = std::chrono::milliseconds(kit::livems);
     Clock::time_point lastlive{};
     for (;;) {
         int timeout = -1;
@@ -254,7 +274,7 @@ void serve() {
         {
             std::lock_guard<std::mutex> hold(showlock);
             bool up = show([&](Clock::time_point now) {
-                Picture* picture = kit::picture();
+                Picture* picture = current.get();
                 stalled = now - slot.lastdelay > stale;
                 if (picture && stalled && picture->hasnews() && now - lastlive >= live) {
                     publish(*picture);
@@ -272,42 +292,75 @@ void serve() {
             if (!up) return;
         }
         // While the program delays, its own thread takes the pointer's motion after each pause.
-        bool motion = stalled || !programshows;
-        kit::backend::Event e = kit::backend::wait(timeout, motion);
+        bool motion = stalled || shows != kit::Shows::programthread;
+        kit::Event e = chosen->wait(timeout, motion);
         sleeping.store(false);
         // Closing ends the process at once, wherever the program is; no destructor may run
         // under a program that is still drawing, so none runs.
-        if (e == kit::backend::Event::close && closeends.load()) {
+        if (e == kit::Event::close && closeends.load()) {
             if (auto hook = closehook.load()) hook();
             std::_Exit(0);
         }
-        if (e == kit::backend::Event::uncovered) showagain();
+        if (e == kit::Event::uncovered) showagain();
     }
 }
 
+// The window thread: opens the window, serves it until the program ends, and closes it.
 void run(std::string title, int left, int top, int width, int height) {
-    std::string failure = kit::backend::open(title.c_str(), left, top, width, height);
+    std::string failure = chosen->open(title.c_str(), left, top, width, height);
     if (!failure.empty()) {
         announce(Phase::failed, failure);
         return;
     }
-    programshows = kit::backend::programshows();
+    shows = chosen->shows;
     startscreen(width, height);
     announce(Phase::up);
     serve();
     std::lock_guard<std::mutex> hold(showlock);
     screen.closed = true;
-    kit::backend::close();
+    if (chosen->close) chosen->close();
+}
+
+// Opens the chosen back end's window on a window thread of its own; returns why it could not.
+std::string openonwindowthread(const char* title, int left, int top, int width, int height) {
+    {
+        std::lock_guard<std::mutex> hold(opening.lock);
+        opening.phase = Phase::starting;
+    }
+    windowthread = std::thread(run, std::string(title), left, top, width, height);
+    std::unique_lock<std::mutex> wait(opening.lock);
+    opening.done.wait(wait, [] { return opening.phase != Phase::starting; });
+    if (opening.phase == Phase::up) return {};
+    std::string reason = opening.error;
+    wait.unlock();
+    windowthread.join();
+    return reason;
+}
+
+// Opens the chosen back end's window, if it has one, on the program's thread.
+std::string openhere(const char* title, int left, int top, int width, int height) {
+    std::string failure = chosen->open ? chosen->open(title, left, top, width, height) : "";
+    if (failure.empty()) {
+        shows = chosen->shows;
+        if (shows != kit::Shows::nothing) startscreen(width, height);
+    }
+    return failure;
 }
 
 // A program that returns from main runs exit handlers and then static destructors: the window
 // thread must be gone before the picture and the slot are destroyed.
 void stopwindow() {
     {
-        std::lock_guard<std::mutex> hold(kit::picturelock());
+        std::lock_guard<std::mutex> hold(picturelock);
         slot.stopping = true;
     }
-    kit::backend::wake();
+    if (chosen->wake) chosen->wake();
+    if (!chosen->windowthread) {
+        std::lock_guard<std::mutex> hold(showlock);
+        screen.closed = true;
+        if (chosen->close) chosen->close();
+        return;
+    }
     if (!windowthread.joinable()) return;
     // Exiting from the window thread itself leaves nothing to wait for.
     if (windowthread.get_id() == std::this_thread::get_id()) return;
@@ -316,7 +369,28 @@ void stopwindow() {
 
 // A drawing call after the window thread went to sleep for lack of news wakes it.
 void drawn() {
-    if (sleeping.load(std::memory_order_relaxed) && sleeping.exchange(false)) kit::backend::wake();
+    if (sleeping.load(std::memory_order_relaxed) && sleeping.exchange(false)) chosen->wake();
+}
+
+template <typename Draw>
+void draw(Draw d) {
+    {
+        std::lock_guard<std::mutex> hold(picturelock);
+        if (!current) nowindow();
+        d(*current);
+    }
+    drawn();
+}
+
+// The back end whose pause delay takes: the open one, or before any opened, the first the
+// program would try.
+const kit::Backend* pacer() {
+    if (chosen) return chosen;
+    static const kit::Backend* const first = [] {
+        kit::Backends all = kit::platformbackends();
+        return all.empty() ? nullptr : all.front();
+    }();
+    return first;
 }
 
 }  // namespace
@@ -339,43 +413,40 @@ void atclose(void (*hook)()) {
 int open(int width, int height, const char* title, int left, int top, bool closeflag) {
     if (!title) title = "";
     if (windowup) {
-        kit::reporterror("a window is already open");
+        reporterror("a window is already open");
         return -1;
     }
     if (width <= 0 || height <= 0) {
-        kit::reporterror("the window needs a positive width and height");
+        reporterror("the window needs a positive width and height");
         return -1;
-    }
-    if (!kit::backend::threaded()) {
-        // Without a window there is only the picture: each call starts a fresh one.
-        std::string failure = kit::backend::open(title, left, top, width, height);
-        if (!failure.empty()) {
-            kit::reporterror(failure.c_str());
-            return -1;
-        }
-        kit::openpicture(width, height);
-        return 0;
     }
     closeends = closeflag;
-    {
-        std::lock_guard<std::mutex> hold(opening.lock);
-        opening.phase = Phase::starting;
+    std::string reasons;
+    bool up = false;
+    for (const Backend* backend : platformbackends()) {
+        chosen = backend;
+        std::string failure = backend->windowthread
+                                  ? openonwindowthread(title, left, top, width, height)
+                                  : openhere(title, left, top, width, height);
+        up = failure.empty();
+        if (up) break;
+        reasons += (reasons.empty() ? "" : "; ") + failure;
     }
-    windowthread = std::thread(run, std::string(title), left, top, width, height);
-    std::unique_lock<std::mutex> wait(opening.lock);
-    opening.done.wait(wait, [] { return opening.phase != Phase::starting; });
-    if (opening.phase == Phase::failed) {
-        std::string reason = opening.error;
-        wait.unlock();
-        windowthread.join();
-        kit::reporterror(reason.c_str());
+    if (!up) {
+        chosen = nullptr;
+        reporterror(reasons.empty() ? "there is nothing to open a window on" : reasons.c_str());
         return -1;
     }
-    wait.unlock();
-    kit::openpicture(width, height);
+    auto fresh = std::make_unique<Picture>(width, height);
     {
-        std::lock_guard<std::mutex> hold(kit::picturelock());
-        int cols = kit::picture()->tilecols(), rows = kit::picture()->tilerows();
+        std::lock_guard<std::mutex> hold(picturelock);
+        current = std::move(fresh);
+    }
+    // Without a screen there is only the picture: each call starts a fresh one.
+    if (shows == Shows::nothing) return 0;
+    {
+        std::lock_guard<std::mutex> hold(picturelock);
+        int cols = current->tilecols(), rows = current->tilerows();
         slot.masks.assign(static_cast<std::size_t>(cols) * rows, 0);
         slot.listed.assign(static_cast<std::size_t>(cols) * rows, 0);
         slot.pending.clear();
@@ -387,42 +458,46 @@ int open(int width, int height, const char* title, int left, int top, bool close
 }
 
 void clear() {
-    drawclear();
-    drawn();
+    draw([](Picture& p) { p.clear(); });
 }
 
 void line(int x1, int y1, int x2, int y2) {
-    drawline(x1, y1, x2, y2);
-    drawn();
+    draw([=](Picture& p) { p.line(x1, y1, x2, y2); });
 }
 
 void circle(int x, int y, int radius) {
-    drawcircle(x, y, radius);
-    drawn();
+    draw([=](Picture& p) { p.circle(x, y, radius); });
 }
 
 // Publishes the picture as it stands into the frame slot, tile by changed tile, and shows it,
 // then pauses. A frame that changed nothing on screen does not wake the window.
 void endframe(int ms) {
     auto called = Clock::now();
-    kit::endreads();
+    endreads();
     if (windowup) {
         bool published = false;
         {
-            std::lock_guard<std::mutex> hold(kit::picturelock());
-            published = publish(*kit::picture());
+            std::lock_guard<std::mutex> hold(picturelock);
+            published = publish(*current);
             slot.lastdelay = Clock::now();
         }
-        if (published && programshows) {
+        if (published && shows == Shows::programthread) {
             std::lock_guard<std::mutex> hold(showlock);
             show([](Clock::time_point) {});
-        } else if (published) {
-            kit::backend::wake();
+        } else if (published && chosen->wake) {
+            chosen->wake();
         }
     }
-    kit::backend::pause(ms, called);
+    const Backend* pacing = pacer();
+    if (pacing && pacing->pause) pacing->pause(ms, called);
     // The motion that came during the pause, for the frame that starts now.
-    if (windowup && programshows) kit::backend::takemotion();
+    if (windowup && shows == Shows::programthread && chosen->takemotion) chosen->takemotion();
+}
+
+const Picture& currentpicture() {
+    std::lock_guard<std::mutex> hold(picturelock);
+    if (!current) nowindow();
+    return *current;
 }
 
 }  // namespace kit

@@ -1,23 +1,27 @@
 #pragma once
 
-// The kit's core beyond its face: what each call of the face (kit/graphics.cpp) does, and the
-// window's timing, which tests read.
+#include "kit/picture.h"
+
+// The kit's core: what each call of the face (kit/graphics.cpp) does. It owns the picture the
+// drawing calls draw on, the frame slot a window shows from, and the lock that guards both.
 namespace kit {
 
-// initwindow: opens the window of the one back end, or for a back end without a window a fresh
-// black picture. 0 once it is up, else -1 after an error line. The window always shows a
-// finished frame, so double buffering has nothing to switch.
+// initwindow: opens the window of the first of the program's back ends that can, or for a back
+// end that shows nothing a fresh black picture. 0 once it is up, else -1 after an error line.
+// The window always shows a finished frame, so double buffering has nothing to switch.
 int open(int width, int height, const char* title, int left, int top, bool closeflag);
-// cleardevice, line and circle: draw on the picture and wake a window that waits for news.
+// cleardevice, line and circle: draw on the picture and wake a window that waits for news. With
+// no picture open they report the no-window error and end the process with status 1, since the
+// program has nothing to draw on and no way to learn it.
 void clear();
 void line(int x1, int y1, int x2, int y2);
 void circle(int x, int y, int radius);
 // delay: hands the finished frame to the window, then pauses.
 void endframe(int ms);
 
-// How long the window keeps showing the frame of the last delay before it shows the picture
-// as it is being drawn, and how often it shows that live picture afterwards.
-constexpr int stalems = 100;
-constexpr int livems = 10;
+// The picture as it stands, for a back end that shows nothing (kit/headless.h) to read on the
+// program's thread between its drawing calls. With none open it reports the no-window error
+// and ends the process with status 1, as drawing does.
+const Picture& currentpicture();
 
 }  // namespace kit

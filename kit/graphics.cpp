@@ -1,7 +1,7 @@
 #include "kit/graphics.h"
 
 #include "kit/core.h"
-#include "kit/state.h"
+#include "kit/pointer.h"
 
 // The face over the core. A test program may link a face of its own in place of this file, one
 // that also notes each call (tests/kitcalls.cpp).

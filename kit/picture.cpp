@@ -27,14 +27,6 @@ Picture::Picture(int width, int height)
       ink(tiles(tw, th), 0),
       erased(tiles(tw, th), 0) {}
 
-const std::uint32_t* Picture::pixels() const {
-    if (!stale) return data.data();
-    data.resize(static_cast<std::size_t>(w) * h);
-    writetiles(ink, w, h, data.data());
-    stale = false;
-    return data.data();
-}
-
 void Picture::writetiles(const std::vector<std::uint64_t>& masks, int width, int height,
                          std::uint32_t* to) {
     std::fill(to, to + static_cast<std::size_t>(width) * height, black);
@@ -109,7 +101,7 @@ void Picture::takechanges(std::vector<int>& changed) {
 }
 
 void Picture::clear() {
-    news = stale = true;
+    news = true;
     for (int t : inkedlist) {
         ink[static_cast<std::size_t>(t)] = 0;
         if (erased[static_cast<std::size_t>(t)]) continue;
@@ -123,7 +115,7 @@ void Picture::clear() {
 // offset(i) = floor((2 * i * m + n) / (2 * n)). Working from that closed form lets a line whose
 // ends lie far outside start at the first visible step, so only visible steps cost anything.
 void Picture::line(int x1, int y1, int x2, int y2) {
-    news = stale = true;
+    news = true;
     long long ax = x1, ay = y1, bx = x2, by = y2;
     if (std::max(ax, bx) < 0 || std::min(ax, bx) >= w || std::max(ay, by) < 0 ||
         std::min(ay, by) >= h)
@@ -211,11 +203,11 @@ void walkoctant(long long x0, long long y0, long long r, Plot plot) {
 // the picture only offsets y that can land inside it are visited, so huge circles cost no more
 // than small ones.
 void Picture::circle(int cx, int cy, int radius) {
-    news = stale = true;
+    news = true;
     if (radius < 0) return;
     long long x0 = cx, y0 = cy, r = radius;
     if (x0 + r < 0 || x0 - r >= w || y0 + r < 0 || y0 - r >= h) return;
-    // The toy's circles: wholly inside, or touching a wall, where a point or two lies outside.
+    // Most circles lie wholly inside, or rest on an edge, where a point or two lies outside.
     if (x0 - r >= 0 && x0 + r < w && y0 - r >= 0 && y0 + r < h)
         return walkoctant(x0, y0, r, [this](long long x, long long y) {
             plotinside(static_cast<unsigned>(x), static_cast<unsigned>(y));

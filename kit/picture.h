@@ -8,8 +8,8 @@
 // of 8x8 pixels, a bit set for each white pixel: 60 KB for 800x600 rather than 1.9 MB of
 // pixels, which stays in the cache across a frame's sleep, where the pixels would not. Clearing
 // zeroes the masks of the tiles drawn on since the last clear; two masks compare two tiles
-// exactly, so a window shows only the tiles that really changed. The pixels themselves are
-// written out from the masks when someone asks for them all.
+// exactly, so a window shows only the tiles that really changed. Pixels are written out from the
+// masks (writetiles, writearea) only where a window shows them.
 class Picture {
 public:
     static constexpr std::uint32_t black = 0x000000;
@@ -20,9 +20,6 @@ public:
 
     int width() const { return w; }
     int height() const { return h; }
-    // Every pixel, row by row; written out afresh when drawing changed the picture since the
-    // last call, so it is cheap to draw and dearer to read whole. Valid until the next drawing.
-    const std::uint32_t* pixels() const;
     std::uint32_t at(int x, int y) const {
         auto ux = static_cast<unsigned>(x), uy = static_cast<unsigned>(y);
         return ink[tileof(ux, uy)] >> bitof(ux, uy) & 1 ? white : black;
@@ -86,7 +83,4 @@ private:
     std::vector<unsigned char> erased;
     std::vector<int> erasedlist;
     bool news = false;
-    // The pixels as pixels() last wrote them out, and whether drawing has changed them since.
-    mutable std::vector<std::uint32_t> data;
-    mutable bool stale = true;
 };

@@ -1,9 +1,20 @@
 #pragma once
 
+// The pointer as the program reads it. One place for every thread: a window's back end sets it
+// as the pointer moves, a program without a window places it itself, and the program's thread
+// reads it through mousex and mousey.
 namespace kit {
 
-// Where mousex and mousey report the pointer from now on, from any thread. A window's back end
-// calls it as the pointer moves; a program without a window places the pointer itself.
+// Where mousex and mousey report the pointer from now on, from any thread.
 void setpointer(int x, int y);
+
+// mousex and mousey: the pointer as setpointer last placed it, each read noted for the frame's
+// record (kit/readlog.h).
+int pointerx();
+int pointery();
+
+// Where setpointer last placed the pointer, with no read noted: for handing it to another
+// program that carries on the same session.
+void placedpointer(int& x, int& y);
 
 }  // namespace kit

@@ -8,7 +8,7 @@
 namespace kit {
 
 // One frame's reads: x, y what the first mousex and mousey returned, x2, y2 what the last ones
-// did. The toy reads each twice a frame (circle 0, then the pull) and a hand may move between;
+// did. A program may read each axis more than once a frame, and a hand may move between;
 // a frame that read an axis once has x2 == x or y2 == y, and one that never read it repeats the
 // frame before.
 struct FrameReads {

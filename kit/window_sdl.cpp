@@ -7,12 +7,13 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "kit/backends.h"
-#include "kit/icon.h"
+#include "kit/backend.h"
+#include "kit/identity.h"
 #include "kit/tightpause.h"
 
 // The desktop window on SDL: on a Wayland display, or on whatever driver SDL_VIDEODRIVER names
@@ -127,10 +128,22 @@ void handle(const SDL_Event& e, Asked& asked) {
     }
 }
 
-// The icon window managers show in the title bar and the task switcher; SDL keeps a copy.
+// The window's class (WM_CLASS on X, the app id on Wayland), when the program named itself:
+// desktops group and find the program's windows by it. SDL reads it from the environment as its
+// video starts; a name the user set there stays.
+void setclass() {
+    const std::string& name = kit::identity().name;
+    if (!name.empty()) setenv("SDL_VIDEO_X11_WMCLASS", name.c_str(), 0);
+}
+
+// The icon window managers show in the title bar and the task switcher, when the program
+// named one; SDL keeps a copy.
 void seticon() {
     constexpr int side = 64;
-    std::vector<std::uint32_t> pixels = kit::drawicon(side);
+    auto draw = kit::identity().icon;
+    if (!draw) return;
+    std::vector<std::uint32_t> pixels = draw(side);
+    if (pixels.size() != static_cast<std::size_t>(side) * side) return;
     SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), side, side, 32, side * 4,
                                                            SDL_PIXELFORMAT_ARGB8888);
     if (!icon) return;
@@ -149,6 +162,7 @@ std::string open(const char* title, int left, int top, int width, int height) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    setclass();
     std::string failure = startvideo();
     if (!failure.empty()) return failure;
     if (!realdisplay(SDL_GetCurrentVideoDriver())) {
@@ -262,12 +276,19 @@ void close() {
 
 }  // namespace
 
-namespace kit {
-
-const Backend& sdlbackend() {
-    static const Backend sdl{"sdl",   true, Shows::windowthread, open, pixelbuffer, present, wait,
-                             nullptr, wake, tightpause,          close};
+const kit::Backend& kit::sdlbackend() {
+    static const Backend sdl{
+        "sdl",
+        true,  // windowthread
+        Shows::windowthread,
+        open,
+        pixelbuffer,
+        present,
+        wait,
+        nullptr,  // takemotion: the window thread takes the motion
+        wake,
+        tightpause,
+        close,
+    };
     return sdl;
 }
-
-}  // namespace kit

@@ -14,11 +14,11 @@
 #include <string>
 
 #include "kit/backend.h"
+#include "kit/identity.h"
 #include "kit/systemtext.h"
 
 namespace {
 
-const char* const classname = "VerletToyWindow";
 constexpr UINT wakemessage = WM_APP + 1;
 
 std::atomic<HWND> window{nullptr};
@@ -71,15 +71,25 @@ LRESULT CALLBACK windowproc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     return DefWindowProcA(hwnd, msg, wp, lp);
 }
 
-}  // namespace
-
-namespace kit::backend {
-
-bool threaded() {
-    return true;
+// The window class, in Windows' own style: the program's name (kit/identity.h) with its words
+// capitalised and joined, then "Window": "my-program" gives "MyProgramWindow".
+std::string classname() {
+    std::string name;
+    bool start = true;
+    for (char c : kit::identity().name) {
+        bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (!letter) {
+            start = true;
+            continue;
+        }
+        name += start && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+        start = false;
+    }
+    return (name.empty() ? "Kit" : name) + "Window";
 }
 
 std::string open(const char* title, int left, int top, int width, int height) {
+    const std::string name = classname();
     HINSTANCE instance = GetModuleHandleA(nullptr);
     WNDCLASSEXA cls{};
     cls.cbSize = sizeof cls;
@@ -92,7 +102,7 @@ std::string open(const char* title, int left, int top, int width, int height) {
                                                 GetSystemMetrics(SM_CYSMICON), 0));
     cls.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
     cls.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-    cls.lpszClassName = classname;
+    cls.lpszClassName = name.c_str();
     if (!RegisterClassExA(&cls)) {
         DWORD code = GetLastError();
         if (code != ERROR_CLASS_ALREADY_EXISTS) return systemtext(code);
@@ -103,7 +113,7 @@ std::string open(const char* title, int left, int top, int width, int height) {
     RECT frame{0, 0, width, height};
     AdjustWindowRectEx(&frame, style, FALSE, 0);
     SetLastError(0);
-    HWND hwnd = CreateWindowExA(0, classname, title, style, left, top, frame.right - frame.left,
+    HWND hwnd = CreateWindowExA(0, name.c_str(), title, style, left, top, frame.right - frame.left,
                                 frame.bottom - frame.top, nullptr, nullptr, instance, nullptr);
     if (!hwnd) {
         DWORD code = GetLastError();
@@ -118,12 +128,8 @@ std::string open(const char* title, int left, int top, int width, int height) {
     return {};
 }
 
-// WM_PAINT repaints from what was presented, so the core keeps that picture.
-std::uint32_t* canvas(int, int) {
-    return nullptr;
-}
-
-void present(const std::uint32_t* pixels, int, int, const Rect* rects, int count) {
+// WM_PAINT repaints from what was presented, so the core keeps that picture: no pixel buffer.
+void present(const std::uint32_t* pixels, int, int, const kit::Rect* rects, int count) {
     HWND hwnd = window.load();
     onscreen = pixels;
     for (int i = 0; i < count; ++i) {
@@ -133,13 +139,7 @@ void present(const std::uint32_t* pixels, int, int, const Rect* rects, int count
     UpdateWindow(hwnd);
 }
 
-bool programshows() {
-    return false;
-}
-
-void takemotion() {}
-
-Event wait(int timeoutms, bool) {
+kit::Event wait(int timeoutms, bool) {
     MsgWaitForMultipleObjectsEx(0, nullptr,
                                 timeoutms < 0 ? INFINITE : static_cast<DWORD>(timeoutms),
                                 QS_ALLINPUT, MWMO_INPUTAVAILABLE);
@@ -150,7 +150,7 @@ Event wait(int timeoutms, bool) {
     }
     bool close = closeasked;
     closeasked = false;
-    return close ? Event::close : Event::none;
+    return close ? kit::Event::close : kit::Event::none;
 }
 
 void wake() {
@@ -170,4 +170,27 @@ void close() {
     finetimer = false;
 }
 
-}  // namespace kit::backend
+const kit::Backend win32{
+    "win32",
+    true,  // windowthread
+    kit::Shows::windowthread,
+    open,
+    nullptr,  // pixelbuffer
+    present,
+    wait,
+    nullptr,  // takemotion
+    wake,
+    pause,
+    close,
+};
+
+}  // namespace
+
+const kit::Backend& kit::win32backend() {
+    return win32;
+}
+
+// A Windows program has the one window back end.
+kit::Backends kit::platformbackends() {
+    return {&win32};
+}

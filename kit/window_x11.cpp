@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "kit/backends.h"
-#include "kit/icon.h"
+#include "kit/backend.h"
+#include "kit/identity.h"
 #include "kit/tightpause.h"
 
 // The desktop window on an X display, in plain Xlib. Two connections: the window thread's,
@@ -167,8 +167,10 @@ void settitle(const char* title) {
 // each pixel as 0xAARRGGBB, all in longs as Xlib passes 32-bit properties.
 void seticon() {
     constexpr int side = 64;
-    std::vector<std::uint32_t> pixels = kit::drawicon(side);
-    if (pixels.empty()) return;
+    auto draw = kit::identity().icon;
+    if (!draw) return;
+    std::vector<std::uint32_t> pixels = draw(side);
+    if (pixels.size() != static_cast<std::size_t>(side) * side) return;
     std::vector<unsigned long> icon{side, side};
     icon.insert(icon.end(), pixels.begin(), pixels.end());
     XChangeProperty(display, window, atom("_NET_WM_ICON"), XA_CARDINAL, 32, PropModeReplace,
@@ -190,9 +192,11 @@ void describe(const char* title, int left, int top, int width, int height) {
     hints->flags = InputHint | StateHint;
     hints->input = True;
     hints->initial_state = NormalState;
+    // The program's name, which window managers and task bars group and find its windows by;
+    // unnamed, its file's name, as they would guess it.
     XClassHint* classhint = XAllocClassHint();
-    // Until the program names itself, its file's name, as window managers would guess it.
-    std::string name = program_invocation_short_name;
+    std::string name = kit::identity().name;
+    if (name.empty()) name = program_invocation_short_name;
     classhint->res_name = name.data();
     classhint->res_class = name.data();
     XSetWMProperties(display, window, nullptr, nullptr, nullptr, 0, size, hints, classhint);
@@ -644,13 +648,19 @@ void close() {
 
 }  // namespace
 
-namespace kit {
-
-const Backend& x11backend() {
-    static const Backend x11{"x11",   true, Shows::programthread, open, pixelbuffer,
-                             present, wait, takemotion,           wake, tightpause,
-                             close};
+const kit::Backend& kit::x11backend() {
+    static const Backend x11{
+        "x11",
+        true,  // windowthread
+        Shows::programthread,
+        open,
+        pixelbuffer,
+        present,
+        wait,
+        takemotion,
+        wake,
+        tightpause,
+        close,
+    };
     return x11;
 }
-
-}  // namespace kit

@@ -1,6 +1,6 @@
 // Writes the icon files kept in packaging/icons from the drawn design: the SVG, a PNG at each
 // size the desktop asks for, and a Windows .ico holding those PNGs. Run it after changing the
-// design (kit/icon.cpp): verlet-toy-icon packaging/icons
+// design (app/icon.cpp): verlet-toy-icon packaging/icons
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -10,7 +10,7 @@
 
 #include <png.h>
 
-#include "kit/icon.h"
+#include "app/icon.h"
 #include "packaging/iconsizes.h"
 
 namespace {
@@ -23,7 +23,7 @@ bool writefile(const std::string& path, const void* data, std::size_t size) {
 }
 
 std::vector<std::uint8_t> png(int size) {
-    std::vector<std::uint32_t> argb = kit::drawicon(size);
+    std::vector<std::uint32_t> argb = drawicon(size);
     std::vector<std::uint8_t> rgba;
     for (std::uint32_t p : argb)
         for (int shift : {16, 8, 0, 24}) rgba.push_back(static_cast<std::uint8_t>(p >> shift));
@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
     }
     const std::string folder = argv[1];
     bool ok = true;
-    std::string svg = kit::iconsvg();
+    std::string svg = iconsvg();
     ok &= writefile(folder + "/verlet-toy.svg", svg.data(), svg.size());
 
     // An .ico is a directory of images; each of ours is a PNG, which Windows reads since Vista.

@@ -58,11 +58,7 @@ bool requestclose(std::chrono::milliseconds limit) {
 
 }  // namespace fake
 
-namespace kit::backend {
-
-bool threaded() {
-    return true;
-}
+namespace {
 
 std::string open(const char* title, int left, int top, int width, int height) {
     std::lock_guard<std::mutex> hold(lock);
@@ -73,14 +69,10 @@ std::string open(const char* title, int left, int top, int width, int height) {
     return {};
 }
 
-std::uint32_t* canvas(int, int) {
-    return nullptr;
-}
-
-void present(const std::uint32_t* pixels, int width, int, const Rect* r, int n) {
+void present(const std::uint32_t* pixels, int width, int, const kit::Rect* r, int n) {
     std::lock_guard<std::mutex> hold(lock);
     rects.assign(r, r + n);
-    for (const Rect& one : rects)
+    for (const kit::Rect& one : rects)
         for (int y = one.y; y < one.y + one.height; ++y)
             std::memcpy(onscreen.data() + static_cast<std::size_t>(y) * width + one.x,
                         pixels + static_cast<std::size_t>(y) * width + one.x,
@@ -88,16 +80,7 @@ void present(const std::uint32_t* pixels, int width, int, const Rect* r, int n) 
     ++count;
 }
 
-// The program's thread shows its own frames when the environment asks for it, so the core's
-// rules are tested both ways.
-bool programshows() {
-    const char* value = std::getenv("FAKE_PROGRAM_SHOWS");
-    return value && std::string(value) == "1";
-}
-
-void takemotion() {}
-
-Event wait(int timeoutms, bool) {
+kit::Event wait(int timeoutms, bool) {
     std::unique_lock<std::mutex> hold(lock);
     auto ready = [] { return woken || closing; };
     if (timeoutms < 0)
@@ -105,11 +88,11 @@ Event wait(int timeoutms, bool) {
     else
         changed.wait_for(hold, std::chrono::milliseconds(timeoutms), ready);
     woken = false;
-    if (!closing) return Event::none;
+    if (!closing) return kit::Event::none;
     closing = false;
     closetaken = true;
     changed.notify_all();
-    return Event::close;
+    return kit::Event::close;
 }
 
 void wake() {
@@ -122,6 +105,45 @@ void pause(int ms, std::chrono::steady_clock::time_point from) {
     if (ms > 0) std::this_thread::sleep_until(from + std::chrono::milliseconds(ms));
 }
 
-void close() {}
+bool environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value && std::string(value) == "1";
+}
 
-}  // namespace kit::backend
+// The kit's rules are tested three ways, as the environment asks: the window thread showing the
+// frames; the program's thread showing them beside a window thread, as the desktop window may
+// have it; and the program's thread alone, with no window thread, as a page on one thread has it.
+kit::Backend describe() {
+    if (environment("FAKE_ONE_THREAD"))
+        return {"fake",  false,   kit::Shows::programthread,
+                open,    nullptr, present,
+                nullptr, nullptr, nullptr,
+                pause,   nullptr};
+    return {
+        "fake",
+        true,
+        environment("FAKE_PROGRAM_SHOWS") ? kit::Shows::programthread : kit::Shows::windowthread,
+        open,
+        nullptr,
+        present,
+        wait,
+        nullptr,
+        wake,
+        pause,
+        nullptr};
+}
+
+}  // namespace
+
+namespace fake {
+
+bool windowthread() {
+    return kit::platformbackends().front()->windowthread;
+}
+
+}  // namespace fake
+
+kit::Backends kit::platformbackends() {
+    static const kit::Backend fake = describe();
+    return {&fake};
+}

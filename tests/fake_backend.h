@@ -7,8 +7,9 @@
 
 #include "kit/backend.h"
 
-// A back end with a window thread and no window, for testing the kit's core: it keeps what
-// present showed as a screen of its own, and the test plays the user and the window system.
+// A back end with no window, for testing the kit's core: it keeps what present showed as a
+// screen of its own, and the test plays the user and the window system. It has a window thread
+// unless the environment asks for one thread alone (FAKE_ONE_THREAD=1).
 namespace fake {
 
 // The next open fails with this reason (empty: it succeeds).
@@ -22,5 +23,7 @@ std::vector<kit::Rect> lastrects();
 std::string opened();
 // The user asks to close the window; true once the window thread has taken the request.
 bool requestclose(std::chrono::milliseconds limit);
+// Whether the core runs a window thread for this back end.
+bool windowthread();
 
 }  // namespace fake

@@ -11,7 +11,7 @@
 
 #include <png.h>
 
-#include "kit/icon.h"
+#include "app/icon.h"
 #include "packaging/iconsizes.h"
 
 namespace {
@@ -70,7 +70,7 @@ const Point points[] = {
 
 TEST(Icon, ReadsAtEverySize) {
     for (int size : iconsizes) {
-        std::vector<std::uint32_t> icon = kit::drawicon(size);
+        std::vector<std::uint32_t> icon = drawicon(size);
         ASSERT_EQ(icon.size(), static_cast<std::size_t>(size) * size) << size;
         for (const Point& p : points) {
             int x = static_cast<int>(p.x * size / 256), y = static_cast<int>(p.y * size / 256);
@@ -96,29 +96,28 @@ TEST(Icon, ReadsAtEverySize) {
 
 TEST(Icon, IsGreyOnly) {
     for (int size : iconsizes)
-        for (std::uint32_t pixel : kit::drawicon(size)) {
+        for (std::uint32_t pixel : drawicon(size)) {
             unsigned r = pixel >> 16 & 0xff, g = pixel >> 8 & 0xff, b = pixel & 0xff;
             ASSERT_TRUE(r == g && g == b) << size << " px: pixel " << std::hex << pixel;
         }
 }
 
 TEST(Icon, NoSizeNoPixels) {
-    EXPECT_TRUE(kit::drawicon(0).empty());
-    EXPECT_TRUE(kit::drawicon(-16).empty());
+    EXPECT_TRUE(drawicon(0).empty());
+    EXPECT_TRUE(drawicon(-16).empty());
 }
 
 TEST(IconFiles, PngsAreTheDrawnDesign) {
     for (int size : iconsizes) {
         std::vector<std::uint32_t> pixels = decode(readfile(pngpath(size)), size);
-        EXPECT_TRUE(pixels == kit::drawicon(size))
-            << pngpath(size) << " is not the design drawn at " << size
-            << " px; run verlet-toy-icon packaging/icons";
+        EXPECT_TRUE(pixels == drawicon(size)) << pngpath(size) << " is not the design drawn at "
+                                              << size << " px; run verlet-toy-icon packaging/icons";
     }
 }
 
 TEST(IconFiles, SvgIsTheDesign) {
     std::vector<std::uint8_t> file = readfile(folder + "/verlet-toy.svg");
-    EXPECT_EQ(std::string(file.begin(), file.end()), kit::iconsvg());
+    EXPECT_EQ(std::string(file.begin(), file.end()), iconsvg());
 }
 
 // An .ico is a six-byte header and a sixteen-byte entry per image; ours holds the PNGs.

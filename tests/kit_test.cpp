@@ -8,10 +8,10 @@
 
 #include "app/scene.h"
 #include "kit/backend.h"
-#include "kit/core.h"
 #include "kit/graphics.h"
 #include "kit/picture.h"
 #include "tests/fake_backend.h"
+#include "tests/picturepixels.h"
 #include "tests/poll.h"
 
 // The kit's own rules, once for every back end, on a fake back end that keeps what the window
@@ -22,7 +22,15 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
+// The kit's rule: after 100 ms without a delay the window shows the picture as it is drawn.
+constexpr int stalems = 100;
+
 bool windowopened = false;
+
+#define NEEDS_WINDOW_THREAD()                                                       \
+    if (!fake::windowthread())                                                      \
+    GTEST_SKIP() << "with no window thread, only delay shows anything and nothing " \
+                    "takes a close request"
 
 #define OPEN_WINDOW_OR_SKIP(...)                                                    \
     if (windowopened) GTEST_SKIP() << "this process already opened its one window"; \
@@ -36,10 +44,7 @@ Picture picture(void (*draw)(Picture&)) {
 }
 
 bool shows(const Picture& want) {
-    auto got = fake::screen();
-    return got == std::vector<std::uint32_t>(
-                      want.pixels(),
-                      want.pixels() + static_cast<std::size_t>(want.width()) * want.height());
+    return fake::screen() == picturepixels(want);
 }
 
 void firstframe(Picture& f) {
@@ -77,7 +82,7 @@ TEST(ChangedTilesTest, CoverEveryChangedPixel) {
         Picture f(c.width, c.height);
         f.line(0, 0, c.width - 1, c.height - 1);  // drawn before the first look
         for (int k = 0; k < c.early; ++k) f.circle(c.width / 2, c.height / 2, k);
-        std::vector<std::uint32_t> before(f.pixels(), f.pixels() + std::size_t(c.width) * c.height);
+        std::vector<std::uint32_t> before = picturepixels(f);
         std::vector<int> tiles;
         for (int look = 0; look < 300; ++look) {
             int steps = std::uniform_int_distribution<int>(0, 6)(rng);
@@ -102,7 +107,7 @@ TEST(ChangedTilesTest, CoverEveryChangedPixel) {
             }
             // Plain comparisons, with an assertion only on the first mismatch: this loop visits
             // every pixel of every look.
-            const std::uint32_t* pixels = f.pixels();
+            const std::vector<std::uint32_t> pixels = picturepixels(f);
             for (int y = 0; y < c.height; ++y)
                 for (int x = 0; x < c.width; ++x) {
                     std::size_t i = std::size_t(y) * c.width + x;
@@ -181,7 +186,7 @@ TEST(KitRulesTest, ShowsWholeFramesOnly) {
     auto drawn = Clock::now();
     cleardevice();
     circle(100, 100, 30);
-    while (Clock::now() - drawn < std::chrono::milliseconds(kit::stalems / 2)) {
+    while (Clock::now() - drawn < std::chrono::milliseconds(stalems / 2)) {
         ASSERT_TRUE(shows(picture(firstframe))) << "a half-drawn frame was shown";
         std::this_thread::sleep_for(2ms);
     }
@@ -242,6 +247,8 @@ TEST(KitRulesTest, ShowsOnlyTilesThatDiffer) {
 // are cut at the window's edges. Each case's tiles get a dot from a black frame, and the window
 // then shows exactly those dots.
 TEST(KitRulesTest, ShowsRunsOfChangedTilesAsRectangles) {
+    // Without a window thread the first frame shown is the first a delay publishes.
+    NEEDS_WINDOW_THREAD();
     // 803 x 603 pixels: 101 x 76 tiles, the last column and row three pixels wide.
     OPEN_WINDOW_OR_SKIP(803, 603);
     using Tiles = std::vector<std::pair<int, int>>;  // column, row
@@ -319,6 +326,7 @@ TEST(KitRulesTest, ShowsRunsOfChangedTilesAsRectangles) {
 }
 
 TEST(KitRulesTest, ShowsTheLivePictureWhenNoDelayComes) {
+    NEEDS_WINDOW_THREAD();
     OPEN_WINDOW_OR_SKIP(800, 600);
     line(10, 10, 790, 590);
     circle(400, 300, 50);
@@ -331,14 +339,15 @@ TEST(KitRulesTest, ShowsTheLivePictureWhenNoDelayComes) {
     circle(100, 100, 30);
     ASSERT_TRUE(eventually([] { return shows(picture(halfsecond)); }, 5s))
         << "the live picture never reached the screen";
-    EXPECT_GE(Clock::now() - lastdelay, std::chrono::milliseconds(kit::stalems));
+    EXPECT_GE(Clock::now() - lastdelay, std::chrono::milliseconds(stalems));
     // Long after, with the window thread asleep for lack of news, drawing still gets through.
-    std::this_thread::sleep_for(std::chrono::milliseconds(3 * kit::stalems));
+    std::this_thread::sleep_for(std::chrono::milliseconds(3 * stalems));
     line(0, 599, 799, 0);
     EXPECT_TRUE(eventually([] { return shows(picture(secondframe)); }, 5s));
 }
 
 TEST(KitRulesTest, CloseRequestEndsWithStatusZeroWhenCloseflagIsSet) {
+    NEEDS_WINDOW_THREAD();
     if (windowopened) GTEST_SKIP() << "this process already opened its one window";
     EXPECT_EXIT(
         {
@@ -350,6 +359,7 @@ TEST(KitRulesTest, CloseRequestEndsWithStatusZeroWhenCloseflagIsSet) {
 }
 
 TEST(KitRulesTest, CloseRequestIsIgnoredWhenCloseflagIsClear) {
+    NEEDS_WINDOW_THREAD();
     OPEN_WINDOW_OR_SKIP(width, height, windowtitle, 0, 0, false, false);
     ASSERT_TRUE(fake::requestclose(10s)) << "the window thread never took the request";
     // Still running, and the window still shows frames.
@@ -357,6 +367,29 @@ TEST(KitRulesTest, CloseRequestIsIgnoredWhenCloseflagIsClear) {
     circle(400, 300, 50);
     delay(0);
     EXPECT_TRUE(eventually([] { return shows(picture(firstframe)); }, 5s));
+}
+
+// With no window thread, the program's thread shows each frame within its delay, before delay
+// returns, and nothing between two delays: drawing that no delay follows never shows.
+TEST(KitRulesTest, OneThreadShowsEachFrameWithinItsDelay) {
+    if (fake::windowthread()) GTEST_SKIP() << "for a back end with no window thread";
+    OPEN_WINDOW_OR_SKIP(800, 600);
+    EXPECT_EQ(fake::presents(), 0) << "shown before any delay";
+    line(10, 10, 790, 590);
+    circle(400, 300, 50);
+    delay(0);
+    EXPECT_TRUE(shows(picture(firstframe))) << "the frame was not shown when delay returned";
+    long before = fake::presents();
+    cleardevice();
+    circle(100, 100, 30);
+    std::this_thread::sleep_for(std::chrono::milliseconds(3 * stalems));
+    EXPECT_EQ(fake::presents(), before) << "the live picture was shown with no delay";
+    EXPECT_TRUE(shows(picture(firstframe)));
+    line(0, 599, 799, 0);
+    auto called = Clock::now();
+    delay(30);
+    EXPECT_GE(Clock::now() - called, 30ms) << "delay did not pause";
+    EXPECT_TRUE(shows(picture(secondframe)));
 }
 
 // Two threads may notice a lost display at once; the user reads one line.

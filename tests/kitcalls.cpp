@@ -2,7 +2,7 @@
 
 #include "kit/core.h"
 #include "kit/graphics.h"
-#include "kit/state.h"
+#include "kit/pointer.h"
 
 namespace {
 

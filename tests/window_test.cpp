@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "app/icon.h"
 #include "app/scene.h"
-#include "kit/icon.h"
 #include "kit/picture.h"
 #include "physics/toint.h"
 #include "tests/child.h"
@@ -174,7 +174,7 @@ TEST_F(WindowTest, WindowCarriesTheIcon) {
     ASSERT_EQ(icon.size(), 2u + 64 * 64);
     EXPECT_EQ(icon[0], 64u);
     EXPECT_EQ(icon[1], 64u);
-    std::vector<std::uint32_t> want = kit::drawicon(64);
+    std::vector<std::uint32_t> want = drawicon(64);
     std::size_t differ = 0;
     for (std::size_t i = 0; i < want.size(); ++i) differ += (icon[2 + i] & 0xffffffffu) != want[i];
     EXPECT_EQ(differ, 0u) << "pixels of the window's icon differ from the drawn design";

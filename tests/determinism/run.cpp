@@ -5,6 +5,7 @@
 #include "kit/headless.h"
 #include "kit/pointer.h"
 #include "tests/kitcalls.h"
+#include "tests/picturepixels.h"
 
 namespace {
 
@@ -93,11 +94,8 @@ DeterminismRun rundeterminism() {
         if (f + 1 < determinismframes) begins(c);
         if ((f + 1) % determinismcheckpoint) return;
         figures.positions.push_back(positions.value());
-        const Picture& picture = headless_picture();
         Fnv pixels;
-        const std::uint32_t* p = picture.pixels();
-        for (int i = 0; i < picture.width() * picture.height(); ++i)
-            pixels.add(std::uint64_t{p[i]});
+        for (std::uint32_t p : picturepixels(headless_picture())) pixels.add(std::uint64_t{p});
         figures.pictures.push_back(pixels.value());
     });
     kitcalls::onpointerread(nullptr);

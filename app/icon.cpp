@@ -1,10 +1,8 @@
-#include "kit/icon.h"
+#include "app/icon.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-
-namespace kit {
 
 namespace {
 
@@ -95,5 +93,3 @@ std::string iconsvg() {
                   r.y1);
     return text;
 }
-
-}  // namespace kit
