@@ -102,7 +102,8 @@ Backends platformbackends();
 
 // The back ends, each described by its own file.
 const Backend& headlessbackend();  // kit/headless.cpp: no window, Shows::nothing
-const Backend& sdlbackend();       // kit/window_sdl.cpp: the desktop window on SDL
+const Backend& x11backend();       // kit/window_x11.cpp: the desktop window on X, plain Xlib
+const Backend& sdlbackend();       // kit/window_sdl.cpp: the desktop window on SDL (Wayland)
 const Backend& win32backend();     // kit/window_win32.cpp: the window on plain Win32
 
 // What the core offers back ends, from any thread, besides setpointer (kit/pointer.h).

@@ -182,6 +182,48 @@ TEST_F(WindowTest, WindowCarriesTheIcon) {
     ASSERT_TRUE(toy->wait(patience).has_value());
 }
 
+// The window's class (WM_CLASS) is the name the program hands the kit: the toy's, so desktops
+// match the window to the toy's desktop entry and group it under the toy, and the probe's own,
+// which no default would give it.
+TEST_F(WindowTest, WindowCarriesTheProgramsName) {
+    // The name and the class, each ended by a zero byte.
+    auto wmclass = [&](Window w) {
+        Display* d = XOpenDisplay(server.display().c_str());
+        if (!d) return std::string("no display");
+        Atom type;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(d, w, XA_WM_CLASS, 0, 256, False, XA_STRING, &type, &format, &count,
+                           &after, &data);
+        std::string both = data ? std::string(reinterpret_cast<const char*>(data), count) : "";
+        if (data) XFree(data);
+        XCloseDisplay(d);
+        for (char& c : both)
+            if (c == '\0') c = ' ';
+        return both;
+    };
+    struct Case {
+        const char* name;
+        std::string program;
+        std::vector<std::string> args;
+        std::string want;
+    };
+    const Case cases[] = {{"the toy", TOY, {}, "verlet-toy verlet-toy "},
+                          {"a program named otherwise", PROBE, {"named"}, "kit-probe kit-probe "}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto program = start(c.program, c.args);
+        Window w = 0;
+        ASSERT_TRUE(eventually([&] { return (w = screen->find(bgi)) != 0; }, patience))
+            << program->err();
+        EXPECT_EQ(wmclass(w), c.want) << "WM_CLASS, name and class";
+        program->signal(SIGTERM);
+        ASSERT_TRUE(program->wait(patience).has_value());
+        ASSERT_TRUE(eventually([&] { return screen->find(bgi) == 0; }, patience));
+    }
+}
+
 TEST_F(WindowTest, ShowsThePictureAndFollowsThePointer) {
     auto probe = start(PROBE, {"follow"});
     Window w = probewindow(*probe);
@@ -193,6 +235,28 @@ TEST_F(WindowTest, ShowsThePictureAndFollowsThePointer) {
         screen->movepointer(x, y);
         EXPECT_EQ(waitfor(w, followpicture(x, y)), "same");
     }
+}
+
+// SDL_VIDEODRIVER=x11 puts the window on SDL, the other desktop back end, through SDL's own X
+// driver: the same picture, the same pointer, the same close.
+TEST_F(WindowTest, SdlDriverNamedShowsThePictureFollowsThePointerAndCloses) {
+    std::vector<std::string> env = server.environment();
+    env.push_back("SDL_VIDEODRIVER=x11");
+    children.push_back(std::make_unique<Child>(PROBE, std::vector<std::string>{"follow"}, env));
+    Child& probe = *children.back();
+    Window w = probewindow(probe);
+    ASSERT_NE(w, 0u) << probe.err();
+    const int points[][2] = {{123, 456}, {799, 599}, {400, 300}};
+    for (auto [x, y] : points) {
+        SCOPED_TRACE("pointer at (" + std::to_string(x) + ", " + std::to_string(y) + ")");
+        screen->movepointer(x, y);
+        EXPECT_EQ(waitfor(w, followpicture(x, y)), "same");
+    }
+    ASSERT_TRUE(screen->close(w)) << "the window does not take close requests";
+    auto status = probe.wait(patience);
+    ASSERT_TRUE(status.has_value()) << "still running after the close request";
+    EXPECT_EQ(describe(*status), "exit status 0") << probe.err();
+    EXPECT_EQ(probe.err(), "");
 }
 
 // A window that passes over the toy's and goes leaves nothing behind, though the picture under

@@ -1,0 +1,666 @@
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/eventfd.h>
+#include <sys/shm.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "kit/backend.h"
+#include "kit/identity.h"
+#include "kit/tightpause.h"
+
+// The desktop window on an X display, in plain Xlib. Two connections: the window thread's,
+// which brings the window's events, and the picture's, which puts the frames and brings the
+// pointer's motion. The program's thread puts its frames and takes the motion between its
+// pauses on the picture's connection, so neither wakes the window thread; that one sleeps in
+// poll on its connection and an eventfd that wake writes, and takes the motion and shows the
+// live picture itself only while the program does not pause.
+namespace {
+
+Display* display = nullptr;
+// The window, once there is one: errors naming it mean another program destroyed it.
+std::atomic<Window> window{0};
+int areawidth = 0;
+int areaheight = 0;
+Visual* visual = nullptr;
+int depth = 0;
+Colormap colormap = 0;
+// A 32-bit visual may be shown through a compositor, which reads the top byte as opacity.
+bool opaquebyte = false;
+std::string displayname;
+Atom protocols = 0, deletewindow = 0, ping = 0;
+// Wakes the window thread's poll: one write, where a message through the X server would cost
+// the waking thread a round of the server's. It stays open until the process ends, since wake
+// may come from any thread at any time.
+std::atomic<int> wakefd{-1};
+
+// The picture the window shows and the connection that puts it. Where the server offers shared
+// memory and lays its pixels out as the picture's, the picture is that memory: a put costs the
+// server a copy from it, and the server's word that it has read a put is looked for only before
+// the memory is written again, a frame later, when it has long arrived. Elsewhere (a server on
+// another machine) the picture is the process's own memory, sent with each put. sharedlock keeps
+// the two threads' use of the connection in turn.
+struct Shared {
+    Display* display = nullptr;
+    XShmSegmentInfo segment{};
+    XImage* image = nullptr;
+    // The plain picture's memory, when there is no shared memory.
+    std::vector<std::uint32_t> own;
+    bool shm = false;
+    GC gc = nullptr;
+    int completion = 0;
+    // Puts whose completion has not been read yet.
+    int outstanding = 0;
+    // Set by an X error on the connection while the shared memory is being attached.
+    bool failed = false;
+};
+Shared shared;
+std::mutex sharedlock;
+
+// A write to a server that has just gone raises SIGPIPE on the writing thread, which would kill
+// the program before Xlib reports the lost connection. The window thread holds the signal for
+// good; the program's thread holds it only while it talks to the server, so its own writes
+// elsewhere behave as they always do.
+class HoldPipe {
+public:
+    HoldPipe() {
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe, &before);
+    }
+    ~HoldPipe() { pthread_sigmask(SIG_SETMASK, &before, nullptr); }
+    HoldPipe(const HoldPipe&) = delete;
+    HoldPipe& operator=(const HoldPipe&) = delete;
+
+private:
+    sigset_t before;
+};
+
+// Xlib calls this when the connection to the server breaks, on whichever thread noticed, and
+// would end the process itself if this returned; the kit ends it first, with the reason.
+int ioerror(Display*) {
+    kit::lostdisplay("the connection to the display " + displayname + " was lost");
+}
+
+// Xlib's default handler ends the process on any error. Errors on our window mean it was
+// destroyed under us; others are not fatal.
+int xerror(Display* d, XErrorEvent* e) {
+    if (shared.display && d == shared.display && !shared.gc) shared.failed = true;
+    Window w = window.load();
+    if (w && e->resourceid == w && (e->error_code == BadWindow || e->error_code == BadDrawable))
+        kit::lostdisplay("the window was destroyed by another program");
+    return 0;
+}
+
+bool truecolour(const XVisualInfo& v) {
+    return v.c_class == TrueColor && (v.depth == 24 || v.depth == 32) && v.red_mask == 0xFF0000 &&
+           v.green_mask == 0xFF00 && v.blue_mask == 0xFF;
+}
+
+// Chooses the visual the picture's pixels are shown on as they are: the screen's default where
+// it is 24- or 32-bit true colour, else such a visual of the screen's own (30-bit and 8-bit
+// screens usually offer one). Returns the reason the display cannot be used, or an empty string.
+std::string choosevisual() {
+    int screen = DefaultScreen(display);
+    XVisualInfo want{};
+    want.screen = screen;
+    int count = 0;
+    XVisualInfo* all = XGetVisualInfo(display, VisualScreenMask, &want, &count);
+    VisualID defaultid = XVisualIDFromVisual(DefaultVisual(display, screen));
+    const XVisualInfo* chosen = nullptr;
+    for (int i = 0; i < count; ++i)
+        if (all[i].visualid == defaultid && truecolour(all[i])) chosen = &all[i];
+    for (int bits : {24, 32})
+        for (int i = 0; i < count && !chosen; ++i)
+            if (all[i].depth == bits && truecolour(all[i])) chosen = &all[i];
+    std::string failure;
+    if (!chosen) {
+        failure =
+            "the screen of X display " + displayname + " is " +
+            std::to_string(DefaultDepth(display, screen)) +
+            " bits deep and offers no 24- or 32-bit true-colour visual to show the picture on";
+    } else {
+        visual = chosen->visual;
+        depth = chosen->depth;
+        opaquebyte = depth == 32;
+    }
+    if (all) XFree(all);
+    return failure;
+}
+
+Atom atom(const char* name) {
+    return XInternAtom(display, name, False);
+}
+
+// The title as window managers read it: WM_NAME in the most widely read encoding that holds
+// it, and _NET_WM_NAME in UTF-8.
+void settitle(const char* title) {
+    char* list[] = {const_cast<char*>(title)};
+    XTextProperty text{};
+    if (Xutf8TextListToTextProperty(display, list, 1, XStdICCTextStyle, &text) >= Success) {
+        XSetWMName(display, window, &text);
+        XSetWMIconName(display, window, &text);
+        XFree(text.value);
+    }
+    auto length = static_cast<int>(std::strlen(title));
+    for (const char* name : {"_NET_WM_NAME", "_NET_WM_ICON_NAME"})
+        XChangeProperty(display, window, atom(name), atom("UTF8_STRING"), 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(title), length);
+}
+
+// The icon window managers show in the title bar and the task switcher: width, height, then
+// each pixel as 0xAARRGGBB, all in longs as Xlib passes 32-bit properties.
+void seticon() {
+    constexpr int side = 64;
+    auto draw = kit::identity().icon;
+    if (!draw) return;
+    std::vector<std::uint32_t> pixels = draw(side);
+    if (pixels.size() != static_cast<std::size_t>(side) * side) return;
+    std::vector<unsigned long> icon{side, side};
+    icon.insert(icon.end(), pixels.begin(), pixels.end());
+    XChangeProperty(display, window, atom("_NET_WM_ICON"), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(icon.data()),
+                    static_cast<int>(icon.size()));
+}
+
+// What window managers are told about the window: a fixed size at the asked place, the
+// program's class, the protocols it answers, its process.
+void describe(const char* title, int left, int top, int width, int height) {
+    XSizeHints* size = XAllocSizeHints();
+    size->flags = PPosition | USPosition | PMinSize | PMaxSize | PWinGravity;
+    size->x = left;
+    size->y = top;
+    size->min_width = size->max_width = width;
+    size->min_height = size->max_height = height;
+    size->win_gravity = NorthWestGravity;
+    XWMHints* hints = XAllocWMHints();
+    hints->flags = InputHint | StateHint;
+    hints->input = True;
+    hints->initial_state = NormalState;
+    // The program's name, which window managers and task bars group and find its windows by;
+    // unnamed, its file's name, as they would guess it.
+    XClassHint* classhint = XAllocClassHint();
+    std::string name = kit::identity().name;
+    if (name.empty()) name = program_invocation_short_name;
+    classhint->res_name = name.data();
+    classhint->res_class = name.data();
+    XSetWMProperties(display, window, nullptr, nullptr, nullptr, 0, size, hints, classhint);
+    XFree(classhint);
+    XFree(hints);
+    XFree(size);
+    settitle(title);
+    seticon();
+    Atom answered[] = {deletewindow, ping};
+    XSetWMProtocols(display, window, answered, 2);
+    long pid = static_cast<long>(getpid());
+    XChangeProperty(display, window, atom("_NET_WM_PID"), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&pid), 1);
+    Atom normal = atom("_NET_WM_WINDOW_TYPE_NORMAL");
+    XChangeProperty(display, window, atom("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&normal), 1);
+}
+
+// Waits up to ms for the window's MapNotify, leaving every other event queued.
+bool awaitmap(int ms) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    auto mapped = [](Display*, XEvent* e, XPointer) -> Bool {
+        return e->type == MapNotify && e->xmap.window == window.load();
+    };
+    XEvent e;
+    for (;;) {
+        XFlush(display);
+        if (XCheckIfEvent(display, &e, mapped, nullptr)) return true;
+        auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        pollfd fd{ConnectionNumber(display), POLLIN, 0};
+        poll(&fd, 1, static_cast<int>(left.count()));
+        // Reads what came, without waiting.
+        XEventsQueued(display, QueuedAfterReading);
+    }
+}
+
+// A window manager puts a frame around the window once it maps, and the caller gave the frame's
+// corner. Where the frame is elsewhere, the window asks to be moved there, which window managers
+// take as the frame's place for a window that keeps its corner (north-west gravity).
+void placeframe(int left, int top) {
+    Window at = window.load(), root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    // The frame is the top-level window that holds ours.
+    while (XQueryTree(display, at, &root, &parent, &children, &count)) {
+        if (children) XFree(children);
+        if (parent == root) break;
+        at = parent;
+    }
+    if (at == window.load()) return;
+    XWindowAttributes frame{};
+    if (XGetWindowAttributes(display, at, &frame) && (frame.x != left || frame.y != top))
+        XMoveWindow(display, window, left, top);
+}
+
+void stopshared() {
+    if (shared.image) {
+        if (shared.shm) XShmDetach(shared.display, &shared.segment);
+        // The memory is the segment's or own's, never Xlib's to free.
+        shared.image->data = nullptr;
+        XDestroyImage(shared.image);
+    }
+    if (shared.segment.shmaddr) shmdt(shared.segment.shmaddr);
+    if (shared.gc) XFreeGC(shared.display, shared.gc);
+    if (shared.display) XCloseDisplay(shared.display);
+    shared = Shared{};
+}
+
+// The image is laid out as the picture: rows of 32-bit pixels, 0x00RRGGBB in this machine's
+// order.
+bool laidout(const XImage* image, int width) {
+    return image->bits_per_pixel == 32 && image->bytes_per_line == width * 4 &&
+           image->red_mask == 0xFF0000 && image->green_mask == 0xFF00 && image->blue_mask == 0xFF &&
+           image->byte_order == (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? LSBFirst : MSBFirst);
+}
+
+// Sets up the shared memory the window's picture lives in; false when the server offers none,
+// cannot attach it (another machine) or lays its pixels out otherwise.
+bool startshm(int width, int height) {
+    if (!XShmQueryExtension(shared.display)) return false;
+    XImage* image = XShmCreateImage(shared.display, visual, static_cast<unsigned>(depth), ZPixmap,
+                                    nullptr, &shared.segment, static_cast<unsigned>(width),
+                                    static_cast<unsigned>(height));
+    if (!image) return false;
+    shared.segment.shmid =
+        laidout(image, width)
+            ? shmget(IPC_PRIVATE, static_cast<std::size_t>(image->bytes_per_line) * height,
+                     IPC_CREAT | 0600)
+            : -1;
+    void* memory = shared.segment.shmid >= 0 ? shmat(shared.segment.shmid, nullptr, 0) : nullptr;
+    if (memory == reinterpret_cast<void*>(-1)) memory = nullptr;
+    if (!memory) {
+        if (shared.segment.shmid >= 0) shmctl(shared.segment.shmid, IPC_RMID, nullptr);
+        XDestroyImage(image);
+        shared.segment = XShmSegmentInfo{};
+        return false;
+    }
+    shared.segment.shmaddr = image->data = static_cast<char*>(memory);
+    shared.segment.readOnly = True;
+    // A server on another machine cannot attach it; that error comes back by the sync.
+    Bool attached = XShmAttach(shared.display, &shared.segment);
+    XSync(shared.display, False);
+    // The segment goes with the process, however it ends.
+    shmctl(shared.segment.shmid, IPC_RMID, nullptr);
+    if (!attached || shared.failed) {
+        image->data = nullptr;
+        XDestroyImage(image);
+        shmdt(shared.segment.shmaddr);
+        shared.segment = XShmSegmentInfo{};
+        shared.failed = false;
+        return false;
+    }
+    shared.image = image;
+    shared.shm = true;
+    shared.completion = XShmGetEventBase(shared.display) + ShmCompletion;
+    return true;
+}
+
+// The picture in the process's own memory, sent with each put; Xlib converts it on the way to
+// a server whose pixels are laid out otherwise.
+bool startplain(int width, int height) {
+    shared.own.assign(static_cast<std::size_t>(width) * height, 0);
+    XImage* image =
+        XCreateImage(shared.display, visual, static_cast<unsigned>(depth), ZPixmap, 0,
+                     reinterpret_cast<char*>(shared.own.data()), static_cast<unsigned>(width),
+                     static_cast<unsigned>(height), 32, width * 4);
+    if (!image) return false;
+    image->byte_order = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? LSBFirst : MSBFirst;
+    image->bits_per_pixel = 32;
+    if (!laidout(image, width)) {
+        image->data = nullptr;
+        XDestroyImage(image);
+        return false;
+    }
+    shared.image = image;
+    return true;
+}
+
+// Opens the picture's connection and its picture, and moves the pointer's motion onto it. Any
+// client may ask for a window's motion; the window thread's connection never does.
+std::string startshared(int width, int height) {
+    shared.display = XOpenDisplay(displayname.c_str());
+    if (!shared.display) {
+        // A server that has gone since the first connection opened: asking it on that one ends
+        // the program as a display lost later does.
+        XSync(display, False);
+        return "X display " + displayname + " could not be opened";
+    }
+    if (!startshm(width, height) && !startplain(width, height)) {
+        stopshared();
+        return "X display " + displayname + " cannot show a picture of " + std::to_string(width) +
+               "x" + std::to_string(height) + " pixels";
+    }
+    shared.gc = XCreateGC(shared.display, window.load(), 0, nullptr);
+    XSelectInput(shared.display, window.load(),
+                 PointerMotionMask | EnterWindowMask | LeaveWindowMask);
+    XSync(shared.display, False);
+    return {};
+}
+
+// The places a batch of X events gave the pointer, of which the last counts. A last place on
+// the border followed by the pointer leaving is not a place the pointer was, but the window
+// system's clamped copy of the leaving position.
+struct Trail {
+    bool moved = false, before = false;
+    int x = 0, y = 0, beforex = 0, beforey = 0;
+
+    void place(int nx, int ny) {
+        before = moved;
+        beforex = x;
+        beforey = y;
+        moved = true;
+        x = nx;
+        y = ny;
+    }
+    void leave() {
+        if (moved && (x == 0 || y == 0 || x == areawidth - 1 || y == areaheight - 1)) {
+            moved = before;
+            x = beforex;
+            y = beforey;
+        }
+        before = false;
+    }
+    void settle() const {
+        if (moved && x >= 0 && y >= 0 && x < areawidth && y < areaheight) kit::setpointer(x, y);
+    }
+};
+
+// Handles every event the picture's connection has queued: the server's word that it has read
+// a put, and the pointer's places. Holds sharedlock.
+void drainshared() {
+    XEvent e;
+    Trail trail;
+    Window w = window.load();
+    while (XEventsQueued(shared.display, QueuedAlready) > 0) {
+        XNextEvent(shared.display, &e);
+        if (shared.shm && e.type == shared.completion) {
+            if (shared.outstanding > 0) --shared.outstanding;
+        } else if (e.type == MotionNotify && e.xmotion.window == w) {
+            trail.place(e.xmotion.x, e.xmotion.y);
+        } else if (e.type == EnterNotify && e.xcrossing.window == w) {
+            // Entering, the window under a pointer that has not moved yet included, is a place.
+            trail.place(e.xcrossing.x, e.xcrossing.y);
+        } else if (e.type == LeaveNotify && e.xcrossing.window == w) {
+            trail.leave();
+        }
+    }
+    trail.settle();
+}
+
+// Reads what the picture's connection has brought, without waiting or writing; holds
+// sharedlock. False when it brought nothing.
+bool readshared() {
+    if (XEventsQueued(shared.display, QueuedAfterReading) == 0) return false;
+    drainshared();
+    return true;
+}
+
+// Waits until the server has read every put so far, so the memory may be written again. By the
+// next frame its completion has almost always come, and reading it does not sleep. Otherwise a
+// round trip settles it: the server has then handled every put, even one that failed and so sent
+// no completion. Holds sharedlock.
+void awaitputs() {
+    if (shared.outstanding == 0) return;
+    readshared();
+    if (shared.outstanding == 0) return;
+    HoldPipe pipe;
+    XSync(shared.display, False);
+    drainshared();
+    shared.outstanding = 0;
+}
+
+// Takes the motion the picture's connection brought; false when it brought nothing.
+bool sharedmotion() {
+    std::lock_guard<std::mutex> hold(sharedlock);
+    return shared.display && readshared();
+}
+
+// What the events handled so far ask of the core.
+struct Asked {
+    bool close = false;
+    bool uncovered = false;
+    kit::Event event() const {
+        return close ? kit::Event::close : uncovered ? kit::Event::uncovered : kit::Event::none;
+    }
+};
+
+void handle(XEvent& e, Asked& asked) {
+    Window w = window.load();
+    switch (e.type) {
+        case Expose:
+            // What was last shown is kept, so an uncovered window only needs showing again.
+            if (e.xexpose.window == w) asked.uncovered = true;
+            return;
+        case ClientMessage:
+            if (e.xclient.window != w || e.xclient.message_type != protocols) return;
+            if (static_cast<Atom>(e.xclient.data.l[0]) == deletewindow) asked.close = true;
+            if (static_cast<Atom>(e.xclient.data.l[0]) == ping) {
+                // The window manager asks whether the program still answers; it does.
+                Window root = DefaultRootWindow(display);
+                e.xclient.window = root;
+                XSendEvent(display, root, False, SubstructureNotifyMask | SubstructureRedirectMask,
+                           &e);
+                XFlush(display);
+            }
+            return;
+        case DestroyNotify:
+            if (e.xdestroywindow.window == w)
+                kit::lostdisplay("the window was destroyed by another program");
+            return;
+        default:
+            return;
+    }
+}
+
+// Handles the events the window thread's connection brought; false when there were none.
+bool handlequeued(Asked& asked) {
+    if (XEventsQueued(display, QueuedAfterReading) == 0) return false;
+    XEvent e;
+    while (XEventsQueued(display, QueuedAlready) > 0) {
+        XNextEvent(display, &e);
+        handle(e, asked);
+    }
+    return true;
+}
+
+std::string open(const char* title, int left, int top, int width, int height) {
+    // Blocked on this thread, the one that talks to the display, a write to a server that has
+    // gone fails instead of raising SIGPIPE, and the loss is reported.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+    // Xlib's own handlers end the process with exit, which aborts it while initwindow waits for
+    // this thread; ours go in before the first connection opens, so a server that dies during
+    // start-up ends the program as one lost later does.
+    XSetErrorHandler(xerror);
+    XSetIOErrorHandler(ioerror);
+    const char* name = std::getenv("DISPLAY");
+    displayname = name ? name : "";
+    display = XOpenDisplay(displayname.c_str());
+    if (!display) return "X display " + displayname + " could not be opened";
+    std::string failure = choosevisual();
+    if (!failure.empty()) {
+        XCloseDisplay(display);
+        display = nullptr;
+        return failure;
+    }
+    areawidth = width;
+    areaheight = height;
+    Window root = DefaultRootWindow(display);
+    colormap = visual == DefaultVisual(display, DefaultScreen(display))
+                   ? DefaultColormap(display, DefaultScreen(display))
+                   : XCreateColormap(display, root, visual, AllocNone);
+    XSetWindowAttributes a{};
+    // Black on screen as soon as it maps, before the first frame is put; opaque to a compositor.
+    a.background_pixel = opaquebyte ? 0xFF000000ul : 0;
+    a.border_pixel = 0;
+    a.colormap = colormap;
+    a.event_mask = ExposureMask | StructureNotifyMask;
+    window = XCreateWindow(display, root, left, top, static_cast<unsigned>(width),
+                           static_cast<unsigned>(height), 0, depth, InputOutput, visual,
+                           CWBackPixel | CWBorderPixel | CWColormap | CWEventMask, &a);
+    protocols = atom("WM_PROTOCOLS");
+    deletewindow = atom("WM_DELETE_WINDOW");
+    ping = atom("_NET_WM_PING");
+    describe(title, left, top, width, height);
+    if (wakefd.load() < 0) wakefd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    // Before the window maps, so that its first motion, and entering it, already come on the
+    // picture's connection.
+    failure = wakefd.load() < 0
+                  ? "the window thread cannot be woken: " + std::string(std::strerror(errno))
+                  : startshared(width, height);
+    if (!failure.empty()) {
+        Window w = window.exchange(0);
+        XDestroyWindow(display, w);
+        if (colormap != DefaultColormap(display, DefaultScreen(display)))
+            XFreeColormap(display, colormap);
+        XCloseDisplay(display);
+        display = nullptr;
+        return failure;
+    }
+    XMapWindow(display, window.load());
+    if (awaitmap(1000)) placeframe(left, top);
+    // The server painted the window black as it mapped; from now on the frames paint it all, and
+    // an uncovered part keeps what it had until the picture is put again, never flashing black.
+    XSetWindowBackgroundPixmap(display, window.load(), None);
+    XSync(display, False);
+    return {};
+}
+
+// The window's picture: under shared memory that is what the server reads, so the core's
+// frames go there directly, once the server has read the last put from it.
+std::uint32_t* pixelbuffer(int width, int height) {
+    std::lock_guard<std::mutex> hold(sharedlock);
+    if (!shared.image || width != areawidth || height != areaheight) return nullptr;
+    awaitputs();
+    return reinterpret_cast<std::uint32_t*>(shared.image->data);
+}
+
+void present(const std::uint32_t* pixels, int width, int height, const kit::Rect* rects,
+             int count) {
+    std::lock_guard<std::mutex> hold(sharedlock);
+    if (!shared.image || width != areawidth || height != areaheight) return;
+    auto* picture = reinterpret_cast<std::uint32_t*>(shared.image->data);
+    // Frames the core kept itself are copied in first, once the server has read the last put.
+    bool copy = pixels != picture;
+    if (copy) awaitputs();
+    std::uint32_t opaque = opaquebyte ? 0xFF000000u : 0;
+    // Only a compositor's opacity byte may be missing from what is already in place.
+    if (copy || opaque)
+        for (int i = 0; i < count; ++i) {
+            const kit::Rect& r = rects[i];
+            for (int y = r.y; y < r.y + r.height; ++y) {
+                std::size_t at = static_cast<std::size_t>(y) * width + r.x;
+                const std::uint32_t* from = copy ? pixels + at : picture + at;
+                for (int x = 0; x < r.width; ++x) picture[at + x] = from[x] | opaque;
+            }
+        }
+    HoldPipe pipe;
+    Window w = window.load();
+    // Under shared memory the server says when it has read the puts with one completion, after
+    // the last.
+    for (int i = 0; i < count; ++i) {
+        const kit::Rect& r = rects[i];
+        auto across = static_cast<unsigned>(r.width), down = static_cast<unsigned>(r.height);
+        if (shared.shm)
+            XShmPutImage(shared.display, w, shared.gc, shared.image, r.x, r.y, r.x, r.y, across,
+                         down, i == count - 1);
+        else
+            XPutImage(shared.display, w, shared.gc, shared.image, r.x, r.y, r.x, r.y, across, down);
+    }
+    if (shared.shm && count > 0) ++shared.outstanding;
+    XFlush(shared.display);
+}
+
+kit::Event wait(int timeoutms, bool motion) {
+    Asked asked;
+    // Every request has gone out and every event the connections held has been read, so poll
+    // sees whatever comes next.
+    XFlush(display);
+    bool moved = motion && sharedmotion();
+    if (!handlequeued(asked) && !moved) {
+        pollfd fds[3] = {{ConnectionNumber(display), POLLIN, 0},
+                         {wakefd.load(), POLLIN, 0},
+                         {motion ? ConnectionNumber(shared.display) : -1, POLLIN, 0}};
+        if (poll(fds, 3, timeoutms) > 0) {
+            if (fds[1].revents) {
+                std::uint64_t count;
+                // Reading only resets the count; a failed read leaves it set, so the next poll
+                // returns at once and nothing is lost.
+                [[maybe_unused]] ssize_t drained = read(fds[1].fd, &count, sizeof count);
+            }
+            if (fds[2].revents) sharedmotion();
+            if (fds[0].revents) handlequeued(asked);
+        }
+    }
+    return asked.event();
+}
+
+// Reading, unlike writing, raises no signal when the server has gone.
+void takemotion() {
+    sharedmotion();
+}
+
+void wake() {
+    if (int fd = wakefd.load(); fd >= 0) {
+        std::uint64_t one = 1;
+        // The only failure is a full count, which is already a wake waiting to be read.
+        [[maybe_unused]] ssize_t sent = write(fd, &one, sizeof one);
+    }
+}
+
+void close() {
+    {
+        std::lock_guard<std::mutex> hold(sharedlock);
+        stopshared();
+    }
+    Window w = window.exchange(0);
+    if (!display) return;
+    if (w) XDestroyWindow(display, w);
+    if (colormap && colormap != DefaultColormap(display, DefaultScreen(display)))
+        XFreeColormap(display, colormap);
+    colormap = 0;
+    XCloseDisplay(display);
+    display = nullptr;
+}
+
+}  // namespace
+
+const kit::Backend& kit::x11backend() {
+    static const Backend x11{
+        "x11",
+        true,  // windowthread
+        Shows::programthread,
+        open,
+        pixelbuffer,
+        present,
+        wait,
+        takemotion,
+        wake,
+        tightpause,
+        close,
+    };
+    return x11;
+}
