@@ -12,11 +12,10 @@
 #include <thread>
 #include <vector>
 
-#include "app/libraryrand.h"
 #include "kit/closing.h"
-#include "kit/pointerline.h"
 #include "kit/readlog.h"
 #include "shared/outputfile.h"
+#include "shared/pointerfile.h"
 
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
@@ -39,9 +38,9 @@ constexpr auto every = std::chrono::milliseconds(250);
 struct Session {
     std::mutex lock;
     OutputFile file;
-    std::vector<kit::FrameReads> batch;
+    std::vector<FrameReads> batch;
     std::string text;
-    kit::PointerFileText lines;
+    PointerFileText lines;
     bool named = false;
     bool failed = false;
     bool over = false;
@@ -69,7 +68,7 @@ void writeout(bool last) {
     s.text.clear();
     // The file names the scene it was played in, so a recorder built with another C library
     // replays the same frames.
-    if (!s.named) s.text = std::string("SCENE ") + libraryname(ownlibrary()) + "\n";
+    if (!s.named) s.text = sceneline(ownlibrary());
     s.named = true;
     int ended = kit::takereads(s.batch);
     s.lines.add(s.batch, ended, s.text);

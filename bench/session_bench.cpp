@@ -5,7 +5,7 @@
 
 #include "app/run.h"
 #include "bench/walk.h"
-#include "kit/pointerline.h"
+#include "shared/pointerfile.h"
 #include "tools/record/session.h"
 
 namespace {
@@ -15,7 +15,7 @@ std::string walkfile(int frames) {
     std::string text;
     for (int f = 0; f < frames; ++f) {
         Pointer p = walk(f);
-        text += kit::pointerline(kit::FrameReads{f, p.x, p.y, p.x, p.y});
+        text += pointerline(FrameReads{f, p.x, p.y, p.x, p.y});
     }
     return text;
 }

@@ -5,7 +5,6 @@
 #include "app/frame.h"
 #include "app/run.h"
 #include "kit/headless.h"
-#include "kit/pointerline.h"
 #include "tools/record/gifwriter.h"
 #include "tools/record/replay.h"
 
@@ -86,17 +85,12 @@ bool Session::write(int frames, std::FILE* out, std::string& error) {
 
 std::string Session::pointerfile(int frames) const {
     const PointerPath& path = reader.path();
-    std::string text = std::string("SCENE ") + libraryname(path.scene) + "\n";
-    kit::FrameReads last;
-    last.frame = -1;
-    for (const PointerStep& s : path.steps) {
+    std::string text = sceneline(path.scene);
+    PointerFileText lines;
+    for (const FrameReads& s : path.steps) {
         if (s.frame >= frames) break;
-        last = kit::FrameReads{s.frame, s.x, s.y, s.x2, s.y2};
-        text += kit::pointerline(last);
+        lines.add(s, text);
     }
-    if (frames > 0 && last.frame < frames - 1) {
-        last.frame = frames - 1;
-        text += kit::pointerline(last);
-    }
+    lines.reach(frames, text);
     return text;
 }

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "app/scene.h"
-#include "tools/record/pointerpath.h"
+#include "shared/pointerfile.h"
 
 // A session as its pointer file grows, and what it saves as: the pointer file of its frames so
 // far, and the GIF of its last frames, made by replaying that file from the start. The toy is
