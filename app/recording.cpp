@@ -35,7 +35,7 @@ constexpr auto every = std::chrono::milliseconds(250);
 
 // The file and what has gone into it; the writer thread and whoever ends the process take turns
 // under `lock`, which the drawing thread never takes.
-struct Session {
+struct LiveRecording {
     std::mutex lock;
     OutputFile file;
     std::vector<FrameReads> batch;
@@ -45,7 +45,7 @@ struct Session {
     bool failed = false;
     bool over = false;
 };
-Session* session = nullptr;
+LiveRecording* session = nullptr;
 
 #ifndef _WIN32
 sigset_t held;
@@ -62,7 +62,7 @@ void stop(const std::string& why) {
 // Writes out what the kit has recorded since the last time as whole lines, in one write, so the
 // file always reaches to within a quarter of a second of the session's end. Under the lock.
 void writeout(bool last) {
-    Session& s = *session;
+    LiveRecording& s = *session;
     if (s.failed || s.over) return;
     s.batch.clear();
     s.text.clear();
@@ -152,7 +152,7 @@ BOOL WINAPI consolestop(DWORD) {
 }  // namespace
 
 bool plan(const std::string& path, std::string& error) {
-    session = new Session;
+    session = new LiveRecording;
     if (!session->file.plan(path, error) || !session->file.checkfolder(error)) return false;
     session->file.writeinplace();
 #ifndef _WIN32

@@ -13,7 +13,7 @@
 #include "kit/readlog.h"
 #include "shared/pointerfile.h"
 #include "tests/fresh_process.h"
-#include "tools/record/replay.h"
+#include "tools/record/pointerreplay.h"
 
 namespace {
 
@@ -89,7 +89,7 @@ TEST_P(ReadLog, ReplaysToTheSameReads) {
     kit::startreadlog();
     openwindow();
     Circles circles = startscene();
-    run(circles, replaying(path), static_cast<int>(c.frames.size()), nullptr);
+    run(circles, pointerreplay(path), static_cast<int>(c.frames.size()), nullptr);
     kit::takereads(second);
     kit::stopreadlog();
     std::string relines;

@@ -18,9 +18,9 @@
 #include "shared/pointerfile.h"
 #include "tools/record/gifwriter.h"
 #include "tools/record/pngwriter.h"
+#include "tools/record/pointerreplay.h"
 #include "tools/record/progress.h"
 #include "tools/record/recorderoptions.h"
-#include "tools/record/replay.h"
 #include "tools/record/tour.h"
 #include "tools/record/trace.h"
 
@@ -163,7 +163,7 @@ int record(const RecorderOptions& options) {
     if (!options.pointer.empty()) {
         int keep = options.frames > 0 ? options.frames : INT_MAX;
         if (!readpointerfile(options.pointer, keep, path, error)) return complain(error, badinput);
-        pointer = replaying(path);
+        pointer = pointerreplay(path);
     }
     int frames = framestorun(options, path.lastframe);
 

@@ -1,4 +1,4 @@
-#include "tools/record/replay.h"
+#include "tools/record/pointerreplay.h"
 
 #include <algorithm>
 
@@ -20,7 +20,7 @@ Pointer pointerat(const PointerPath& path, int frame) {
     return readsat(path, frame).first;
 }
 
-PointerScript replaying(const PointerPath& path) {
+PointerScript pointerreplay(const PointerPath& path) {
     // The placed pointer gives the first reads, the kit's script the later ones, so a hand that
     // moved between them replays as it moved.
     return [&path](int f) {
