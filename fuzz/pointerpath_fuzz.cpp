@@ -5,6 +5,7 @@
 
 #include "fuzz/check.h"
 #include "shared/pointerfile.h"
+#include "tests/pointertext.h"
 #include "tools/record/pointerreplay.h"
 
 // Any text as a pointer file: the parser either says which line is wrong or gives steps the

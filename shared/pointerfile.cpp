@@ -117,19 +117,6 @@ bool PointerFileReader::add(std::string_view line, std::string& error) {
     return true;
 }
 
-bool parsepointerpath(const std::string& text, PointerPath& out, std::string& error) {
-    PointerFileReader reader;
-    std::string_view rest = text;
-    for (;;) {
-        std::size_t end = rest.find('\n');
-        if (!reader.add(rest.substr(0, end), error)) return false;
-        if (end == std::string_view::npos) break;
-        rest.remove_prefix(end + 1);
-    }
-    out = reader.path();
-    return true;
-}
-
 bool readpointerfile(const std::string& path, int frames, PointerPath& out, std::string& error) {
     std::FILE* in = std::fopen(path.c_str(), "rb");
     if (!in) {

@@ -61,9 +61,6 @@ private:
 // an endless or binary file at its first line.
 constexpr std::size_t longestline = 4096;
 
-// Parses a whole pointer file given as text; errors as PointerFileReader::add gives them.
-bool parsepointerpath(const std::string& text, PointerPath& out, std::string& error);
-
 // Reads the pointer file at `path` as a stream, keeping the steps before frame `frames`. On a
 // mistake returns false with one line of error text naming the file (and the line, if any).
 bool readpointerfile(const std::string& path, int frames, PointerPath& out, std::string& error);

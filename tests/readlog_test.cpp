@@ -13,6 +13,7 @@
 #include "kit/readlog.h"
 #include "shared/pointerfile.h"
 #include "tests/fresh_process.h"
+#include "tests/pointertext.h"
 #include "tools/record/pointerreplay.h"
 
 namespace {

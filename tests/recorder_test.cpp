@@ -42,6 +42,7 @@
 #include "tests/determinism/expected.h"
 #include "tests/fresh_process.h"
 #include "tests/gif_frames.h"
+#include "tests/pointertext.h"
 #include "tests/tempdir.h"
 #include "tools/record/gifwriter.h"
 #include "tools/record/growingsession.h"

@@ -16,10 +16,6 @@ FramePointer readsat(const PointerPath& path, int frame) {
     return FramePointer{{s.x, s.y}, {s.x2, s.y2}};
 }
 
-Pointer pointerat(const PointerPath& path, int frame) {
-    return readsat(path, frame).first;
-}
-
 PointerScript pointerreplay(const PointerPath& path) {
     // The placed pointer gives the first reads, the kit's script the later ones, so a hand that
     // moved between them replays as it moved.

@@ -11,9 +11,6 @@ struct FramePointer {
 };
 FramePointer readsat(const PointerPath& path, int frame);
 
-// Where the pointer is at the start of frame `frame`: readsat's first reads.
-Pointer pointerat(const PointerPath& path, int frame);
-
 // The pointer script that replays a pointer file: each frame's first reads of the pointer give
 // what the file says they gave, and so do its later ones, through the kit's script of reads
 // (kit/readlog.h). The path must outlive the script.
