@@ -9,7 +9,7 @@
 // second and writes whole lines, so the drawing thread never waits on a disk and a kill loses at
 // most that quarter. Closing the window, SIGINT, SIGTERM and SIGHUP write out the rest first and
 // then end the program as they would have. FILE follows the recorder's output rules
-// (tools/record/outputfile.h), except that a regular file is written in place, so what was
+// (shared/outputfile.h), except that a regular file is written in place, so what was
 // written so far is under FILE's own name even after SIGKILL.
 namespace recording {
 

@@ -1352,8 +1352,7 @@ TEST(RecorderMemory, LargestFramesStaysSmall) {
     EXPECT_EQ(r.status, 128 + SIGTERM) << r.err;
     EXPECT_TRUE(dir.names().empty());
     ASSERT_GT(peak, 0);
-    // One step a frame would be 24 GiB; the run itself peaks at about 7 MiB, 24 to 27 MiB under
-    // the sanitisers.
+    // One step a frame would be 24 GiB (docs/performance.md has what the run takes).
     EXPECT_LT(peak, 64 * 1024) << "peak resident memory, KiB";
     std::printf("peak resident memory after a second of the largest run: %ld KiB\n", peak);
 }
