@@ -16,11 +16,10 @@
 #include <thread>
 #include <vector>
 
-#include "app/libraryrand.h"
 #include "kit/closing.h"
-#include "kit/pointerline.h"
 #include "kit/readlog.h"
 #include "shared/outputfile.h"
+#include "shared/pointerfile.h"
 
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
@@ -50,13 +49,13 @@ constexpr std::size_t wholewrite = 512;
 // The file and what has gone into it. Only the writer thread touches the file, and never while
 // holding `lock`, which guards the flags below it: whoever ends the process asks the writer for
 // the rest and waits a little. The drawing thread takes neither.
-struct Session {
+struct LiveRecording {
     std::mutex lock;
     std::condition_variable wake;
     OutputFile file;
-    std::vector<kit::FrameReads> batch;
+    std::vector<FrameReads> batch;
     std::string text;
-    kit::PointerFileText lines;
+    PointerFileText lines;
     // Whether the scene line went in when plan made the file.
     bool named = false;
     // Whether the file is open: a FIFO is only once a reader has come.
@@ -66,7 +65,7 @@ struct Session {
     // All written and the file closed, or the recording stopped.
     bool done = false;
 };
-Session* session = nullptr;
+LiveRecording* session = nullptr;
 
 #ifndef _WIN32
 sigset_t held;
@@ -76,9 +75,6 @@ bool holding = false;
 // The file names the scene it was played in, so a recorder built with another C library
 // replays the same frames. It is written as soon as the file is the toy's, so no recording is
 // ever empty.
-std::string sceneline() {
-    return std::string("SCENE ") + libraryname(ownlibrary()) + "\n";
-}
 
 void say(const std::string& line) {
     std::fprintf(stderr, "verlet-toy: %s\n", line.c_str());
@@ -134,7 +130,7 @@ bool writeall(const std::string& text) {
 // the kit has recorded every quarter of a second, as whole lines, so the file always reaches to
 // within a quarter of a second of the session's end; until it is asked for the rest.
 void writer() {
-    Session& s = *session;
+    LiveRecording& s = *session;
 #ifndef _WIN32
     // A reader that went away fails the write with EPIPE, said as any failed write; SIGPIPE
     // would end the toy without a word.
@@ -161,7 +157,7 @@ void writer() {
 #endif
             if (!ok) stop("cannot write " + s.file.name() + ": " + std::strerror(errno));
         }
-        ok = ok && (s.named || writeall(sceneline()));
+        ok = ok && (s.named || writeall(sceneline(ownlibrary())));
     }
     for (;;) {
         bool last = false;
@@ -198,7 +194,7 @@ bool finishup() {
     // process.
     if (begun.exchange(true))
         for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
-    Session& s = *session;
+    LiveRecording& s = *session;
     std::unique_lock<std::mutex> hold(s.lock);
     s.ending = true;
     s.wake.notify_all();
@@ -241,14 +237,14 @@ BOOL WINAPI consolestop(DWORD) {
 }  // namespace
 
 bool plan(const std::string& path, std::string& error) {
-    session = new Session;
+    session = new LiveRecording;
     if (!session->file.plan(path, error) || !session->file.checkfolder(error)) return false;
     session->file.writeinplace();
     // Opened now, so that whatever keeps it from being written (another recording's lock, a
     // running program's file) is said before the window opens; an old file is not emptied yet.
     if (!session->file.open(error)) return false;
     if (session->file.madenew()) {
-        std::string line = sceneline();
+        std::string line = sceneline(ownlibrary());
         auto wrote = ::write(fileno(session->file.stream()), line.data(), line.size());
         if (wrote != static_cast<decltype(wrote)>(line.size())) {
             error = "cannot write " + session->file.name() + ": " +

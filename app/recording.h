@@ -10,7 +10,7 @@
 // most that quarter. Closing the window, a lost display, SIGINT, SIGTERM and SIGHUP write out the
 // rest first and then end the program as they would have; a writer that cannot get the rest out
 // within half a second (a reader that stopped reading) is given up with one line. FILE follows
-// the recorder's output rules (tools/record/outputfile.h), except that a regular file is written
+// the recorder's output rules (shared/outputfile.h), except that a regular file is written
 // in place, so what was written so far is under FILE's own name even after SIGKILL, and is
 // locked, so two recordings never mix in one file.
 namespace recording {

@@ -9,8 +9,8 @@
 #include "app/run.h"
 #include "app/scene.h"
 #include "bench/walk.h"
-#include "kit/pointerline.h"
 #include "kit/readlog.h"
+#include "shared/pointerfile.h"
 
 namespace {
 
@@ -33,9 +33,9 @@ void BM_HeadlessFrameRecorded(benchmark::State& state) {
     kit::startreadlog();
     std::atomic<bool> done{false};
     std::thread consumer([&done] {
-        std::vector<kit::FrameReads> taken;
+        std::vector<FrameReads> taken;
         std::string text;
-        kit::PointerFileText file;
+        PointerFileText file;
         while (!done.load()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(250));
             int ended = kit::takereads(taken);

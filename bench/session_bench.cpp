@@ -5,8 +5,8 @@
 
 #include "app/run.h"
 #include "bench/walk.h"
-#include "kit/pointerline.h"
-#include "tools/record/session.h"
+#include "shared/pointerfile.h"
+#include "tools/record/growingsession.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ std::string walkfile(int frames) {
     std::string text;
     for (int f = 0; f < frames; ++f) {
         Pointer p = walk(f);
-        text += kit::pointerline(kit::FrameReads{f, p.x, p.y, p.x, p.y});
+        text += pointerline(FrameReads{f, p.x, p.y, p.x, p.y});
     }
     return text;
 }
@@ -25,7 +25,7 @@ std::string walkfile(int frames) {
 void BM_SessionFollow(benchmark::State& state) {
     openwindow();
     const std::string text = walkfile(walklength);
-    Session session(1000);
+    GrowingSession session(1000);
     std::string error;
     int frames = 0;
     for (auto _ : state) {
@@ -45,7 +45,7 @@ void BM_SessionSave(benchmark::State& state) {
     std::size_t bytes = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        Session session(1000);
+        GrowingSession session(1000);
         session.add(walkfile(2001), error);
         session.follow(2002);
         std::FILE* out = std::tmpfile();

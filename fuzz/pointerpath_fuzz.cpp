@@ -4,8 +4,9 @@
 #include <string>
 
 #include "fuzz/check.h"
-#include "kit/pointerline.h"
-#include "tools/record/pointerpath.h"
+#include "shared/pointerfile.h"
+#include "tests/pointertext.h"
+#include "tools/record/pointerreplay.h"
 
 // Any text as a pointer file: the parser either says which line is wrong or gives steps the
 // recorder can use as they are, and writing those steps out and reading them back gives the
@@ -27,7 +28,7 @@ void checkerror(const std::string& error) {
 
 void checkpath(const PointerPath& path) {
     int last = 0;
-    for (const PointerStep& s : path.steps) {
+    for (const FrameReads& s : path.steps) {
         FUZZ_CHECK(s.frame >= 0 && s.frame >= last, "frames start at 0 and never decrease");
         FUZZ_CHECK(s.x >= 0 && s.x < 800 && s.y >= 0 && s.y < 600, "steps lie in the window");
         FUZZ_CHECK(s.x2 >= 0 && s.x2 < 800 && s.y2 >= 0 && s.y2 < 600, "later reads too");
@@ -53,16 +54,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     checkpath(path);
-    std::string again = std::string("SCENE ") + libraryname(path.scene) + "\n";
-    for (const PointerStep& s : path.steps)
-        again += kit::pointerline({s.frame, s.x, s.y, s.x2, s.y2});
+    std::string again = sceneline(path.scene);
+    for (const FrameReads& s : path.steps) again += pointerline(s);
     PointerPath reread;
     FUZZ_CHECK(parsepointerpath(again, reread, error), "the steps written out read back");
     FUZZ_CHECK(reread.scene == path.scene, "the same scene read back");
     FUZZ_CHECK(reread.steps.size() == path.steps.size(), "as many steps read back");
     for (std::size_t i = 0; i < path.steps.size(); ++i) {
-        const PointerStep& a = path.steps[i];
-        const PointerStep& b = reread.steps[i];
+        const FrameReads& a = path.steps[i];
+        const FrameReads& b = reread.steps[i];
         FUZZ_CHECK(a.frame == b.frame && a.x == b.x && a.y == b.y && a.x2 == b.x2 && a.y2 == b.y2,
                    "the same steps read back");
     }

@@ -2,19 +2,16 @@
 
 #include <vector>
 
+#include "shared/framereads.h"
+
 // The record of what the program's pointer reads returned, frame by frame: a session is fully
 // described by it, since the scene, the step and the drawing are fixed. A frame is counted by
 // the delay calls before it, so frame 0 is everything before the first delay.
 namespace kit {
 
-// One frame's reads: x, y what the first mousex and mousey returned, x2, y2 what the last ones
-// did. A program may read each axis more than once a frame, and a hand may move between;
-// a frame that read an axis once has x2 == x or y2 == y, and one that never read it repeats the
-// frame before.
-struct FrameReads {
-    int frame = 0;
-    int x = 0, y = 0, x2 = 0, y2 = 0;
-};
+// Each frame's reads are a pointer file's (shared/framereads.h); a frame that never read an axis
+// repeats the frame before. The page's back ends spell it kit::FrameReads.
+using FrameReads = ::FrameReads;
 
 // Starts the record: from the next delay on, each frame whose reads differ from the frame
 // before's (and the first frame in any case) is queued for takereads. Nothing is kept before.

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "kit/backend.h"
-#include "kit/pointerline.h"
 #include "kit/readlog.h"
 #include "kit/state.h"
+#include "shared/pointerfile.h"
 
 extern "C" EMSCRIPTEN_KEEPALIVE void kit_web_pointer(int x, int y) {
     kit::setpointer(x, y);
@@ -40,7 +40,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int kit_web_takereads() {
     taken.reads.clear();
     int frames = kit::takereads(taken.reads);
     taken.text.clear();
-    for (const kit::FrameReads& r : taken.reads) taken.text += kit::pointerline(r);
+    for (const kit::FrameReads& r : taken.reads) taken.text += pointerline(r);
     return frames;
 }
 

@@ -10,11 +10,11 @@
 
 #include "app/run.h"
 #include "kit/pointer.h"
-#include "kit/pointerline.h"
 #include "kit/readlog.h"
+#include "shared/pointerfile.h"
 #include "tests/fresh_process.h"
-#include "tools/record/pointerpath.h"
-#include "tools/record/replay.h"
+#include "tests/pointertext.h"
+#include "tools/record/pointerreplay.h"
 
 namespace {
 
@@ -39,8 +39,8 @@ void PrintTo(const ReadLogCase& c, std::ostream* os) {
 
 // Runs the frames as the toy would, with the hand's moves, and returns the lines of the record,
 // frames counted from the record's start.
-std::string played(const ReadLogCase& c, std::vector<kit::FrameReads>* reads = nullptr) {
-    std::vector<kit::FrameReads> taken;
+std::string played(const ReadLogCase& c, std::vector<FrameReads>* reads = nullptr) {
+    std::vector<FrameReads> taken;
     int start = kit::takereads(taken);
     kit::startreadlog();
     int read = 0;
@@ -61,9 +61,9 @@ std::string played(const ReadLogCase& c, std::vector<kit::FrameReads>* reads = n
     kit::stopreadlog();
     EXPECT_EQ(ended - start, static_cast<int>(c.frames.size())) << "frames ended";
     std::string lines;
-    for (kit::FrameReads& r : taken) {
+    for (FrameReads& r : taken) {
         r.frame -= start;
-        lines += kit::pointerline(r);
+        lines += pointerline(r);
     }
     if (reads) *reads = taken;
     return lines;
@@ -78,25 +78,25 @@ TEST_P(ReadLog, HandsOnTheFramesWhoseReadsChanged) {
 // What the record wrote, replayed by the recorder, gives every frame the same reads again.
 TEST_P(ReadLog, ReplaysToTheSameReads) {
     const ReadLogCase& c = GetParam();
-    std::vector<kit::FrameReads> first;
+    std::vector<FrameReads> first;
     std::string lines = played(c, &first);
     PointerPath path;
     std::string error;
     ASSERT_TRUE(parsepointerpath(lines, path, error)) << error;
     reset();
-    std::vector<kit::FrameReads> second;
-    std::vector<kit::FrameReads> taken;
+    std::vector<FrameReads> second;
+    std::vector<FrameReads> taken;
     int start = kit::takereads(taken);
     kit::startreadlog();
     openwindow();
     Circles circles = startscene();
-    run(circles, replaying(path), static_cast<int>(c.frames.size()), nullptr);
+    run(circles, pointerreplay(path), static_cast<int>(c.frames.size()), nullptr);
     kit::takereads(second);
     kit::stopreadlog();
     std::string relines;
-    for (kit::FrameReads& r : second) {
+    for (FrameReads& r : second) {
         r.frame -= start;
-        relines += kit::pointerline(r);
+        relines += pointerline(r);
     }
     EXPECT_EQ(relines, lines);
 }
@@ -126,16 +126,16 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ReadLogCase>& i) { return i.param.name; });
 
 TEST(ReadLogLine, ShortWhenTheLaterReadsGaveTheSame) {
-    EXPECT_EQ(kit::pointerline({0, 0, 0, 0, 0}), "0 0 0\n");
-    EXPECT_EQ(kit::pointerline({2147483647, 799, 599, 799, 599}), "2147483647 799 599\n");
-    EXPECT_EQ(kit::pointerline({12, 1, 2, 3, 2}), "12 1 2 3 2\n");
-    EXPECT_EQ(kit::pointerline({12, 1, 2, 1, 3}), "12 1 2 1 3\n");
+    EXPECT_EQ(pointerline({0, 0, 0, 0, 0}), "0 0 0\n");
+    EXPECT_EQ(pointerline({2147483647, 799, 599, 799, 599}), "2147483647 799 599\n");
+    EXPECT_EQ(pointerline({12, 1, 2, 3, 2}), "12 1 2 3 2\n");
+    EXPECT_EQ(pointerline({12, 1, 2, 1, 3}), "12 1 2 1 3\n");
 }
 
 // Takes of the record, each the frames it queued and the frames ended by then, and the text a
 // pointer file gets from them.
 struct Take {
-    std::vector<kit::FrameReads> reads;
+    std::vector<FrameReads> reads;
     int ended;
 };
 
@@ -152,7 +152,7 @@ void PrintTo(const FileTextCase& c, std::ostream* os) {
 class ReadLogFileText : public testing::TestWithParam<FileTextCase> {};
 
 TEST_P(ReadLogFileText, ReachesTheLastFrameThatEnded) {
-    kit::PointerFileText file;
+    PointerFileText file;
     std::string text;
     for (const Take& t : GetParam().takes) file.add(t.reads, t.ended, text);
     EXPECT_EQ(text, GetParam().text);
@@ -180,13 +180,13 @@ using ReadLogThreads = FreshProcess;
 // and in order (ThreadSanitizer builds check the hand-over).
 TEST_F(ReadLogThreads, ConsumerOnAnotherThreadGetsEveryChange) {
     constexpr int frames = 20000;
-    std::vector<kit::FrameReads> taken;
+    std::vector<FrameReads> taken;
     int start = kit::takereads(taken);
     kit::startreadlog();
     std::atomic<bool> done{false};
-    std::vector<kit::FrameReads> got;
+    std::vector<FrameReads> got;
     std::thread consumer([&] {
-        std::vector<kit::FrameReads> batch;
+        std::vector<FrameReads> batch;
         while (!done.load()) {
             kit::takereads(batch);
             got.insert(got.end(), batch.begin(), batch.end());

@@ -38,17 +38,18 @@
 #include "app/scene.h"
 #include "kit/graphics.h"
 #include "kit/headless.h"
+#include "shared/pointerfile.h"
 #include "tests/child.h"
 #include "tests/determinism/expected.h"
 #include "tests/fresh_process.h"
 #include "tests/gif_frames.h"
+#include "tests/pointertext.h"
 #include "tests/tempdir.h"
 #include "tools/record/gifwriter.h"
-#include "tools/record/pointerpath.h"
+#include "tools/record/growingsession.h"
+#include "tools/record/pointerreplay.h"
 #include "tools/record/progress.h"
 #include "tools/record/recorderoptions.h"
-#include "tools/record/replay.h"
-#include "tools/record/session.h"
 #include "tools/record/tour.h"
 
 namespace fs = std::filesystem;
@@ -481,7 +482,7 @@ TEST_F(RecorderPointerPathReplay, LaterReadsSteerThePull) {
     openwindow();
     Circles circles = startscene();
     std::vector<Vector> pulls;
-    run(circles, replaying(path), 2,
+    run(circles, pointerreplay(path), 2,
         [&pulls](int, const Circles&) { pulls.push_back(acceleration); });
     kitcalls::log(nullptr);
     std::vector<std::string> centre;
@@ -1476,8 +1477,7 @@ TEST(RecorderMemory, LargestFramesStaysSmall) {
     EXPECT_EQ(r.status, 128 + SIGTERM) << r.err;
     EXPECT_TRUE(dir.names().empty());
     ASSERT_GT(peak, 0);
-    // One step a frame would be 24 GiB; the run itself peaks at about 7 MiB, 24 to 27 MiB under
-    // the sanitisers.
+    // One step a frame would be 24 GiB (docs/performance.md has what the run takes).
     EXPECT_LT(peak, 64 * 1024) << "peak resident memory, KiB";
     std::printf("peak resident memory after a second of the largest run: %ld KiB\n", peak);
 }
@@ -1861,7 +1861,7 @@ TEST(RecorderScene, PlacesTheSceneTheFileNames) {
         ASSERT_TRUE(parsepointerpath(file, path, error)) << error;
         openwindow();
         Circles circles = startscene(c.library);
-        run(circles, replaying(path), 5, nullptr);
+        run(circles, pointerreplay(path), 5, nullptr);
         const Picture& picture = headless_picture();
         std::vector<std::uint8_t> want(static_cast<std::size_t>(width) * height);
         for (int y = 0; y < height; ++y)
@@ -1929,7 +1929,7 @@ TEST_P(RecorderSession, IsTheTailOfTheRecordersGif) {
     TempDir dir;
     dir.write("p.txt", file);
     openwindow();
-    Session session(c.last);
+    GrowingSession session(c.last);
     std::string error;
     for (std::size_t at = 0; at < file.size(); at += c.piece)
         ASSERT_TRUE(session.add(std::string_view(file).substr(at, c.piece), error)) << error;
@@ -1988,12 +1988,12 @@ TEST(RecorderSessionFile, EndsAtTheSessionsLastFrame) {
         {21, "0 100 100\n7 700 501\n20 50 550 60 540\n"},
         {41, "0 100 100\n7 700 501\n20 50 550 60 540\n21 50 550\n40 50 550\n"},
     };
-    Session session(10);
+    GrowingSession session(10);
     std::string error;
     ASSERT_TRUE(session.add(given, error)) << error;
     for (const Case& c : cases)
         EXPECT_EQ(session.pointerfile(c.frames), scene + c.file) << c.frames << " frames";
-    Session unmoved(10);
+    GrowingSession unmoved(10);
     EXPECT_EQ(unmoved.pointerfile(5), scene + "4 0 0\n");
     EXPECT_EQ(unmoved.pointerfile(0), scene);
 }
@@ -2008,7 +2008,7 @@ TEST(RecorderSessionFaults, SaysWhyNoGifCanBeMade) {
     std::FILE* out = std::fopen((dir / "s.gif").c_str(), "wb");
     ASSERT_NE(out, nullptr);
     std::string error;
-    Session session(10);
+    GrowingSession session(10);
     EXPECT_FALSE(session.write(0, out, error));
     EXPECT_EQ(error, "nothing has been played yet");
     session.follow(50);

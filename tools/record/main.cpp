@@ -15,12 +15,12 @@
 #include "kit/headless.h"
 #include "shared/message.h"
 #include "shared/outputfile.h"
+#include "shared/pointerfile.h"
 #include "tools/record/gifwriter.h"
 #include "tools/record/pngwriter.h"
-#include "tools/record/pointerpath.h"
+#include "tools/record/pointerreplay.h"
 #include "tools/record/progress.h"
 #include "tools/record/recorderoptions.h"
-#include "tools/record/replay.h"
 #include "tools/record/tour.h"
 #include "tools/record/trace.h"
 
@@ -221,7 +221,7 @@ int record(const RecorderOptions& options) {
         if (options.frames <= 0 && path.lastframe < 0)
             return complain(shown(options.pointer) + " names no frame: nothing was recorded in it",
                             badinput);
-        pointer = replaying(path);
+        pointer = pointerreplay(path);
     }
     int frames = framestorun(options, path.lastframe);
     // A length given with --frames is the user's word, as the hour's limit on a pointer file

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/run.h"
-#include "tools/record/session.h"
+#include "tools/record/growingsession.h"
 
 // The page's saving: the recorder's pointer file reader, replay and GIF writer in a worker of the
 // page's own (web/gifworker.js drives it). The page hands it the session's pointer file as it
@@ -19,7 +19,7 @@ constexpr int lastframes = 1000;
 
 // What the page holds of one maker.
 struct Maker {
-    Session session{lastframes};
+    GrowingSession session{lastframes};
     std::string error;
     char* gif = nullptr;
     std::size_t size = 0;

@@ -1,11 +1,9 @@
-#include "tools/record/pointerpath.h"
+#include "shared/pointerfile.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-#include "app/scene.h"
 #include "shared/message.h"
 #include "shared/number.h"
 
@@ -63,7 +61,8 @@ bool PointerFileReader::add(std::string_view line, std::string& error) {
     }
     const char* names[] = {"FRAME", "X", "Y", "X2", "Y2"};
     // The window's extent along each value's axis; the frame has none.
-    const int extent[] = {0, width, height, width, height};
+    const int extent[] = {0, pointerfilewidth, pointerfileheight, pointerfilewidth,
+                          pointerfileheight};
     int v[5];
     for (std::size_t k = 0; k < w.size(); ++k) {
         Number read = readint(w[k], v[k]);
@@ -88,7 +87,7 @@ bool PointerFileReader::add(std::string_view line, std::string& error) {
         v[3] = v[1];
         v[4] = v[2];
     }
-    PointerStep step{v[0], v[1], v[2], v[3], v[4]};
+    FrameReads step{v[0], v[1], v[2], v[3], v[4]};
     if (step.frame < 0) {
         error = where + "FRAME " + std::string(w[0]) + " is negative; frames count from 0";
         return false;
@@ -112,24 +111,11 @@ bool PointerFileReader::add(std::string_view line, std::string& error) {
 
     // Only change points are kept: a later line of the same frame replaces the step, and a step
     // to where the pointer already is goes.
-    std::vector<PointerStep>& steps = kept.steps;
+    std::vector<FrameReads>& steps = kept.steps;
     if (!steps.empty() && steps.back().frame == step.frame) steps.pop_back();
-    PointerStep before = steps.empty() ? PointerStep{0, 0, 0, 0, 0} : steps.back();
+    FrameReads before = steps.empty() ? FrameReads{} : steps.back();
     if (step.x != before.x || step.y != before.y || step.x2 != before.x2 || step.y2 != before.y2)
         steps.push_back(step);
-    return true;
-}
-
-bool parsepointerpath(const std::string& text, PointerPath& out, std::string& error) {
-    PointerFileReader reader;
-    std::string_view rest = text;
-    for (;;) {
-        std::size_t end = rest.find('\n');
-        if (!reader.add(rest.substr(0, end), error)) return false;
-        if (end == std::string_view::npos) break;
-        rest.remove_prefix(end + 1);
-    }
-    out = reader.path();
     return true;
 }
 
@@ -202,14 +188,31 @@ bool readpointerfile(const std::string& path, int frames, PointerPath& out, std:
     return true;
 }
 
-FramePointer readsat(const PointerPath& path, int frame) {
-    auto after = std::upper_bound(path.steps.begin(), path.steps.end(), frame,
-                                  [](int f, const PointerStep& s) { return f < s.frame; });
-    if (after == path.steps.begin()) return FramePointer{{0, 0}, {0, 0}};
-    const PointerStep& s = *(after - 1);
-    return FramePointer{{s.x, s.y}, {s.x2, s.y2}};
+std::string sceneline(Library scene) {
+    return std::string("SCENE ") + libraryname(scene) + "\n";
 }
 
-Pointer pointerat(const PointerPath& path, int frame) {
-    return readsat(path, frame).first;
+std::string pointerline(const FrameReads& r) {
+    std::string line =
+        std::to_string(r.frame) + " " + std::to_string(r.x) + " " + std::to_string(r.y);
+    if (r.x2 != r.x || r.y2 != r.y) line += " " + std::to_string(r.x2) + " " + std::to_string(r.y2);
+    return line + "\n";
+}
+
+void PointerFileText::add(const FrameReads& reads, std::string& text) {
+    text += pointerline(reads);
+    last = reads;
+    written = reads.frame;
+}
+
+void PointerFileText::reach(int ended, std::string& text) {
+    if (ended - 1 <= written) return;
+    last.frame = ended - 1;
+    text += pointerline(last);
+    written = last.frame;
+}
+
+void PointerFileText::add(const std::vector<FrameReads>& reads, int ended, std::string& text) {
+    for (const FrameReads& r : reads) add(r, text);
+    reach(ended, text);
 }

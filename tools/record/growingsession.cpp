@@ -1,15 +1,14 @@
-#include "tools/record/session.h"
+#include "tools/record/growingsession.h"
 
 #include <algorithm>
 
 #include "app/frame.h"
 #include "app/run.h"
 #include "kit/headless.h"
-#include "kit/pointerline.h"
 #include "tools/record/gifwriter.h"
-#include "tools/record/replay.h"
+#include "tools/record/pointerreplay.h"
 
-bool Session::add(std::string_view text, std::string& error) {
+bool GrowingSession::add(std::string_view text, std::string& error) {
     for (;;) {
         std::size_t end = text.find('\n');
         if (end == std::string_view::npos) break;
@@ -27,13 +26,13 @@ bool Session::add(std::string_view text, std::string& error) {
     return true;
 }
 
-void Session::runto(Replay& replay, int until, const std::function<void(int)>& after) {
+void GrowingSession::runto(ReplayState& replay, int until, const std::function<void(int)>& after) {
     int from = replay.frames;
     if (until <= from) return;
     const PointerPath& path = reader.path();
     acceleration = replay.pull;
     if (after) {
-        PointerScript reads = replaying(path);
+        PointerScript reads = pointerreplay(path);
         run(
             replay.circles, [&](int f) { return reads(from + f); }, until - from,
             [&](int f, const Circles&) { after(from + f); });
@@ -48,20 +47,20 @@ void Session::runto(Replay& replay, int until, const std::function<void(int)>& a
     replay.frames = until;
 }
 
-void Session::start() {
+void GrowingSession::start() {
     if (started) return;
     // The scene is placed at the first frame, when the file can no longer name another.
-    kept = Replay{startscene(reader.path().scene), firstacceleration, 0};
+    kept = ReplayState{startscene(reader.path().scene), firstacceleration, 0};
     started = true;
 }
 
-void Session::follow(int frames) {
+void GrowingSession::follow(int frames) {
     start();
     // One frame further back, since the page saves a session of an odd number of frames.
     runto(kept, std::max(frames - lastframes - 1, 0), nullptr);
 }
 
-bool Session::write(int frames, std::FILE* out, std::string& error) {
+bool GrowingSession::write(int frames, std::FILE* out, std::string& error) {
     if (frames < 1) {
         error = "nothing has been played yet";
         return false;
@@ -74,7 +73,7 @@ bool Session::write(int frames, std::FILE* out, std::string& error) {
     }
     follow(frames);
     // A copy runs on from the kept replay, which stays where the next GIF may start.
-    Replay replay = kept;
+    ReplayState replay = kept;
     GifWriter gif;
     if (!gif.begin(out, width, height, 2, error)) return false;
     bool ok = true;
@@ -84,19 +83,14 @@ bool Session::write(int frames, std::FILE* out, std::string& error) {
     return ok && gif.finish(error);
 }
 
-std::string Session::pointerfile(int frames) const {
+std::string GrowingSession::pointerfile(int frames) const {
     const PointerPath& path = reader.path();
-    std::string text = std::string("SCENE ") + libraryname(path.scene) + "\n";
-    kit::FrameReads last;
-    last.frame = -1;
-    for (const PointerStep& s : path.steps) {
+    std::string text = sceneline(path.scene);
+    PointerFileText lines;
+    for (const FrameReads& s : path.steps) {
         if (s.frame >= frames) break;
-        last = kit::FrameReads{s.frame, s.x, s.y, s.x2, s.y2};
-        text += kit::pointerline(last);
+        lines.add(s, text);
     }
-    if (frames > 0 && last.frame < frames - 1) {
-        last.frame = frames - 1;
-        text += kit::pointerline(last);
-    }
+    lines.reach(frames, text);
     return text;
 }

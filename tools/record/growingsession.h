@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "app/scene.h"
-#include "tools/record/pointerpath.h"
+#include "shared/pointerfile.h"
 
 // A session as its pointer file grows, and what it saves as: the pointer file of its frames so
 // far, and the GIF of its last frames, made by replaying that file from the start. The toy is
@@ -13,9 +13,9 @@
 // shows the very frames the recorder's replay of the same file shows. A replay kept `lastframes`
 // behind the session's end follows it as the file grows, so a GIF costs the same however long
 // the session has run. Runs the scene on the headless kit, whose window must be open.
-class Session {
+class GrowingSession {
 public:
-    explicit Session(int lastframes) : lastframes(lastframes) {}
+    explicit GrowingSession(int lastframes) : lastframes(lastframes) {}
 
     // The next piece of the session's pointer file; lines may be split across pieces. False
     // with the reader's error on a line that is not a pointer file's.
@@ -35,18 +35,18 @@ public:
 
 private:
     // A replay's state between frames: the circles, the pull and the frames it has run.
-    struct Replay {
+    struct ReplayState {
         Circles circles;
         Vector pull;
         int frames;
     };
     void start();
     // Runs replay on to frame `until`, calling after with each frame's number.
-    void runto(Replay& replay, int until, const std::function<void(int)>& after);
+    void runto(ReplayState& replay, int until, const std::function<void(int)>& after);
 
     int lastframes;
     PointerFileReader reader;
     std::string partial;
     bool started = false;
-    Replay kept{makecircles(), Vector(0, 0), 0};
+    ReplayState kept{makecircles(), Vector(0, 0), 0};
 };

@@ -6,23 +6,24 @@
 #include <string_view>
 #include <vector>
 
-#include "app/libraryrand.h"
-#include "app/run.h"
+#include "shared/framereads.h"
+#include "shared/scenelibrary.h"
 
-// From frame `frame` on (counted from 0), each frame's first reads of the pointer give x, y and
-// its later ones x2, y2: the pointer may move between a frame's reads.
-struct PointerStep {
-    int frame;
-    int x;
-    int y;
-    int x2;
-    int y2;
-};
+// The pointer file: a session told by its pointer reads, which the toy's --record and the page's
+// save write and the recorder replays. The toy is deterministic, so the scene and the reads
+// describe a session wholly.
+
+// The drawing area a pointer file's positions lie in: the toy's window, since a window only ever
+// records the pointer inside it.
+constexpr int pointerfilewidth = 800;
+constexpr int pointerfileheight = 600;
 
 // The frames where the pointer moves, in increasing order of frame; a step that would not move
 // the pointer is not kept, so the path's size follows the pointer's moves, not the file's length.
+// From a step's frame on, each frame's first reads of the pointer give x, y and its later ones
+// x2, y2.
 struct PointerPath {
-    std::vector<PointerStep> steps;
+    std::vector<FrameReads> steps;
     // The highest frame any line named, kept or not; -1 for a file with no lines.
     int lastframe = -1;
     // The C library whose rand placed the scene: the file's SCENE line, else this program's own.
@@ -37,7 +38,8 @@ struct PointerPath {
 // drawing area. Of lines with the same frame the last one counts. Lines come one at a time, so a
 // file is read as a stream; steps from frame `frames` on are checked but not kept, since no run
 // reaches them. A first line "SCENE NAME" names the C library whose scene the file was played
-// in (glibc, musl or msvcrt: see app/libraryrand.h), since each places the circles its own way.
+// in (glibc, musl or msvcrt: see shared/scenelibrary.h), since each places the circles its own
+// way.
 class PointerFileReader {
 public:
     explicit PointerFileReader(int frames = INT_MAX) : frames(frames) {}
@@ -59,9 +61,6 @@ private:
 // an endless or binary file at its first line.
 constexpr std::size_t longestline = 4096;
 
-// Parses a whole pointer file given as text; errors as PointerFileReader::add gives them.
-bool parsepointerpath(const std::string& text, PointerPath& out, std::string& error);
-
 // A run the pointer file alone sets the length of is at most an hour of play, 100 frames a
 // second: a longer one is asked for with --frames, not met by a stray line's frame.
 constexpr int longestplay = 360000;
@@ -78,13 +77,32 @@ constexpr int stalled = 1000;
 // line of error text naming the file (and the line, if any).
 bool readpointerfile(const std::string& path, int frames, PointerPath& out, std::string& error);
 
-// What frame `frame`'s reads of the pointer give: those of the last step at or before it, or
-// 0, 0 (a pointer that has not moved yet) before the first step.
-struct FramePointer {
-    Pointer first;  // the frame's first mousex and mousey
-    Pointer then;   // its later ones
-};
-FramePointer readsat(const PointerPath& path, int frame);
+// The first line of a pointer file, with its newline: the C library whose rand placed the scene,
+// so that a replay built with another places the same.
+std::string sceneline(Library scene);
 
-// Where the pointer is at the start of frame `frame`: readsat's first reads.
-Pointer pointerat(const PointerPath& path, int frame);
+// One frame's reads as a line of a pointer file, with its newline: "FRAME X Y" when the later
+// reads gave what the first did, else "FRAME X Y X2 Y2".
+std::string pointerline(const FrameReads& reads);
+
+// A pointer file's lines after its SCENE line, written as the frames come: each frame's line and,
+// when frames have ended since the last line with the pointer at rest, a line for the last of
+// them with the same reads. The file then always reaches the session's last frame so far, so the
+// recorder's default run (to the file's last frame) ends on the frame the session showed last.
+// Before the first line the pointer reads 0, 0, as the reader has it.
+class PointerFileText {
+public:
+    // Appends the line of a frame after the frames added so far.
+    void add(const FrameReads& reads, std::string& text);
+    // Appends a line for frame `ended` - 1, where it is later than the last line's, with the
+    // last line's reads.
+    void reach(int ended, std::string& text);
+    // Both for one take of the kit's record (kit::takereads): the frames it queued and the
+    // frames ended.
+    void add(const std::vector<FrameReads>& reads, int ended, std::string& text);
+
+private:
+    FrameReads last;
+    // The highest frame a line has named so far; -1 before the first.
+    int written = -1;
+};
