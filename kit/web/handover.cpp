@@ -13,7 +13,7 @@ extern "C" {
 int kit_web_takenover();
 void kit_web_stopforgood();
 int kit_web_takesession(int* into, int room);
-void kit_web_golive(int width, int height, int frames, const void* shown);
+void kit_web_golive(int width, int height, int frames);
 }
 
 namespace {
@@ -56,7 +56,6 @@ struct Replay {
     std::size_t next = 0;
     kit::FrameReads now;
     int width = 0, height = 0;
-    const void* shown = nullptr;
 };
 Replay replay;
 
@@ -68,6 +67,11 @@ void replayreads(int f) {
         replay.now = replay.reads[replay.next++];
     kit::setpointer(replay.now.x, replay.now.y);
     kit::setlaterreads(replay.now.x2, replay.now.y2);
+}
+
+// Takes the one-thread program's pointer and listening over and lets its canvas go.
+void golive() {
+    kit_web_golive(replay.width, replay.height, replay.frames);
 }
 
 }  // namespace
@@ -82,10 +86,9 @@ void stopforgood() {
     kit_web_stopforgood();
 }
 
-int takesession(int width, int height, const void* shown) {
+void takesession(int width, int height) {
     replay.width = width;
     replay.height = height;
-    replay.shown = shown;
     std::vector<int> words(64);
     int count = kit_web_takesession(words.data(), static_cast<int>(words.size()));
     if (count > static_cast<int>(words.size())) {
@@ -94,20 +97,19 @@ int takesession(int width, int height, const void* shown) {
     }
     words.resize(static_cast<std::size_t>(count));
     // [count, frames ended, then frame, x, y, x2, y2 for each frame whose reads changed]
-    if (words.size() < 2 || words[1] <= 0) return 0;
+    if (words.size() < 2 || words[1] <= 0) return;
     for (std::size_t i = 2; i + 5 <= words.size(); i += 5)
         replay.reads.push_back({words[i], words[i + 1], words[i + 2], words[i + 3], words[i + 4]});
     if (replay.reads.empty() || replay.reads.front().frame != 0) {
         replay.reads.clear();
-        return 0;
+        return;
     }
     replay.frames = words[1];
     replayreads(0);
-    return replay.frames;
 }
 
-void golive() {
-    kit_web_golive(replay.width, replay.height, replay.frames, replay.shown);
+void opened() {
+    if (replay.frames == 0) golive();
 }
 
 bool replaying(int frame) {

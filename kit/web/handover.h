@@ -16,16 +16,15 @@ bool takenover();
 void stopforgood();
 
 // The threaded program's side. As its window opens (off the page's thread), for a picture of
-// width x height whose canvas shows the frame counted at `shown`: takes the session over from the
-// one-thread program the page started, if there is one, and places the pointer for the first
-// frame of the replay. Returns the frames to replay, 0 when this program starts the session.
-int takesession(int width, int height, const void* shown);
-// Once this program's canvas is open and nothing is to be replayed: this program listens to the
-// pointer from now on and its canvas is the one seen.
-void golive();
+// width x height: takes the session over from the one-thread program the page started, if there
+// is one, and places the pointer for the first frame of the replay.
+void takesession(int width, int height);
+// Once this program's canvas is open (kit::web::opencanvas): with nothing to replay, this program
+// listens to the pointer from now on and its canvas is the one seen.
+void opened();
 // At each pause, with the frames ended so far: places the pointer for the next frame of the
-// replay and returns true while it lasts, so that frame follows at once. After the last, goes
-// live and returns false.
+// replay and returns true while it lasts, so that frame follows at once. After the last, this
+// program goes live as opened does, and it returns false.
 bool replaying(int frame);
 
 }  // namespace kit::web

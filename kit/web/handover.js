@@ -72,13 +72,13 @@ mergeInto(LibraryManager.library, {
   // Goes live, in one turn of the page's thread: places the pointer where the other program last
   // had it and stops that one's listening, so no move falls between, and listens itself on the
   // canvas of a width x height picture. Then lets the other program's canvas (its
-  // Module.kitCanvas) go once this program's canvas shows frame `frames` or a later one (the word
-  // at `shown`), an animation frame after, so the canvas below has reached the screen by then,
-  // and calls Module.kitLive, the page's word that this program's canvas is the one seen. Nothing
-  // of the other program is held from then on.
-  kit_web_golive__deps: ['$kitTaker', 'kit_web_listen', 'kit_web_pointer'],
+  // Module.kitCanvas) go once this program's canvas shows frame `frames` or a later one, an
+  // animation frame after, so the canvas below has reached the screen by then, and calls
+  // Module.kitLive, the page's word that this program's canvas is the one seen. Nothing of the
+  // other program is held from then on.
+  kit_web_golive__deps: ['$kitPage', '$kitTaker', 'kit_web_listen', 'kit_web_pointer'],
   kit_web_golive__proxy: 'sync',
-  kit_web_golive: function(width, height, frames, shown) {
+  kit_web_golive: function(width, height, frames) {
     var starter = Module['kitStarter'];
     Module['kitStarter'] = null;
     kitTaker.words = null;
@@ -94,7 +94,7 @@ mergeInto(LibraryManager.library, {
     }
     if (frames == 0) return gone();
     function look() {
-      if (Atomics.load(HEAP32, shown >> 2) < frames) return requestAnimationFrame(look);
+      if (Atomics.load(HEAP32, kitPage.shown >> 2) < frames) return requestAnimationFrame(look);
       requestAnimationFrame(gone);
     }
     look();

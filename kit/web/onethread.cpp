@@ -25,7 +25,7 @@
 // is up it takes the session over, and this program stops at its pause for good.
 extern "C" {
 // kit/web/onethread.js
-void kit_web_startputs(int width, int height, const void* shown);
+void kit_web_startputs(int width, int height);
 void kit_web_put(const std::uint32_t* rgba, int width, int height, const kit::Rect* rects,
                  int count);
 void kit_web_frameended(int frame);
@@ -51,7 +51,7 @@ std::string open(const char* title, int, int, int width, int height) {
     // Taken over before it began: it draws nothing on the canvas it was given.
     if (kit::web::takenover()) kit::web::stopforgood();
     if (!kit::web::opencanvas(title, &canvas.shown)) return kit::web::nocanvas;
-    kit_web_startputs(width, height, &canvas.shown);
+    kit_web_startputs(width, height);
     kit_web_listen(width, height);
     canvas.pixels.assign(static_cast<std::size_t>(width) * height,
                          kit::web::canvaspixel(Picture::black));
@@ -63,8 +63,8 @@ std::uint32_t* pixelbuffer(int, int) {
     return canvas.pixels.data();
 }
 
-// The core compared the frame with the last one tile by tile and wrote just the changed tiles,
-// as 0x00RRGGBB; the canvas needs them opaque.
+// pixels is the buffer above. The core compared the frame with the last one tile by tile and
+// wrote just the changed tiles into it, as 0x00RRGGBB; the canvas needs them opaque.
 void present(const std::uint32_t*, int width, int height, const kit::Rect* rects, int count) {
     canvas.rects.assign(rects, rects + count);
     for (const kit::Rect& r : canvas.rects)

@@ -9,17 +9,14 @@ mergeInto(LibraryManager.library, {
     // The rectangles to put at the next animation frame, four numbers each.
     pending: [],
     armed: false,
-    // The frame of the last pause, and where the count of the frame on the canvas goes.
+    // The frame of the last pause.
     frame: 0,
-    shown: 0,
   },
 
-  // Sizes the open canvas to the picture and paints it black, ready for the puts; `shown` is the
-  // word kit_web_opencanvas was given.
+  // Sizes the open canvas to the picture and paints it black, ready for the puts.
   kit_web_startputs__deps: ['$kitPage', '$kitOneThread'],
-  kit_web_startputs: function(width, height, shown) {
+  kit_web_startputs: function(width, height) {
     kitOneThread.context = kitPage.paint(kitPage.canvas, width, height);
-    kitOneThread.shown = shown;
   },
 
   // Hands the page the rectangles a frame changed. They are put on the canvas at the next
@@ -27,7 +24,7 @@ mergeInto(LibraryManager.library, {
   // from the program's memory: it is no shared memory here, so an ImageData can view it without
   // a copy. Only a pause changes that memory, and only on this thread, so at an animation frame
   // it holds the whole frame of the last pause.
-  kit_web_put__deps: ['$kitOneThread'],
+  kit_web_put__deps: ['$kitPage', '$kitOneThread'],
   kit_web_put: function(rgba, width, height, rects, count) {
     var page = kitOneThread;
     for (var i = 0; i < count; ++i) {
@@ -53,16 +50,16 @@ mergeInto(LibraryManager.library, {
       for (var i = 0; i < p.length; i += 4)
         page.context.putImageData(page.image, 0, 0, p[i], p[i + 1], p[i + 2], p[i + 3]);
       p.length = 0;
-      HEAP32[page.shown >> 2] = page.frame;
+      HEAP32[kitPage.shown >> 2] = page.frame;
     });
   },
 
   // A pause began: its frame is on the canvas once everything handed before it is, at once when
   // nothing waits for an animation frame.
-  kit_web_frameended__deps: ['$kitOneThread'],
+  kit_web_frameended__deps: ['$kitPage', '$kitOneThread'],
   kit_web_frameended: function(frame) {
     var page = kitOneThread;
     page.frame = frame;
-    if (page.pending.length == 0) HEAP32[page.shown >> 2] = frame;
+    if (page.pending.length == 0) HEAP32[kitPage.shown >> 2] = frame;
   },
 });

@@ -3,8 +3,10 @@
 // program's workers reach it through Emscripten's proxying.
 mergeInto(LibraryManager.library, {
   $kitPage: {
-    // The canvas the program draws on, once it is open.
+    // The canvas the program draws on, once it is open, and the address of the count of the
+    // frame it shows (a 32-bit word in the program's memory, which the back end keeps).
     canvas: null,
+    shown: 0,
     // The canvas to draw on: the one the page names in Module.kitCanvas, else #canvas.
     find: function() {
       return Module['kitCanvas'] || document.getElementById('canvas');
@@ -27,18 +29,18 @@ mergeInto(LibraryManager.library, {
     },
   },
 
-  // Finds the canvas and titles the page. The
-  // count of the frame on the canvas is the word at `shown`: Module.kitFrames() reads it when
-  // asked, so the page can tell the frame rate while its thread does nothing per frame. Returns
-  // 0 when the page has no canvas.
+  // Finds the canvas and titles the page. The count of the frame on the canvas is the word at
+  // `shown`: Module.kitFrames() reads it when asked, so the page can tell the frame rate while
+  // its thread does nothing per frame. Returns 0 when the page has no canvas.
   kit_web_opencanvas__deps: ['$kitPage'],
   kit_web_opencanvas__proxy: 'sync',
   kit_web_opencanvas: function(title, shown) {
     var canvas = kitPage.find();
     if (!canvas) return 0;
     kitPage.canvas = canvas;
+    kitPage.shown = shown;
     document.title = UTF8ToString(title);
-    Module['kitFrames'] = function() { return Atomics.load(HEAP32, shown >> 2); };
+    Module['kitFrames'] = function() { return Atomics.load(HEAP32, kitPage.shown >> 2); };
     return 1;
   },
 

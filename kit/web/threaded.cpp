@@ -63,8 +63,6 @@ static_assert(sizeof(std::atomic<std::int32_t>) == 4 && sizeof(kit::Rect) == 16 
 Handoff handoff;
 // The picture in the canvas's byte order, as of the last present.
 std::vector<std::uint32_t> rgba;
-// Frames of the one-thread program's session still to be replayed.
-int replayed = 0;
 
 // Counts wakes; the window thread waits for it to move. handedover is the count whose frames the
 // window thread has handed to the page, pausedwakes the count the program's last pause saw.
@@ -77,7 +75,7 @@ std::int32_t pausedwakes = 0;
 int openonpage(const char* title, Handoff* h) {
     if (!kit::web::opencanvas(title, &h->oncanvas)) return 0;
     kit_web_startpresenter(h);
-    if (replayed == 0) kit::web::golive();
+    kit::web::opened();
     return 1;
 }
 
@@ -120,7 +118,7 @@ std::string open(const char* title, int, int, int width, int height) {
     handoff.height = height;
     handoff.rgba = rgba.data();
     handoff.count = 0;
-    replayed = kit::web::takesession(width, height, &handoff.oncanvas);
+    kit::web::takesession(width, height);
     if (!emscripten_sync_run_in_main_runtime_thread(EM_FUNC_SIG_III, openonpage, title, &handoff))
         return kit::web::nocanvas;
     return {};
