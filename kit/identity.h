@@ -9,8 +9,8 @@
 namespace kit {
 
 struct Identity {
-    // The program's name: the window's class for the window system (WM_CLASS on X, the window
-    // class on Windows). Empty: the window system's default.
+    // The program's name, which names the window's class for the window system: WM_CLASS on X,
+    // and on Windows the window class, in Windows' style. Empty: the window system's default.
     std::string name;
     // Draws the program's icon at size x size pixels, row by row, each 0xAARRGGBB with straight
     // alpha. Null: no icon.

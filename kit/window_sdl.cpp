@@ -46,9 +46,9 @@ unsigned long xwindow = 0;
 bool opaquebyte = false;
 std::string displayname;
 // The X connection the window's events come on, when the window thread polls it itself, and the
-// eventfd that wakes that poll. SDL's own wake is a message through the X server, dear for the
-// program's thread at every frame; the eventfd is one write. It stays open until the
-// process ends, since wake may come from any thread at any time.
+// eventfd that wakes that poll. SDL's own wake is a message through the X server, which the
+// program's thread would pay for at every frame; the eventfd is one write. It stays open until
+// the process ends, since wake may come from any thread at any time.
 Display* xdisplay = nullptr;
 int xfd = -1;
 std::atomic<int> wakefd{-1};
