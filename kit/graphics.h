@@ -2,8 +2,8 @@
 
 // The graphics kit's face. Drawing is white on black with a one-pixel pen; every call
 // reaches the screen without a repaint request, and anything outside the picture is
-// left out silently. One back end (desktop window, headless, browser, Windows) stands
-// behind it in each program.
+// left out silently. Behind it stands the first of the program's back ends (desktop window,
+// headless, browser, Windows) that opens.
 
 int initwindow(int width, int height, const char* title = "Windows BGI", int left = 0, int top = 0,
                bool dbflag = false, bool closeflag = true);

@@ -3,8 +3,8 @@
 #include "kit/picture.h"
 
 // The back end with no window, for the recorder and the tests: the picture lives in memory, the
-// program places the pointer itself (kit/pointer.h), and delay returns at once. Having no window
-// thread, it may open again at any time: each initwindow starts a fresh black picture.
+// program places the pointer itself (kit/pointer.h), and delay returns at once. Showing nothing
+// (Shows::nothing), it may open again at any time: each initwindow starts a fresh black picture.
 
 // The picture as it stands, to read on the program's thread between drawing calls: after a
 // frame returned, what a window would show during its pause. Before any initwindow it reports

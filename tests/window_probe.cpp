@@ -7,6 +7,7 @@
 
 #include "app/scene.h"
 #include "kit/graphics.h"
+#include "kit/identity.h"
 #include "tests/window_shapes.h"
 
 // Drives the desktop window for the window tests. Modes:
@@ -19,6 +20,7 @@
 //   blank W H TITLE LEFT TOP   opens that window and draws nothing
 //   frames N        N frames of follow, then returns from main
 //   noclose         follow in a window opened with closeflag false
+//   named           follow, named "kit-probe" for the window system before initwindow
 // Each mode prints "ready R" with initwindow's result once it returned.
 namespace {
 
@@ -57,12 +59,13 @@ int main(int argc, char** argv) {
                          std::atoi(argv[6])));
         idle();
     }
+    if (mode == "named") kit::identify({"kit-probe", nullptr});
     if (mode == "noclose") {
         ready(initwindow(width, height, windowtitle, 0, 0, false, false));
         for (long frame = 0;; ++frame) follow(frame);
     }
     ready(initwindow(800, 600));
-    if (mode == "follow")
+    if (mode == "follow" || mode == "named")
         for (long frame = 0;; ++frame) follow(frame);
     if (mode == "frames" && argc == 3) {
         for (long frame = 0, n = std::atol(argv[2]); frame < n; ++frame) follow(frame);

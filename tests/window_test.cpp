@@ -182,6 +182,48 @@ TEST_F(WindowTest, WindowCarriesTheIcon) {
     ASSERT_TRUE(toy->wait(patience).has_value());
 }
 
+// The window's class (WM_CLASS) is the name the program hands the kit: the toy's, so desktops
+// match the window to the toy's desktop entry and group it under the toy, and the probe's own,
+// which no default would give it.
+TEST_F(WindowTest, WindowCarriesTheProgramsName) {
+    // The name and the class, each ended by a zero byte.
+    auto wmclass = [&](Window w) {
+        Display* d = XOpenDisplay(server.display().c_str());
+        if (!d) return std::string("no display");
+        Atom type;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(d, w, XA_WM_CLASS, 0, 256, False, XA_STRING, &type, &format, &count,
+                           &after, &data);
+        std::string both = data ? std::string(reinterpret_cast<const char*>(data), count) : "";
+        if (data) XFree(data);
+        XCloseDisplay(d);
+        for (char& c : both)
+            if (c == '\0') c = ' ';
+        return both;
+    };
+    struct Case {
+        const char* name;
+        std::string program;
+        std::vector<std::string> args;
+        std::string want;
+    };
+    const Case cases[] = {{"the toy", TOY, {}, "verlet-toy verlet-toy "},
+                          {"a program named otherwise", PROBE, {"named"}, "kit-probe kit-probe "}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto program = start(c.program, c.args);
+        Window w = 0;
+        ASSERT_TRUE(eventually([&] { return (w = screen->find(bgi)) != 0; }, patience))
+            << program->err();
+        EXPECT_EQ(wmclass(w), c.want) << "WM_CLASS, name and class";
+        program->signal(SIGTERM);
+        ASSERT_TRUE(program->wait(patience).has_value());
+        ASSERT_TRUE(eventually([&] { return screen->find(bgi) == 0; }, patience));
+    }
+}
+
 TEST_F(WindowTest, ShowsThePictureAndFollowsThePointer) {
     auto probe = start(PROBE, {"follow"});
     Window w = probewindow(*probe);

@@ -1,6 +1,7 @@
 // What Windows itself says about the toy, for the Wine tests.
 //   wine_probe window TITLE   waits for the top-level window TITLE and prints its outer corner,
-//                             its client area in screen coordinates and its frame style
+//                             its client area in screen coordinates, its frame style and its
+//                             window class
 //   wine_probe radius         prints circle 0's radius as this C library's rand() places it
 
 #define WIN32_LEAN_AND_MEAN
@@ -39,6 +40,9 @@ int window(const char* title) {
                 (style & WS_CAPTION) == WS_CAPTION, (style & WS_SYSMENU) != 0,
                 (style & WS_MINIMIZEBOX) != 0, (style & WS_MAXIMIZEBOX) != 0,
                 (style & WS_THICKFRAME) != 0);
+    char name[256] = "";
+    GetClassNameA(hwnd, name, sizeof name);
+    std::printf("class %s\n", name);
     return 0;
 }
 

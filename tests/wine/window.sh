@@ -29,6 +29,8 @@ expect "outer top-left corner" "$outerx,$outery" "0,0"
 expect "drawing area size" "${w}x$h" "800x600"
 expect "frame" "$(grep '^caption ' <<<"$facts")" \
     "caption 1 sysmenu 1 minimize 1 maximize 0 sizing 0"
+# The window class comes from the name the toy hands the kit, in Windows' style.
+expect "window class" "$(grep '^class ' <<<"$facts")" "class VerletToyWindow"
 
 radius=$(timeout 300 wine "$build/tests/wine/wine_probe.exe" radius | tr -d '\r')
 # Near the centre the pull is weak and leads away from here, so the pile settles elsewhere.
