@@ -9,9 +9,8 @@
 // the delay calls before it, so frame 0 is everything before the first delay.
 namespace kit {
 
-// Each frame's reads are a pointer file's (shared/framereads.h); a frame that never read an axis
-// repeats the frame before. The page's back ends spell it kit::FrameReads.
-using FrameReads = ::FrameReads;
+// Each frame's reads (shared/framereads.h) are a pointer file's line; a frame that never read an
+// axis repeats the frame before.
 
 // Starts the record: from the next delay on, each frame whose reads differ from the frame
 // before's (and the first frame in any case) is queued for takereads. Nothing is kept before.

@@ -678,12 +678,15 @@ for (const [program, headers] of [
         const bare = await context.newPage();
         const said = [];
         bare.on('console', (m) => said.push(m.text()));
-        // The one-thread program keeps its names to itself and starts when called.
-        const start = program === 'verlet-toy-nothreads.js' ? '<script>verletOneThread();</script>' : '';
+        // The one-thread program keeps its names to itself and starts when called; either
+        // program's module is window.program.
+        const [setup, start] = program === 'verlet-toy-nothreads.js' ?
+            ['', '<script>var program = {}; verletOneThread(program);</script>'] :
+            ['<script>var Module = {}, program = Module;</script>', ''];
         await bare.route(`${base}bare.html`, (route) => route.fulfill({
             contentType: 'text/html',
             headers,
-            body: `<!DOCTYPE html><title>bare</title><script src="${program}"></script>${start}`,
+            body: `<!DOCTYPE html><title>bare</title>${setup}<script src="${program}"></script>${start}`,
         }));
         await bare.goto(`${base}bare.html`);
         const expected = ['Error: The page has no canvas to draw on.',
@@ -692,7 +695,8 @@ for (const [program, headers] of [
         while (!expected.every((e) => said.includes(e)) && Date.now() < deadline)
             await bare.waitForTimeout(50);
         assert.deepEqual(said.filter((s) => expected.includes(s)), expected, `console: ${said}`);
-        assert.equal(await bare.evaluate(() => window.verletFrames), undefined);
+        // No count of frames on a canvas: the program opened none.
+        assert.equal(await bare.evaluate(() => window.program.kitFrames), undefined);
         await bare.close();
     });
 }

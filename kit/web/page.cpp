@@ -1,0 +1,27 @@
+#include "kit/web/page.h"
+
+#include <emscripten.h>
+
+#include "kit/pointer.h"
+#include "kit/readlog.h"
+
+extern "C" {
+// kit/web/page.js
+int kit_web_opencanvas(const char* title, const void* shown);
+}
+
+// The page's pointer listening (kit_web_listen) calls it on the page's thread.
+extern "C" EMSCRIPTEN_KEEPALIVE void kit_web_pointer(int x, int y) {
+    kit::setpointer(x, y);
+}
+
+namespace kit::web {
+
+bool opencanvas(const char* title, const void* shown) {
+    if (!kit_web_opencanvas(title, shown)) return false;
+    // Before the program's first frame ends, so the record is whole.
+    kit::startreadlog();
+    return true;
+}
+
+}  // namespace kit::web

@@ -1,0 +1,85 @@
+// What both of the page's back ends do on the page (kit/web/page.h): the canvas, its count of
+// frames, and the pointer over it. Every function here runs on the page's thread; the threaded
+// program's workers reach it through Emscripten's proxying.
+mergeInto(LibraryManager.library, {
+  $kitPage: {
+    // The canvas the program draws on, once it is open, and the address of the count of the
+    // frame it shows (a 32-bit word in the program's memory, which the back end keeps).
+    canvas: null,
+    shown: 0,
+    // The canvas to draw on: the one the page names in Module.kitCanvas, else #canvas.
+    find: function() {
+      return Module['kitCanvas'] || document.getElementById('canvas');
+    },
+    // Stops the pointer listening, for a program that hands the session over to another.
+    unlisten: null,
+    // Sizes a canvas (an element or an OffscreenCanvas) to width x height where it is not
+    // already, paints it black and returns its drawing context. It uses nothing but its
+    // arguments, so the presenter's worker runs it too. Opaque, so the compositor need not
+    // blend the canvas with the page.
+    paint: function(canvas, width, height) {
+      if (canvas.width != width || canvas.height != height) {
+        canvas.width = width;
+        canvas.height = height;
+      }
+      var context = canvas.getContext('2d', {alpha: false});
+      context.fillStyle = 'black';
+      context.fillRect(0, 0, width, height);
+      return context;
+    },
+  },
+
+  // Finds the canvas and titles the page. The count of the frame on the canvas is the word at
+  // `shown`: Module.kitFrames() reads it when asked, so the page can tell the frame rate while
+  // its thread does nothing per frame. Returns 0 when the page has no canvas.
+  kit_web_opencanvas__deps: ['$kitPage'],
+  kit_web_opencanvas__proxy: 'sync',
+  kit_web_opencanvas: function(title, shown) {
+    var canvas = kitPage.find();
+    if (!canvas) return 0;
+    kitPage.canvas = canvas;
+    kitPage.shown = shown;
+    document.title = UTF8ToString(title);
+    Module['kitFrames'] = function() { return Atomics.load(HEAP32, kitPage.shown >> 2); };
+    return 1;
+  },
+
+  // Hands the pointer to the kit as it moves over the page's canvas (#canvas, which a canvas laid
+  // over it lets the pointer through to), in picture pixels of a width x height picture.
+  kit_web_listen__deps: ['$kitPage', 'kit_web_pointer'],
+  kit_web_listen__proxy: 'sync',
+  kit_web_listen: function(width, height) {
+    var canvas = document.getElementById('canvas');
+    // The canvas may be drawn larger or smaller than its backing store (high-DPI screens,
+    // narrow phones), so client positions are scaled to picture pixels.
+    function place(clientx, clienty) {
+      var box = canvas.getBoundingClientRect();
+      if (box.width <= 0 || box.height <= 0) return;
+      var x = Math.floor((clientx - box.left) * width / box.width);
+      var y = Math.floor((clienty - box.top) * height / box.height);
+      if (x < 0 || y < 0 || x >= width || y >= height) return;
+      _kit_web_pointer(x, y);
+    }
+    function move(e) { place(e.clientX, e.clientY); }
+    canvas.addEventListener('mousemove', move);
+    // The browser holds mousemove back until its next animation frame; where it offers the
+    // pointer's raw moves, the program, which draws on its own clock, gets them as they come.
+    // mousemove then only repeats the last of them.
+    var raw = 'onpointerrawupdate' in canvas;
+    if (raw) canvas.addEventListener('pointerrawupdate', move);
+    // A finger dragged on the canvas steers instead of scrolling the page.
+    function touch(e) {
+      e.preventDefault();
+      if (e.touches.length > 0) place(e.touches[0].clientX, e.touches[0].clientY);
+    }
+    canvas.addEventListener('touchstart', touch, {passive: false});
+    canvas.addEventListener('touchmove', touch, {passive: false});
+    kitPage.unlisten = function() {
+      kitPage.unlisten = null;
+      canvas.removeEventListener('mousemove', move);
+      if (raw) canvas.removeEventListener('pointerrawupdate', move);
+      canvas.removeEventListener('touchstart', touch, {passive: false});
+      canvas.removeEventListener('touchmove', touch, {passive: false});
+    };
+  },
+});

@@ -1,0 +1,203 @@
+#include <emscripten.h>
+#include <emscripten/threading.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "kit/backend.h"
+#include "kit/mergerects.h"
+#include "kit/picture.h"
+#include "kit/web/handover.h"
+#include "kit/web/page.h"
+
+// The kit's back end in a browser page. The program's main runs on a worker of its own
+// (PROXY_TO_PTHREAD) and the kit's window thread on another, so both block as threads do
+// anywhere: a pause is one timed wait, and the window thread sleeps until a frame or a wake.
+// The page's own thread only opens the canvas and hands the pointer to the kit.
+//
+// A frame crosses to the canvas through the handoff below, in the memory the page shares with its
+// workers: the window thread writes the changed rectangles, already in the canvas's byte order,
+// into a copy of the picture and marks the handoff ready; at its next animation frame a presenter
+// in a worker of its own (kit/web/threaded.js) copies and puts just those rectangles on an
+// OffscreenCanvas.
+//
+// The page may have started the one-thread program first; this program then takes the session
+// over as its window opens (kit/web/handover.h).
+extern "C" {
+// kit/web/threaded.js
+void kit_web_startpresenter(const void* handoff);
+}
+
+namespace {
+
+// The handoff's states. The presenter reads and sets them by offset, so the layout below is
+// fixed.
+enum : std::int32_t { idle = 0, ready = 1, putting = 2, writing = 3 };
+
+// A frame changes far fewer rectangles than this; past it, the whole picture is put (the copy
+// holds all of it at every moment).
+constexpr int maxrects = 1024;
+
+struct Handoff {
+    std::atomic<std::int32_t> state{idle};
+    // Delays the program has begun, and their count when the rectangles were last written.
+    std::atomic<std::int32_t> frames{0};
+    std::int32_t tag = 0;
+    std::int32_t count = 0;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::uint32_t* rgba = nullptr;
+    // The tag of the frame last put on the canvas: the page's Module.kitFrames().
+    std::atomic<std::int32_t> oncanvas{0};
+    kit::Rect rects[maxrects];
+};
+static_assert(sizeof(std::atomic<std::int32_t>) == 4 && sizeof(kit::Rect) == 16 &&
+                  sizeof(std::uint32_t*) == 4,
+              "the presenter reads the handoff as 32-bit words");
+
+Handoff handoff;
+// The picture in the canvas's byte order, as of the last present.
+std::vector<std::uint32_t> rgba;
+
+// Counts wakes; the window thread waits for it to move. handedover is the count whose frames the
+// window thread has handed to the page, pausedwakes the count the program's last pause saw.
+std::atomic<std::int32_t> wakes{0};
+std::atomic<std::int32_t> handedover{0};
+std::int32_t seenwakes = 0;
+std::int32_t pausedwakes = 0;
+
+// On the page's thread: opens the canvas and starts putting frames on it.
+int openonpage(const char* title, Handoff* h) {
+    if (!kit::web::opencanvas(title, &h->oncanvas)) return 0;
+    kit_web_startpresenter(h);
+    kit::web::opened();
+    return 1;
+}
+
+// Converts a rectangle into the copy and narrows it to the pixels that really changed: a tile
+// marked changed holds only a few of them, and everything after this, the page's copy, the
+// canvas and the compositor, costs by the pixel. Returns false when nothing changed.
+bool convert(const std::uint32_t* pixels, int width, kit::Rect& r) {
+    int left = r.x + r.width, right = r.x - 1, top = -1, bottom = -1;
+    for (int y = r.y; y < r.y + r.height; ++y) {
+        std::uint32_t* to = rgba.data() + static_cast<std::size_t>(y) * width;
+        const std::uint32_t* from = pixels + static_cast<std::size_t>(y) * width;
+        int first = -1, last = -1;
+        for (int x = r.x; x < r.x + r.width; ++x) {
+            std::uint32_t v = kit::web::canvaspixel(from[x]);
+            if (v == to[x]) continue;
+            to[x] = v;
+            if (first < 0) first = x;
+            last = x;
+        }
+        if (first < 0) continue;
+        left = std::min(left, first);
+        right = std::max(right, last);
+        if (top < 0) top = y;
+        bottom = y;
+    }
+    if (top < 0) return false;
+    r = kit::Rect{left, top, right - left + 1, bottom - top + 1};
+    return true;
+}
+
+void futexwait(std::atomic<std::int32_t>& word, std::int32_t value, double ms) {
+    emscripten_futex_wait(reinterpret_cast<volatile void*>(&word),
+                          static_cast<std::uint32_t>(value), ms);
+}
+
+// The page places the canvas, so left and top have nothing to do here.
+std::string open(const char* title, int, int, int width, int height) {
+    rgba.assign(static_cast<std::size_t>(width) * height, kit::web::canvaspixel(Picture::black));
+    handoff.width = width;
+    handoff.height = height;
+    handoff.rgba = rgba.data();
+    handoff.count = 0;
+    kit::web::takesession(width, height);
+    if (!emscripten_sync_run_in_main_runtime_thread(EM_FUNC_SIG_III, openonpage, title, &handoff))
+        return kit::web::nocanvas;
+    return {};
+}
+
+void present(const std::uint32_t* pixels, int width, int height, const kit::Rect* rects,
+             int count) {
+    // Takes the handoff from the page. A frame the page has not put yet is extended: its
+    // rectangles stay, since outside the new ones the copy already shows the new frame.
+    std::int32_t was;
+    for (;;) {
+        was = handoff.state.load();
+        if (was == putting) {
+            futexwait(handoff.state, putting, INFINITY);
+            continue;
+        }
+        if (handoff.state.compare_exchange_strong(was, writing)) break;
+    }
+    if (was == idle) handoff.count = 0;
+    for (int i = 0; i < count; ++i) {
+        kit::Rect r = rects[i];
+        if (!convert(pixels, width, r)) continue;
+        if (handoff.count < maxrects) {
+            handoff.rects[handoff.count++] = r;
+        } else {
+            handoff.rects[0] = kit::Rect{0, 0, width, height};
+            handoff.count = 1;
+        }
+    }
+    handoff.count = kit::mergerects(handoff.rects, handoff.count, kit::pageputcost);
+    handoff.tag = handoff.frames.load();
+    handoff.state.store(ready);
+    emscripten_futex_wake(reinterpret_cast<volatile void*>(&handoff.state), 1);
+}
+
+// Nothing on a page asks the window to close: the tab goes with everything in it.
+kit::Event wait(int timeoutms, bool) {
+    // Whatever the wakes seen so far brought is with the page now.
+    handedover.store(seenwakes);
+    if (wakes.load() == seenwakes)
+        futexwait(wakes, seenwakes, timeoutms < 0 ? INFINITY : static_cast<double>(timeoutms));
+    seenwakes = wakes.load();
+    return kit::Event::none;
+}
+
+void wake() {
+    wakes.fetch_add(1);
+    emscripten_futex_wake(reinterpret_cast<volatile void*>(&wakes), 1);
+}
+
+// One timed wait on a word nothing changes: a worker may block, and the wait ends within a
+// fraction of a millisecond of the deadline. The window thread hands the frames over, so nothing
+// of the pause has passed yet.
+void pause(int ms, std::chrono::steady_clock::time_point) {
+    std::int32_t frame = handoff.frames.fetch_add(1) + 1;
+    // A frame that changed nothing on screen wakes nobody. Once the page has put everything
+    // before it, the canvas shows this frame too, and its count says so.
+    std::int32_t asked = wakes.load();
+    if (asked == pausedwakes && handedover.load() == asked && handoff.state.load() == idle)
+        handoff.oncanvas.store(frame);
+    pausedwakes = asked;
+    // Replayed frames follow one another at once: the canvas on top shows the last of them.
+    if (kit::web::replaying(frame)) return;
+    static std::atomic<std::int32_t> never{0};
+    double until = emscripten_get_now() + std::max(ms, 0);
+    for (double left = until - emscripten_get_now(); left > 0; left = until - emscripten_get_now())
+        futexwait(never, 0, left);
+}
+
+}  // namespace
+
+// The page keeps showing the last frame when the program ends.
+const kit::Backend& kit::pagebackend() {
+    static const Backend backend{
+        "page", true,   Shows::windowthread, open, nullptr, present, wait, nullptr, wake,
+        pause,  nullptr};
+    return backend;
+}
+
+kit::Backends kit::platformbackends() {
+    return {&kit::pagebackend()};
+}
