@@ -21,5 +21,8 @@ struct Identity {
 void identify(const Identity& identity);
 // What the program handed in; read by back ends while they open a window.
 const Identity& identity();
+// The program's icon at size x size pixels, or nothing when it named none (or drew it at
+// another size).
+std::vector<std::uint32_t> iconpixels(int size);
 
 }  // namespace kit

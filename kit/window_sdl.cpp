@@ -140,10 +140,8 @@ void setclass() {
 // named one; SDL keeps a copy.
 void seticon() {
     constexpr int side = 64;
-    auto draw = kit::identity().icon;
-    if (!draw) return;
-    std::vector<std::uint32_t> pixels = draw(side);
-    if (pixels.size() != static_cast<std::size_t>(side) * side) return;
+    std::vector<std::uint32_t> pixels = kit::iconpixels(side);
+    if (pixels.empty()) return;
     SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), side, side, 32, side * 4,
                                                            SDL_PIXELFORMAT_ARGB8888);
     if (!icon) return;

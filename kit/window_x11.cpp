@@ -167,10 +167,8 @@ void settitle(const char* title) {
 // each pixel as 0xAARRGGBB, all in longs as Xlib passes 32-bit properties.
 void seticon() {
     constexpr int side = 64;
-    auto draw = kit::identity().icon;
-    if (!draw) return;
-    std::vector<std::uint32_t> pixels = draw(side);
-    if (pixels.size() != static_cast<std::size_t>(side) * side) return;
+    std::vector<std::uint32_t> pixels = kit::iconpixels(side);
+    if (pixels.empty()) return;
     std::vector<unsigned long> icon{side, side};
     icon.insert(icon.end(), pixels.begin(), pixels.end());
     XChangeProperty(display, window, atom("_NET_WM_ICON"), XA_CARDINAL, 32, PropModeReplace,
