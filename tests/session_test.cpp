@@ -171,6 +171,20 @@ protected:
         return status ? shellstatus(*status) : -1;
     }
 
+    // After a failed write has said `said`: the toy plays on (still running, still answering a
+    // ping) and closing it ends with status 1, with nothing more on standard error.
+    void playsonthenendswithone(Child* t, const std::string& said) {
+        for (int x = 0; x < width; x += 50) to(x, 300, 10ms);
+        auto ended = t->wait(0ms);
+        ASSERT_FALSE(ended.has_value()) << describe(*ended);
+        EXPECT_TRUE(screen->ping(w, patience));
+        ASSERT_TRUE(screen->close(w));
+        auto status = t->wait(patience);
+        ASSERT_TRUE(status.has_value()) << "still running after the close request";
+        EXPECT_EQ(describe(*status), "exit status 1");
+        EXPECT_EQ(t->err(), said);
+    }
+
     TempDir scratch;
     std::unique_ptr<Child> wm;
     Window w = 0;
@@ -305,14 +319,7 @@ TEST_F(SessionTest, FailedWriteSaysSoAndClosingEndsWithOne) {
     const std::string said =
         "verlet-toy: cannot write full: No space left on device; the recording stopped\n";
     EXPECT_TRUE(eventually([&] { return t->err() == said; }, patience)) << t->err();
-    for (int x = 0; x < width; x += 50) to(x, 300, 10ms);
-    // Still playing: the window still answers a ping.
-    EXPECT_TRUE(screen->ping(w, patience));
-    ASSERT_TRUE(screen->close(w));
-    auto status = t->wait(patience);
-    ASSERT_TRUE(status.has_value()) << "still running after the close request";
-    EXPECT_EQ(describe(*status), "exit status 1");
-    EXPECT_EQ(t->err(), said);
+    playsonthenendswithone(t, said);
 }
 
 // A disk that fills up mid-line: the file goes back to its last whole line, so it still
@@ -538,15 +545,7 @@ TEST_F(SessionTest, ClosedPipeSaysSoAndPlaysOn) {
     const std::string said =
         "verlet-toy: cannot write standard output: Broken pipe; the recording stopped\n";
     EXPECT_TRUE(eventually([&] { return t->err() == said || t->wait(0ms); }, patience)) << t->err();
-    for (int x = 0; x < width; x += 50) to(x, 300, 10ms);
-    auto ended = t->wait(0ms);
-    ASSERT_FALSE(ended.has_value()) << describe(*ended);
-    EXPECT_TRUE(screen->ping(w, patience));
-    ASSERT_TRUE(screen->close(w));
-    auto status = t->wait(patience);
-    ASSERT_TRUE(status.has_value()) << "still running after the close request";
-    EXPECT_EQ(describe(*status), "exit status 1");
-    EXPECT_EQ(t->err(), said);
+    playsonthenendswithone(t, said);
 }
 
 // Started with hang-ups and interrupts ignored (nohup, a background job), the toy keeps them
