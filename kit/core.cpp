@@ -15,6 +15,7 @@
 
 #include "kit/backend.h"
 #include "kit/closing.h"
+#include "kit/keys.h"
 #include "kit/readlog.h"
 
 // The kit's face, once for every back end, and every rule of the kit:
@@ -494,6 +495,26 @@ void endframe(int ms) {
     if (pacing && pacing->pause) pacing->pause(ms, called);
     // The motion that came during the pause, for the frame that starts now.
     if (windowup && shows == Shows::programthread && chosen->takemotion) chosen->takemotion();
+}
+
+int keyhit() {
+    return keywaiting() ? 1 : 0;
+}
+
+int nextkey() {
+    int key = 0;
+    const Backend* b = chosen;
+    // With no window thread the window's events come only while the program pauses.
+    bool pausing = windowup && b && !b->windowthread && b->pause;
+    if (!pausing) {
+        takekey(key, std::chrono::milliseconds(-1));
+        return key;
+    }
+    while (!takekey(key, std::chrono::milliseconds(0))) {
+        b->pause(10, Clock::now());
+        if (b->takemotion) b->takemotion();
+    }
+    return key;
 }
 
 const Picture& currentpicture() {

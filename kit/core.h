@@ -19,6 +19,14 @@ void circle(int x, int y, int radius);
 // delay: hands the finished frame to the window, then pauses.
 void endframe(int ms);
 
+// kbhit: 1 when a key waits (kit/keys.h), else 0.
+int keyhit();
+// getch: the next key. With none waiting it waits: on a condition variable where a window
+// thread keeps the window live, or in the back end's pause where the program's own thread is
+// the window's (the page without threads), so its events still come. Headless, it waits for
+// another thread to press one.
+int nextkey();
+
 // The picture as it stands, for a back end that shows nothing (kit/headless.h) to read on the
 // program's thread between its drawing calls. With none open it reports the no-window error
 // and ends the process with status 1, as drawing does.

@@ -33,3 +33,11 @@ int mousex() {
 int mousey() {
     return kit::pointery();
 }
+
+int kbhit() {
+    return kit::keyhit();
+}
+
+int getch() {
+    return kit::nextkey();
+}

@@ -13,3 +13,26 @@ void circle(int x, int y, int radius);
 void delay(int ms);
 int mousex();
 int mousey();
+
+// The keyboard, as on a PC: kbhit is nonzero when a key waits; getch takes the next key, waiting
+// for one when none waits (the window meanwhile stays live: it repaints, follows the pointer and
+// closes). An ordinary key gives its character code; a special key gives 0 on one call and its
+// code on the next.
+int kbhit();
+int getch();
+
+// Character codes of ordinary keys.
+constexpr int keyenter = 13;
+constexpr int keyescape = 27;
+constexpr int keyspace = 32;
+// Codes of special keys, each after a 0.
+constexpr int keyhome = 71;
+constexpr int keyup = 72;
+constexpr int keypageup = 73;
+constexpr int keyleft = 75;
+constexpr int keyright = 77;
+constexpr int keyend = 79;
+constexpr int keydown = 80;
+constexpr int keypagedown = 81;
+constexpr int keyinsert = 82;
+constexpr int keydelete = 83;

@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "kit/backend.h"
+#include "kit/graphics.h"
 #include "kit/identity.h"
+#include "kit/keys.h"
 #include "kit/tightpause.h"
 
 // The desktop window on SDL: on a Wayland display, or on whatever driver SDL_VIDEODRIVER names
@@ -107,6 +109,82 @@ struct Asked {
     }
 };
 
+// The special keys the program may read, by SDL's names. F11 is the window's own and never
+// reaches the program.
+int specialcode(SDL_Keycode key) {
+    switch (key) {
+        case SDLK_UP:
+        case SDLK_KP_8:
+            return keyup;
+        case SDLK_DOWN:
+        case SDLK_KP_2:
+            return keydown;
+        case SDLK_LEFT:
+        case SDLK_KP_4:
+            return keyleft;
+        case SDLK_RIGHT:
+        case SDLK_KP_6:
+            return keyright;
+        case SDLK_HOME:
+        case SDLK_KP_7:
+            return keyhome;
+        case SDLK_END:
+        case SDLK_KP_1:
+            return keyend;
+        case SDLK_PAGEUP:
+        case SDLK_KP_9:
+            return keypageup;
+        case SDLK_PAGEDOWN:
+        case SDLK_KP_3:
+            return keypagedown;
+        case SDLK_INSERT:
+        case SDLK_KP_0:
+            return keyinsert;
+        case SDLK_DELETE:
+        case SDLK_KP_PERIOD:
+            return keydelete;
+        default:
+            return 0;
+    }
+}
+
+// A key pressed: a special key by its code, a key that types no text by its control character
+// (Esc, Enter, Backspace, Tab, Ctrl with a letter); the characters a key types come as text.
+void presskey(const SDL_KeyboardEvent& k) {
+    SDL_Keycode key = k.keysym.sym;
+    bool numlock = (k.keysym.mod & KMOD_NUM) != 0;
+    bool keypad = key >= SDLK_KP_1 && key <= SDLK_KP_PERIOD;
+    if (int code = specialcode(key); code && !(keypad && numlock)) {
+        kit::pressspecial(code);
+        return;
+    }
+    switch (key) {
+        case SDLK_ESCAPE:
+            kit::presskey(keyescape);
+            return;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            kit::presskey(keyenter);
+            return;
+        case SDLK_BACKSPACE:
+            kit::presskey(8);
+            return;
+        case SDLK_TAB:
+            kit::presskey(9);
+            return;
+        default:
+            break;
+    }
+    if ((k.keysym.mod & KMOD_CTRL) && key >= SDLK_a && key <= SDLK_z)
+        kit::presskey(static_cast<int>(key - SDLK_a) + 1);
+}
+
+// Typed text: each single-byte character as its code; other characters are no PC key.
+void presstext(const char* text) {
+    for (const char* c = text; *c; ++c)
+        if (static_cast<unsigned char>(*c) < 0x80) kit::presskey(static_cast<unsigned char>(*c));
+}
+
 void handle(const SDL_Event& e, Asked& asked) {
     switch (e.type) {
         case SDL_QUIT:
@@ -116,6 +194,12 @@ void handle(const SDL_Event& e, Asked& asked) {
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) asked.close = true;
             // What was last shown is kept, so an uncovered window only needs showing again.
             if (e.window.event == SDL_WINDOWEVENT_EXPOSED) asked.uncovered = true;
+            return;
+        case SDL_KEYDOWN:
+            presskey(e.key);
+            return;
+        case SDL_TEXTINPUT:
+            presstext(e.text.text);
             return;
         case SDL_MOUSEMOTION: {
             const SDL_MouseMotionEvent& m = e.motion;
@@ -186,6 +270,8 @@ std::string open(const char* title, int left, int top, int width, int height) {
     }
     wakeevent = SDL_RegisterEvents(1);
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    // Keys that type come as text, with the keyboard's layout and Shift applied.
+    SDL_StartTextInput();
     SDL_ShowWindow(window);
     // SDL places the drawing area, but the caller gave the outer corner: once a window manager
     // has framed the window, step past the frame.

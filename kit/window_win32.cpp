@@ -14,7 +14,9 @@
 #include <string>
 
 #include "kit/backend.h"
+#include "kit/graphics.h"
 #include "kit/identity.h"
+#include "kit/keys.h"
 #include "shared/systemtext.h"
 
 namespace {
@@ -51,6 +53,35 @@ void paint(HWND hwnd) {
     EndPaint(hwnd, &ps);
 }
 
+// The special keys the program may read, by their virtual keys. F11 is the window's own and
+// never reaches the program.
+int specialcode(WPARAM key) {
+    switch (key) {
+        case VK_UP:
+            return keyup;
+        case VK_DOWN:
+            return keydown;
+        case VK_LEFT:
+            return keyleft;
+        case VK_RIGHT:
+            return keyright;
+        case VK_HOME:
+            return keyhome;
+        case VK_END:
+            return keyend;
+        case VK_PRIOR:
+            return keypageup;
+        case VK_NEXT:
+            return keypagedown;
+        case VK_INSERT:
+            return keyinsert;
+        case VK_DELETE:
+            return keydelete;
+        default:
+            return 0;
+    }
+}
+
 LRESULT CALLBACK windowproc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
         case WM_PAINT:
@@ -61,6 +92,16 @@ LRESULT CALLBACK windowproc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             if (x >= 0 && y >= 0 && x < areawidth && y < areaheight) kit::setpointer(x, y);
             return 0;
         }
+        case WM_KEYDOWN:
+            // Keys that type a character come again as WM_CHAR, from TranslateMessage.
+            if (int code = specialcode(wp)) {
+                kit::pressspecial(code);
+                return 0;
+            }
+            break;
+        case WM_CHAR:
+            if (wp >= 1 && wp <= 255) kit::presskey(static_cast<int>(wp));
+            return 0;
         case WM_CLOSE:
             // The core decides: the close flag ends the process or ignores the request.
             closeasked = true;

@@ -2,6 +2,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
+#include <X11/keysym.h>
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
@@ -20,7 +21,9 @@
 #include <vector>
 
 #include "kit/backend.h"
+#include "kit/graphics.h"
 #include "kit/identity.h"
+#include "kit/keys.h"
 #include "kit/tightpause.h"
 
 // The desktop window on an X display, in plain Xlib. Two connections: the window thread's,
@@ -443,6 +446,60 @@ struct Asked {
     }
 };
 
+// The special keys the program may read, by their X names; the keypad's count when Num Lock is
+// off. F11 is the window's own and never reaches the program.
+int specialcode(KeySym sym) {
+    switch (sym) {
+        case XK_Up:
+        case XK_KP_Up:
+            return keyup;
+        case XK_Down:
+        case XK_KP_Down:
+            return keydown;
+        case XK_Left:
+        case XK_KP_Left:
+            return keyleft;
+        case XK_Right:
+        case XK_KP_Right:
+            return keyright;
+        case XK_Home:
+        case XK_KP_Home:
+            return keyhome;
+        case XK_End:
+        case XK_KP_End:
+            return keyend;
+        case XK_Prior:
+        case XK_KP_Prior:
+            return keypageup;
+        case XK_Next:
+        case XK_KP_Next:
+            return keypagedown;
+        case XK_Insert:
+        case XK_KP_Insert:
+            return keyinsert;
+        case XK_Delete:
+        case XK_KP_Delete:
+            return keydelete;
+        default:
+            return 0;
+    }
+}
+
+// A key pressed in the window, for the program's getch: a special key by its code, anything
+// else by the one character it types (Return gives 13, Esc 27), and nothing for a key that types
+// none (Shift) or more than one byte.
+void presskey(XKeyEvent& key) {
+    char text[8];
+    KeySym sym = NoSymbol;
+    int length = XLookupString(&key, text, sizeof text, &sym, nullptr);
+    if (int code = specialcode(sym)) {
+        kit::pressspecial(code);
+        return;
+    }
+    if (sym == XK_F11) return;
+    if (length == 1) kit::presskey(static_cast<unsigned char>(text[0]));
+}
+
 void handle(XEvent& e, Asked& asked) {
     Window w = window.load();
     switch (e.type) {
@@ -461,6 +518,9 @@ void handle(XEvent& e, Asked& asked) {
                            &e);
                 XFlush(display);
             }
+            return;
+        case KeyPress:
+            if (e.xkey.window == w) presskey(e.xkey);
             return;
         case DestroyNotify:
             if (e.xdestroywindow.window == w)
@@ -515,7 +575,9 @@ std::string open(const char* title, int left, int top, int width, int height) {
     a.background_pixel = opaquebyte ? 0xFF000000ul : 0;
     a.border_pixel = 0;
     a.colormap = colormap;
-    a.event_mask = ExposureMask | StructureNotifyMask;
+    // Keys come on this connection, which the window thread always reads, so a key reaches the
+    // queue at once whatever the program does.
+    a.event_mask = ExposureMask | StructureNotifyMask | KeyPressMask;
     window = XCreateWindow(display, root, left, top, static_cast<unsigned>(width),
                            static_cast<unsigned>(height), 0, depth, InputOutput, visual,
                            CWBackPixel | CWBorderPixel | CWColormap | CWEventMask, &a);

@@ -1,5 +1,7 @@
 #include "tests/fake_backend.h"
 
+#include "kit/keys.h"
+
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +20,8 @@ long count = 0;
 bool woken = false;
 bool closing = false;
 bool closetaken = false;
+int pausekey = 0;
+long pausecount = 0;
 
 }  // namespace
 
@@ -54,6 +58,16 @@ bool requestclose(std::chrono::milliseconds limit) {
     closetaken = false;
     changed.notify_all();
     return changed.wait_for(hold, limit, [] { return closetaken; });
+}
+
+void pressinpause(int key) {
+    std::lock_guard<std::mutex> hold(lock);
+    pausekey = key;
+}
+
+long pauses() {
+    std::lock_guard<std::mutex> hold(lock);
+    return pausecount;
 }
 
 }  // namespace fake
@@ -102,6 +116,13 @@ void wake() {
 }
 
 void pause(int ms, std::chrono::steady_clock::time_point from) {
+    int key = 0;
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        ++pausecount;
+        std::swap(key, pausekey);
+    }
+    if (key) kit::presskey(key);
     if (ms > 0) std::this_thread::sleep_until(from + std::chrono::milliseconds(ms));
 }
 

@@ -23,6 +23,11 @@ std::vector<kit::Rect> lastrects();
 std::string opened();
 // The user asks to close the window; true once the window thread has taken the request.
 bool requestclose(std::chrono::milliseconds limit);
+// The next pause presses this key, as a page on one thread hears of keys only while its program
+// pauses.
+void pressinpause(int key);
+// How many pauses there were.
+long pauses();
 // Whether the core runs a window thread for this back end.
 bool windowthread();
 

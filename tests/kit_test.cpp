@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <thread>
@@ -11,6 +12,7 @@
 #include "kit/backend.h"
 #include "kit/closing.h"
 #include "kit/graphics.h"
+#include "kit/keys.h"
 #include "kit/picture.h"
 #include "tests/fake_backend.h"
 #include "tests/picturepixels.h"
@@ -415,6 +417,107 @@ TEST(KitRulesTest, LostDisplayRunsTheCloseHookAfterItsLine) {
         },
         testing::ExitedWithCode(1),
         "^Error: the connection to the display :5 was lost\nthe hook ran\n$");
+}
+
+// Keys, as a PC's keyboard buffer gives them: in the order pressed, a special key as 0 and its
+// code, nothing outside 1..255. Each case takes every key it pressed, so the queue starts empty.
+TEST(KeysTest, ComeInTheOrderPressed) {
+    struct Press {
+        bool special;
+        int code;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Press> presses;
+        std::vector<int> got;
+    };
+    const Case cases[] = {
+        {"one ordinary key", {{false, 'r'}}, {114}},
+        {"capital R and Esc", {{false, 'R'}, {false, 27}}, {82, 27}},
+        {"the right arrow is 0 then 77", {{true, 77}}, {0, 77}},
+        {"arrows among characters",
+         {{false, ' '}, {true, 72}, {false, '.'}, {true, 80}},
+         {32, 0, 72, 46, 0, 80}},
+        {"Enter", {{false, 13}}, {13}},
+        {"codes outside 1..255 are no keys",
+         {{false, 0}, {false, 256}, {false, -1}, {true, 0}, {true, 300}, {false, 255}},
+         {255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(kbhit(), 0) << "a key waited before the case";
+        for (Press p : c.presses) p.special ? kit::pressspecial(p.code) : kit::presskey(p.code);
+        std::vector<int> got;
+        while (kbhit()) got.push_back(getch());
+        EXPECT_EQ(got, c.got);
+    }
+}
+
+// A full queue drops what is pressed, a special key whole: never a 0 without its code.
+TEST(KeysTest, AFullQueueDropsKeysWhole) {
+    struct Case {
+        const char* name;
+        int before;  // ordinary keys pressed first
+        bool special;
+        std::size_t kept;
+        int last;
+    };
+    const Case cases[] = {
+        {"an ordinary key when full", kit::keyroom, false, kit::keyroom, 'a'},
+        {"a special key with room for one", kit::keyroom - 1, true, kit::keyroom - 1, 'a'},
+        {"a special key with room for two", kit::keyroom - 2, true, kit::keyroom, 77},
+        {"far more than the room", 3 * kit::keyroom, false, kit::keyroom, 'a'},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int i = 0; i < c.before; ++i) kit::presskey('a');
+        c.special ? kit::pressspecial(77) : kit::presskey('b');
+        std::vector<int> got;
+        while (kbhit()) got.push_back(getch());
+        ASSERT_EQ(got.size(), c.kept);
+        EXPECT_EQ(got.back(), c.last);
+    }
+}
+
+// Any thread may press: the back ends press on the window thread, a test on its own.
+TEST(KeysTest, GetchWaitsForAKeyFromAnotherThread) {
+    std::thread typist([] {
+        std::this_thread::sleep_for(50ms);
+        kit::pressspecial(keyright);
+    });
+    EXPECT_EQ(getch(), 0);
+    EXPECT_EQ(getch(), keyright);
+    typist.join();
+}
+
+// While getch waits, the window thread shows what was drawn since the last delay and a close
+// still ends the program with status 0.
+TEST(KeysTest, GetchKeepsTheWindowLiveAndClosable) {
+    if (windowopened) GTEST_SKIP() << "this process already opened its one window";
+    EXPECT_EXIT(
+        {
+            initwindow(800, 600, windowtitle, 0, 0, false, true);
+            line(10, 10, 790, 590);
+            circle(400, 300, 50);
+            std::thread user([] {
+                if (!eventually([] { return shows(picture(firstframe)); }, 5s)) std::_Exit(3);
+                fake::requestclose(10s);
+            });
+            getch();
+            std::_Exit(4);
+        },
+        testing::ExitedWithCode(0), "^$");
+}
+
+// With no window thread the window's events come only while the program pauses, so getch waits
+// in the back end's pause.
+TEST(KeysTest, OneThreadGetchWaitsInTheBackEndsPause) {
+    if (fake::windowthread()) GTEST_SKIP() << "for a back end with no window thread";
+    OPEN_WINDOW_OR_SKIP(800, 600);
+    long before = fake::pauses();
+    fake::pressinpause('.');
+    EXPECT_EQ(getch(), '.');
+    EXPECT_GT(fake::pauses(), before);
 }
 
 }  // namespace

@@ -78,3 +78,12 @@ int mousex() {
 int mousey() {
     return read("mousey", kit::pointery);
 }
+
+// Not noted: a frame never reads keys, so the frames' calls stay as they were.
+int kbhit() {
+    return kit::keyhit();
+}
+
+int getch() {
+    return kit::nextkey();
+}
