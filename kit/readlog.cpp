@@ -15,6 +15,8 @@ struct Frame {
     int last[2] = {0, 0};
     bool scripted = false;
     int later[2] = {0, 0};
+    bool firstscripted = false;
+    int firstread[2] = {0, 0};
 };
 Frame current;
 FrameReads previous;
@@ -60,6 +62,17 @@ int takereads(std::vector<FrameReads>& out) {
     return ended;
 }
 
+int framesended() {
+    return frames;
+}
+
+void setframereads(const FrameReads& reads) {
+    setlaterreads(reads.x2, reads.y2);
+    current.firstscripted = true;
+    current.firstread[0] = reads.x;
+    current.firstread[1] = reads.y;
+}
+
 void setlaterreads(int x2, int y2) {
     current.scripted = true;
     current.later[0] = x2;
@@ -68,7 +81,9 @@ void setlaterreads(int x2, int y2) {
 
 int noteread(Axis axis, int pointer) {
     int a = axis == Axis::x ? 0 : 1;
-    int value = current.scripted && current.count[a] > 0 ? current.later[a] : pointer;
+    int value = current.scripted && current.count[a] > 0 ? current.later[a]
+                : current.firstscripted                  ? current.firstread[a]
+                                                         : pointer;
     if (current.count[a] == 0) current.first[a] = value;
     current.last[a] = value;
     if (current.count[a] < 2) ++current.count[a];

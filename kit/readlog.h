@@ -29,6 +29,15 @@ int takereads(std::vector<FrameReads>& out);
 // frame's delay. The first reads give the pointer, placed with setpointer (kit/pointer.h).
 void setlaterreads(int x2, int y2);
 
+// For a program that replays a recording while a window's pointer goes on moving (the page):
+// this frame's first reads give x, y and its later ones x2, y2, wherever the pointer is. Lasts
+// until the frame's delay.
+void setframereads(const FrameReads& reads);
+
+// The frames ended so far (delays called), for the program's own thread: a back end whose
+// pause also serves getch's waiting tells a frame's pause from that by it.
+int framesended();
+
 // For the kit's core: a read of the pointer by the program's thread, and the end of a frame.
 enum class Axis { x, y };
 int noteread(Axis axis, int pointer);

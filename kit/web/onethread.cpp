@@ -10,6 +10,7 @@
 #include "kit/backend.h"
 #include "kit/mergerects.h"
 #include "kit/picture.h"
+#include "kit/readlog.h"
 #include "kit/web/handover.h"
 #include "kit/web/page.h"
 
@@ -40,6 +41,9 @@ struct Canvas {
     std::vector<kit::Rect> rects;
     // Delays so far, and the count of the frame on the canvas, which the page writes.
     int frames = 0;
+    // The kit's count of frames ended at the last pause: getch waits in pauses too, which end
+    // no frame.
+    int ended = 0;
     std::int32_t shown = 0;
     // How long the last pause ran beyond its end.
     double overran = 0;
@@ -56,6 +60,7 @@ std::string open(const char* title, int, int, int width, int height) {
     canvas.pixels.assign(static_cast<std::size_t>(width) * height,
                          kit::web::canvaspixel(Picture::black));
     canvas.frames = 0;
+    canvas.ended = kit::framesended();
     return {};
 }
 
@@ -77,11 +82,14 @@ void present(const std::uint32_t*, int width, int height, const kit::Rect* rects
 }
 
 // Gives the page's thread back to the browser until the pause is over, after the core showed
-// the frame. A browser's timer fires late, by more the busier the machine, so a pause ends ms
-// after it began less what the last one overran, up to ms: over a few frames the pauses come
-// out at ms each.
+// the frame; getch waits here too, a pause at a time, so the page stays live meanwhile. A browser's
+// timer fires late, by more the busier the machine, so a pause ends ms after it began less what the
+// last one overran, up to ms: over a few frames the pauses come out at ms each.
 void pause(int ms, std::chrono::steady_clock::time_point) {
-    kit_web_frameended(++canvas.frames);
+    if (kit::framesended() != canvas.ended) {
+        canvas.ended = kit::framesended();
+        kit_web_frameended(++canvas.frames);
+    }
     double length = std::max(ms, 0);
     double until = emscripten_get_now() + length - std::min(canvas.overran, length);
     // The browser shows nothing and hears no pointer until the thread is back with it, so even

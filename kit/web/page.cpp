@@ -2,6 +2,7 @@
 
 #include <emscripten.h>
 
+#include "kit/keys.h"
 #include "kit/pointer.h"
 #include "kit/readlog.h"
 
@@ -13,6 +14,16 @@ int kit_web_opencanvas(const char* title, const void* shown);
 // The page's pointer listening (kit_web_listen) calls it on the page's thread.
 extern "C" EMSCRIPTEN_KEEPALIVE void kit_web_pointer(int x, int y) {
     kit::setpointer(x, y);
+}
+
+// The page's keys (kit_web_listen) and its buttons (Module.kitPress) call these on the page's
+// thread: an ordinary key's character code, or a special key's code.
+extern "C" EMSCRIPTEN_KEEPALIVE void kit_web_key(int character) {
+    kit::presskey(character);
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void kit_web_specialkey(int code) {
+    kit::pressspecial(code);
 }
 
 namespace kit::web {
