@@ -1,11 +1,10 @@
 #include "app/identity.h"
+#include "app/page_play.h"
 #include "app/run.h"
-#include "app/scene.h"
 
-// Runs until the window is closed; the kit then ends the process.
+// The page's program: runs as long as the page is open.
 int main() {
     kit::identify(toyidentity());
     openwindow();
-    Circles circles = startscene();
-    run(circles, nullptr, endless, nullptr);
+    playpage();
 }

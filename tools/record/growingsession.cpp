@@ -31,14 +31,26 @@ void GrowingSession::runto(ReplayState& replay, int until, const std::function<v
     if (until <= from) return;
     const PointerPath& path = reader.path();
     acceleration = replay.pull;
+    // The scene starts over before each frame a RESTART line names.
+    auto restart = [&](int f) {
+        if (!std::binary_search(path.restarts.begin(), path.restarts.end(), f)) return;
+        replay.circles = placed;
+        acceleration = firstacceleration;
+    };
     if (after) {
         PointerScript reads = pointerreplay(path);
+        // The script is asked just before each frame runs on replay.circles.
         run(
-            replay.circles, [&](int f) { return reads(from + f); }, until - from,
-            [&](int f, const Circles&) { after(from + f); });
+            replay.circles,
+            [&](int f) {
+                restart(from + f);
+                return reads(from + f);
+            },
+            until - from, [&](int f, const Circles&) { after(from + f); });
     } else {
         // Where no picture is wanted, the motion alone.
         for (int f = from; f < until; ++f) {
+            restart(f);
             FramePointer reads = readsat(path, f);
             moveframe(replay.circles, reads.first, reads.then);
         }
@@ -50,7 +62,8 @@ void GrowingSession::runto(ReplayState& replay, int until, const std::function<v
 void GrowingSession::start() {
     if (started) return;
     // The scene is placed at the first frame, when the file can no longer name another.
-    kept = ReplayState{startscene(reader.path().scene), firstacceleration, 0};
+    placed = startscene(reader.path().scene);
+    kept = ReplayState{placed, firstacceleration, 0};
     started = true;
 }
 
@@ -87,10 +100,30 @@ std::string GrowingSession::pointerfile(int frames) const {
     const PointerPath& path = reader.path();
     std::string text = sceneline(path.scene);
     PointerFileText lines;
-    for (const FrameReads& s : path.steps) {
+    // Each restart goes with the step of its frame, or with a line of its own that repeats the
+    // reads before it.
+    FrameReads last;
+    auto restarts = path.restarts.begin();
+    auto restartsbefore = [&](int frame) {
+        for (; restarts != path.restarts.end() && *restarts < frame; ++restarts) {
+            FrameReads again = last;
+            again.frame = *restarts;
+            again.restart = true;
+            lines.add(again, text);
+        }
+    };
+    for (FrameReads s : path.steps) {
         if (s.frame >= frames) break;
+        restartsbefore(s.frame);
+        if (restarts != path.restarts.end() && *restarts == s.frame) {
+            s.restart = true;
+            ++restarts;
+        }
         lines.add(s, text);
+        last = s;
+        last.restart = false;
     }
+    restartsbefore(frames);
     lines.reach(frames, text);
     return text;
 }

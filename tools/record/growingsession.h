@@ -24,8 +24,9 @@ public:
     // of `frames` or `frames` - 1 frames starts from.
     void follow(int frames);
     // The pointer file of the first `frames` frames of the session, which the recorder replays to
-    // exactly those frames: its SCENE line, a line for each frame whose reads changed, and one
-    // for the last frame when the pointer rested.
+    // exactly those frames: its SCENE line, a line for each frame whose reads changed, a RESTART
+    // line before each frame the scene started over at, and one for the last frame when the
+    // pointer rested.
     std::string pointerfile(int frames) const;
     // Writes the GIF of the last lastframes of a session of `frames` frames, as the recorder's
     // GIF of the whole file shows them: the frames counted from 0 that are even, 2/100 s each,
@@ -48,5 +49,7 @@ private:
     PointerFileReader reader;
     std::string partial;
     bool started = false;
+    // The scene as first placed, for each restart.
+    Circles placed = makecircles();
     ReplayState kept{makecircles(), Vector(0, 0), 0};
 };
