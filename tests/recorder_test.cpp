@@ -1998,6 +1998,58 @@ TEST(RecorderSessionFile, EndsAtTheSessionsLastFrame) {
     EXPECT_EQ(unmoved.pointerfile(0), scene);
 }
 
+// A session whose scene restarted: each RESTART line goes into the saved file with the step of
+// its frame or with a line of its own that repeats the reads before it, and none past the
+// session's end; worked out by hand from the lines handed over.
+TEST(RecorderSessionFile, CarriesEachRestart) {
+    const std::string given = "0 100 100\nRESTART 5\n7 700 500\nRESTART 12\n12 300 300\nRESTART 30\n";
+    const std::string scene = std::string("SCENE ") + libraryname(ownlibrary()) + "\n";
+    struct Case {
+        int frames;
+        std::string file;
+    };
+    const Case cases[] = {
+        {5, "0 100 100\n4 100 100\n"},
+        {6, "0 100 100\nRESTART 5\n5 100 100\n"},
+        {13, "0 100 100\nRESTART 5\n5 100 100\n7 700 500\nRESTART 12\n12 300 300\n"},
+        {40, "0 100 100\nRESTART 5\n5 100 100\n7 700 500\nRESTART 12\n12 300 300\n"
+             "RESTART 30\n30 300 300\n39 300 300\n"},
+    };
+    GrowingSession session(10);
+    std::string error;
+    ASSERT_TRUE(session.add(given, error)) << error;
+    for (const Case& c : cases)
+        EXPECT_EQ(session.pointerfile(c.frames), scene + c.file) << c.frames << " frames";
+}
+
+// The GIF of the last frames of a session that restarted, inside the GIF and before it, is the
+// tail of the recorder's GIF of the session's own file.
+TEST(RecorderSessionFile, RestartsReplayAsTheRecorderReplaysThem) {
+    FreshProcess::reset();
+    TempDir dir;
+    openwindow();
+    GrowingSession session(20);
+    std::string error;
+    ASSERT_TRUE(session.add("0 100 100\nRESTART 6\n7 700 500\nRESTART 30\n33 400 10\n", error))
+        << error;
+    const int frames = 41;
+    session.follow(frames + 1);
+    std::FILE* out = std::fopen((dir / "s.gif").c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    ASSERT_TRUE(session.write(frames, out, error)) << error;
+    ASSERT_EQ(std::fclose(out), 0);
+    dir.write("s.txt", session.pointerfile(frames));
+    Result r = record({"--pointer", "s.txt", "--gif", "r.gif"}, dir.path);
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto whole = gifpictures(dir / "r.gif");
+    auto tail = gifpictures(dir / "s.gif");
+    std::size_t skip = static_cast<std::size_t>((frames - 20 + 1) / 2);
+    ASSERT_EQ(tail.size(), whole.size() - skip);
+    for (std::size_t i = 0; i < tail.size(); ++i)
+        ASSERT_TRUE(tail[i] == whole[skip + i]) << "picture " << i << " of the tail";
+    FreshProcess::reset();
+}
+
 // A GIF of a session that has not begun, or one that would start before the replay kept behind
 // the session (which follows it one frame more than a GIF's length behind), is refused with the
 // reason; a line no pointer file holds is refused with the reader's words.
