@@ -29,6 +29,15 @@ int takereads(std::vector<FrameReads>& out);
 // frame's delay. The first reads give the pointer, placed with setpointer (kit/pointer.h).
 void setlaterreads(int x2, int y2);
 
+// The program starts its session over with the frame being drawn (before its delay): that
+// frame's record says so (FrameReads::restart) and is queued whatever its reads, so a replay
+// starts over where the program did.
+void noterestart();
+
+// For a program that replays a recording in a window: this frame's first reads give x, y and
+// its later ones x2, y2, whatever the live pointer does. Lasts until the frame's delay.
+void setreads(int x, int y, int x2, int y2);
+
 // For the kit's core: a read of the pointer by the program's thread, and the end of a frame.
 enum class Axis { x, y };
 int noteread(Axis axis, int pointer);

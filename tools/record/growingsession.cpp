@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "app/frame.h"
+#include "app/pointerreplay.h"
 #include "app/run.h"
 #include "kit/headless.h"
 #include "tools/record/gifwriter.h"
-#include "tools/record/pointerreplay.h"
 
 bool GrowingSession::add(std::string_view text, std::string& error) {
     for (;;) {
