@@ -5,6 +5,7 @@
 #include "app/frame.h"
 #include "app/page_requests.h"
 #include "app/page_session.h"
+#include "app/restart.h"
 #include "app/scene.h"
 #include "kit/graphics.h"
 #include "kit/readlog.h"
@@ -37,15 +38,10 @@ struct Play {
     PageState state;
 };
 
-void startagain(Circles& circles, const Circles& placed) {
-    circles = placed;
-    acceleration = firstacceleration;
-}
-
 // A watched session file and how far it has played.
 struct Watch {
     PointerPath path;
-    Circles placed;
+    Circles placed = makecircles();
     int frame = 0;
     std::size_t step = 0;
     std::size_t restart = 0;
@@ -53,7 +49,7 @@ struct Watch {
 };
 
 void startwatch(Play& play, Watch& watch) {
-    startagain(play.circles, watch.placed);
+    startover(play.circles, watch.placed);
     watch.frame = 0;
     watch.step = 0;
     watch.restart = 0;
@@ -64,12 +60,12 @@ void startwatch(Play& play, Watch& watch) {
 void watchframe(Play& play, Watch& watch) {
     const PointerPath& path = watch.path;
     while (watch.restart < path.restarts.size() && path.restarts[watch.restart] <= watch.frame) {
-        if (path.restarts[watch.restart] == watch.frame) startagain(play.circles, watch.placed);
+        if (path.restarts[watch.restart] == watch.frame) startover(play.circles, watch.placed);
         ++watch.restart;
     }
     while (watch.step < path.steps.size() && path.steps[watch.step].frame <= watch.frame)
         watch.reads = path.steps[watch.step++];
-    kit::setframereads(watch.reads);
+    kit::setreads(watch.reads.x, watch.reads.y, watch.reads.x2, watch.reads.y2);
     frame(play.circles);
     ++play.ran;
     ++watch.frame;
@@ -103,7 +99,7 @@ void playpage() {
                 play.state.paused = false;
             } else if (watching) {
                 watching = false;
-                startagain(play.circles, play.first);
+                startover(play.circles, play.first);
                 startpagesession(play.ran);
                 play.state.paused = false;
             }
@@ -115,13 +111,13 @@ void playpage() {
                 if (watching) {
                     startwatch(play, watch);
                 } else {
-                    startagain(play.circles, play.first);
+                    startover(play.circles, play.first);
                     kit::noterestart();
                 }
             } else if (ended && ask != Ask::wake) {
                 // Any other key hands the pointer back.
                 watching = false;
-                startagain(play.circles, play.first);
+                startover(play.circles, play.first);
                 startpagesession(play.ran);
                 play.state.paused = false;
             } else if (ask == Ask::pause) {

@@ -18,6 +18,9 @@ using PointerScript = std::function<Pointer(int frame)>;
 // the frame's pause, since nothing is drawn after it.
 using AfterFrame = std::function<void(int frame, const Circles& circles)>;
 
+// What is done before frame `frame` runs, with its pointer placed: where a session starts over.
+using BeforeFrame = std::function<void(int frame, Circles& circles)>;
+
 // As many frames as run asks for, for a loop that never ends.
 constexpr int endless = -1;
 
@@ -27,5 +30,6 @@ int openwindow();
 
 // The frame loop: runs `frames` frames of the scene (endless: without end), counted from 0.
 // Each frame the pointer goes where `pointer` says (an empty script leaves it to the window),
-// frame() runs, and `after`, if any, sees the circles.
-void run(Circles& circles, const PointerScript& pointer, int frames, const AfterFrame& after);
+// `before`, if any, may change the circles, frame() runs, and `after`, if any, sees them.
+void run(Circles& circles, const PointerScript& pointer, int frames, const AfterFrame& after,
+         const BeforeFrame& before = nullptr);

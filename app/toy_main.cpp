@@ -3,10 +3,13 @@
 #include <vector>
 
 #include "app/identity.h"
+#include "app/play.h"
 #include "app/recording.h"
 #include "app/run.h"
 #include "app/scene.h"
 #include "app/toyoptions.h"
+#include "shared/message.h"
+#include "shared/pointerfile.h"
 
 namespace {
 
@@ -32,6 +35,19 @@ int main(int argc, char** argv) {
             return complain(error, 1);
         return 0;
     }
+    // A session to replay is read whole before the window opens, so a bad file is one line and
+    // status 2 with no window, as the recorder has it.
+    PointerPath replay;
+    if (!options.replay.empty()) {
+        if (!readpointerfile(options.replay, 0, replay, error)) return complain(error, badinput);
+        if (replay.lastframe < 0)
+            return complain(
+                shown(options.replay) + " names no frame: there is no session in it to replay",
+                badinput);
+        kit::identify(toyidentity());
+        openwindow();
+        playback(replay);
+    }
     bool recorded = !options.record.empty();
     if (recorded && !recording::plan(options.record, error)) return complain(error, badinput);
     // Without a window the first drawing call says so and ends the program, and the file is
@@ -41,5 +57,5 @@ int main(int argc, char** argv) {
     if (recorded && windowed) recording::start();
     if (recorded && !windowed) recording::abandon();
     Circles circles = startscene();
-    run(circles, nullptr, endless, nullptr);
+    play(circles);
 }

@@ -14,8 +14,9 @@ namespace {
 struct Declared {
     CLI::App app{"An interactive 2-D physics toy: twenty falling circles that follow the pointer.",
                  "verlet-toy"};
-    std::string record;
+    std::string record, replay;
     CLI::Option* recordoption = nullptr;
+    CLI::Option* replayoption = nullptr;
 
     Declared() {
         declarehelpandversion(app, toyversion(), 16);
@@ -25,10 +26,24 @@ struct Declared {
             "file that verlet-toy-record --pointer FILE turns into the same frames");
         recordoption->type_name("FILE")->expected(0, 1)->multi_option_policy(
             CLI::MultiOptionPolicy::TakeAll);
+        replayoption = app.add_option(
+            "--replay", replay,
+            "plays the session recorded in FILE (a pointer file, from --record or the page's "
+            "save) in the window again, frame for frame, at the toy's pace; the mouse does not "
+            "steer it");
+        replayoption->type_name("FILE")->expected(0, 1)->multi_option_policy(
+            CLI::MultiOptionPolicy::TakeAll);
         app.footer(
             "Move the mouse over the window: the first circle follows the pointer, and the\n"
             "pointer's offset from the centre steers the pull on every circle. Close the window\n"
             "to quit.\n"
+            "\n"
+            "Keys in the window:\n"
+            "  R            start the scene over (a replay: from its first frame)\n"
+            "  Space        pause, and go on\n"
+            "  Right or .   one frame, while paused\n"
+            "  Esc          close the window\n"
+            "A replay holds its last frame until R or a close.\n"
             "\n"
             "FILE is written as the session goes, at least every quarter of a second, and is\n"
             "complete once the window is closed or the toy is stopped by Ctrl-C or kill. A FILE\n"
@@ -50,16 +65,26 @@ bool parsetoyoptions(const std::vector<std::string>& args, ToyOptions& out, std:
         out = o;
         return true;
     }
-    if (d->recordoption->count() > 1) {
-        error = "--record given twice";
-        return false;
+    for (auto [option, name] :
+         {std::pair{d->recordoption, "--record"}, std::pair{d->replayoption, "--replay"}}) {
+        if (option->count() > 1) {
+            error = std::string(name) + " given twice";
+            return false;
+        }
+        if (option->count() == 1 &&
+            (option->results().empty() || option->results().front().empty())) {
+            error = std::string(name) + " needs a value";
+            return false;
+        }
     }
-    if (d->recordoption->count() == 1 &&
-        (d->recordoption->results().empty() || d->recordoption->results().front().empty())) {
-        error = "--record needs a value";
+    if (d->recordoption->count() == 1 && d->replayoption->count() == 1) {
+        error =
+            "--record and --replay go apart: a replay plays a recorded session, with nothing "
+            "new to record";
         return false;
     }
     o.record = d->record;
+    o.replay = d->replay;
     out = o;
     return true;
 }

@@ -5,9 +5,11 @@
 
 #include "shared/commandline.h"
 
-// What the toy was asked to do: play, and record the session into `record` when it is given.
+// What the toy was asked to do: play, and record the session into `record` when it is given;
+// or play again the session recorded in `replay`.
 struct ToyOptions {
     std::string record;
+    std::string replay;
     // Or only the help or the version.
     CommandLineRequest request = CommandLineRequest::run;
 };

@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <string>
 
+#include "app/pointerreplay.h"
 #include "fuzz/check.h"
 #include "shared/pointerfile.h"
 #include "tests/pointertext.h"
-#include "tools/record/pointerreplay.h"
 
 // Any text as a pointer file: the parser either says which line is wrong or gives steps the
 // recorder can use as they are, and writing those steps out and reading them back gives the

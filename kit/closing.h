@@ -9,4 +9,8 @@ namespace kit {
 
 void atclose(void (*hook)());
 
+// Ends the process as the window's close button does, from the program's own thread: the hook
+// first, then status 0, whatever the close flag (a program asks for it itself: its Esc key).
+[[noreturn]] void closewindow();
+
 }  // namespace kit

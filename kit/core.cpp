@@ -90,6 +90,16 @@ void reporterror(const char* reason) {
     std::_Exit(1);
 }
 
+// Ends the process as a close request does. Only the first ending runs the hook; a second (the
+// close button and the program's own close at once) waits for it to end the process.
+[[noreturn]] void endonclose() {
+    static std::atomic<bool> ending{false};
+    if (ending.exchange(true))
+        for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+    if (auto hook = closehook.load()) hook();
+    std::_Exit(0);
+}
+
 // Brings the slot up to the picture in the tiles the picture changed, and lists for the window
 // the tiles that now differ from what it shows. True when there are any. Most tiles a frame
 // draws on hold what they held the frame before (a circle at rest), and comparing masks spares
@@ -298,10 +308,7 @@ void serve() {
         sleeping.store(false);
         // Closing ends the process at once, wherever the program is; no destructor may run
         // under a program that is still drawing, so none runs.
-        if (e == kit::Event::close && closeends.load()) {
-            if (auto hook = closehook.load()) hook();
-            std::_Exit(0);
-        }
+        if (e == kit::Event::close && closeends.load()) endonclose();
         if (e == kit::Event::uncovered) showagain();
     }
 }
@@ -400,6 +407,10 @@ namespace kit {
 
 void atclose(void (*hook)()) {
     closehook.store(hook);
+}
+
+void closewindow() {
+    endonclose();
 }
 
 [[noreturn]] void lostdisplay(const std::string& reason) {

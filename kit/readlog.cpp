@@ -15,8 +15,10 @@ struct Frame {
     int last[2] = {0, 0};
     bool scripted = false;
     int later[2] = {0, 0};
-    bool firstscripted = false;
-    int firstread[2] = {0, 0};
+    // Set by setreads: the first reads too are given.
+    bool given = false;
+    int firstgiven[2] = {0, 0};
+    bool restart = false;
 };
 Frame current;
 FrameReads previous;
@@ -66,11 +68,15 @@ int framesended() {
     return frames;
 }
 
-void setframereads(const FrameReads& reads) {
-    setlaterreads(reads.x2, reads.y2);
-    current.firstscripted = true;
-    current.firstread[0] = reads.x;
-    current.firstread[1] = reads.y;
+void noterestart() {
+    current.restart = true;
+}
+
+void setreads(int x, int y, int x2, int y2) {
+    setlaterreads(x2, y2);
+    current.given = true;
+    current.firstgiven[0] = x;
+    current.firstgiven[1] = y;
 }
 
 void setlaterreads(int x2, int y2) {
@@ -82,7 +88,7 @@ void setlaterreads(int x2, int y2) {
 int noteread(Axis axis, int pointer) {
     int a = axis == Axis::x ? 0 : 1;
     int value = current.scripted && current.count[a] > 0 ? current.later[a]
-                : current.firstscripted                  ? current.firstread[a]
+                : current.given                          ? current.firstgiven[a]
                                                          : pointer;
     if (current.count[a] == 0) current.first[a] = value;
     current.last[a] = value;
@@ -95,13 +101,14 @@ void endreads() {
     r.frame = frames;
     if (current.count[0]) r.x = current.first[0], r.x2 = current.last[0];
     if (current.count[1]) r.y = current.first[1], r.y2 = current.last[1];
+    r.restart = current.restart;
     if (frames < INT_MAX) ++frames;
     // Checked every frame, so a record started from another thread begins at the next delay;
     // the lock is taken only while recording.
     if (logging.load()) {
         std::lock_guard<std::mutex> hold(queuelock);
         if (logging.load()) {
-            if (!begun || !same(r, previous)) queue.push_back(r);
+            if (!begun || r.restart || !same(r, previous)) queue.push_back(r);
             begun = true;
             ended = frames;
         }

@@ -29,10 +29,14 @@ int takereads(std::vector<FrameReads>& out);
 // frame's delay. The first reads give the pointer, placed with setpointer (kit/pointer.h).
 void setlaterreads(int x2, int y2);
 
-// For a program that replays a recording while a window's pointer goes on moving (the page):
-// this frame's first reads give x, y and its later ones x2, y2, wherever the pointer is. Lasts
-// until the frame's delay.
-void setframereads(const FrameReads& reads);
+// The program starts its session over with the frame being drawn (before its delay): that
+// frame's record says so (FrameReads::restart) and is queued whatever its reads, so a replay
+// starts over where the program did.
+void noterestart();
+
+// For a program that replays a recording in a window: this frame's first reads give x, y and
+// its later ones x2, y2, whatever the live pointer does. Lasts until the frame's delay.
+void setreads(int x, int y, int x2, int y2);
 
 // The frames ended so far (delays called), for the program's own thread: a back end whose
 // pause also serves getch's waiting tells a frame's pause from that by it.

@@ -7,4 +7,6 @@
 struct FrameReads {
     int frame = 0;
     int x = 0, y = 0, x2 = 0, y2 = 0;
+    // The program started its scene over just before this frame (a pointer file's RESTART line).
+    bool restart = false;
 };

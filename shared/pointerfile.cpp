@@ -53,6 +53,7 @@ bool PointerFileReader::add(std::string_view line, std::string& error) {
         lastline = number;
         return true;
     }
+    if (w[0] == "RESTART") return restart(w, where, error);
     if (w.size() != 3 && w.size() != 5) {
         error = where +
                 "expected FRAME X Y or FRAME X Y X2 Y2, three or five integers, but found " +
@@ -116,6 +117,39 @@ bool PointerFileReader::add(std::string_view line, std::string& error) {
     FrameReads before = steps.empty() ? FrameReads{} : steps.back();
     if (step.x != before.x || step.y != before.y || step.x2 != before.x2 || step.y2 != before.y2)
         steps.push_back(step);
+    return true;
+}
+
+bool PointerFileReader::restart(const std::vector<std::string_view>& w, const std::string& where,
+                                std::string& error) {
+    if (w.size() != 2) {
+        error = where + "expected RESTART FRAME, one integer, but found " +
+                std::to_string(w.size() - 1) + " words";
+        return false;
+    }
+    int frame = 0;
+    Number read = readint(w[1], frame);
+    if (read == Number::junk) {
+        error = where + "RESTART " + inquotes(w[1]) + " is not an integer";
+        return false;
+    }
+    if (read == Number::outofrange || frame < 0) {
+        error = where + "RESTART " + cut(w[1]) +
+                (w[1][0] == '-' ? " is negative; frames count from 0"
+                                : " is out of range (0.." + std::to_string(INT_MAX) + ")");
+        return false;
+    }
+    if (frame < lastframe) {
+        error = where + "RESTART " + std::string(w[1]) + " comes after FRAME " +
+                std::to_string(lastframe) + " on line " + std::to_string(lastline) +
+                "; frames must not decrease";
+        return false;
+    }
+    lastframe = frame;
+    lastline = number;
+    kept.lastframe = frame;
+    std::vector<int>& restarts = kept.restarts;
+    if (frame < frames && (restarts.empty() || restarts.back() != frame)) restarts.push_back(frame);
     return true;
 }
 
@@ -200,8 +234,10 @@ std::string pointerline(const FrameReads& r) {
 }
 
 void PointerFileText::add(const FrameReads& reads, std::string& text) {
+    if (reads.restart) text += "RESTART " + std::to_string(reads.frame) + "\n";
     text += pointerline(reads);
     last = reads;
+    last.restart = false;
     written = reads.frame;
 }
 

@@ -26,6 +26,8 @@ struct PointerPath {
     std::vector<FrameReads> steps;
     // The highest frame any line named, kept or not; -1 for a file with no lines.
     int lastframe = -1;
+    // The frames before which the scene started over (RESTART lines), increasing, each once.
+    std::vector<int> restarts;
     // The C library whose rand placed the scene: the file's SCENE line, else this program's own.
     Library scene = ownlibrary();
 };
@@ -39,7 +41,9 @@ struct PointerPath {
 // file is read as a stream; steps from frame `frames` on are checked but not kept, since no run
 // reaches them. A first line "SCENE NAME" names the C library whose scene the file was played
 // in (glibc, musl or msvcrt: see shared/scenelibrary.h), since each places the circles its own
-// way.
+// way. A line "RESTART FRAME" says that the scene started over before FRAME: from it on the
+// circles run from their first placement again under the first pull, (0, 500); its frame is
+// not below any earlier line's, and lines of the same frame may follow it.
 class PointerFileReader {
 public:
     explicit PointerFileReader(int frames = INT_MAX) : frames(frames) {}
@@ -50,6 +54,9 @@ public:
     int lines() const { return number; }
 
 private:
+    bool restart(const std::vector<std::string_view>& words, const std::string& where,
+                 std::string& error);
+
     int frames;
     int number = 0;
     int lastframe = -1;
@@ -82,7 +89,7 @@ bool readpointerfile(const std::string& path, int frames, PointerPath& out, std:
 std::string sceneline(Library scene);
 
 // One frame's reads as a line of a pointer file, with its newline: "FRAME X Y" when the later
-// reads gave what the first did, else "FRAME X Y X2 Y2".
+// reads gave what the first did, else "FRAME X Y X2 Y2". A restart is a line of its own.
 std::string pointerline(const FrameReads& reads);
 
 // A pointer file's lines after its SCENE line, written as the frames come: each frame's line and,
@@ -92,7 +99,8 @@ std::string pointerline(const FrameReads& reads);
 // Before the first line the pointer reads 0, 0, as the reader has it.
 class PointerFileText {
 public:
-    // Appends the line of a frame after the frames added so far.
+    // Appends the line of a frame after the frames added so far, after a RESTART line when the
+    // scene started over before it.
     void add(const FrameReads& reads, std::string& text);
     // Appends a line for frame `ended` - 1, where it is later than the last line's, with the
     // last line's reads.

@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
+#include "app/pointerreplay.h"
 #include "app/run.h"
 #include "shared/pointerfile.h"
-#include "tools/record/pointerreplay.h"
 
 // A whole pointer file given as text, read line by line as the recorder reads a file; errors as
 // PointerFileReader::add gives them.

@@ -8,13 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include "app/pointerreplay.h"
 #include "app/run.h"
 #include "kit/pointer.h"
 #include "kit/readlog.h"
 #include "shared/pointerfile.h"
 #include "tests/fresh_process.h"
 #include "tests/pointertext.h"
-#include "tools/record/pointerreplay.h"
 
 namespace {
 

@@ -34,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/pointerreplay.h"
 #include "app/run.h"
 #include "app/scene.h"
 #include "kit/graphics.h"
@@ -47,7 +48,6 @@
 #include "tests/tempdir.h"
 #include "tools/record/gifwriter.h"
 #include "tools/record/growingsession.h"
-#include "tools/record/pointerreplay.h"
 #include "tools/record/progress.h"
 #include "tools/record/recorderoptions.h"
 #include "tools/record/tour.h"

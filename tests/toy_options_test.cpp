@@ -85,8 +85,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ToyHelp, NamesTheOptionAndTheExitStatuses) {
     TempDir dir;
     Ran r = toy({"--help"}, dir.path);
-    for (const char* part : {"--record FILE", "--version", "verlet-toy-record --pointer FILE",
-                             "Exit status: 0 the window was closed"})
+    for (const char* part :
+         {"--record FILE", "--replay FILE", "--version", "verlet-toy-record --pointer FILE",
+          "Keys in the window:", "R            start the scene over", "Space        pause",
+          "Right or .   one frame", "Esc          close the window",
+          "Exit status: 0 the window was closed"})
         EXPECT_NE(r.out.find(part), std::string::npos) << part << " missing from\n" << r.out;
     Ran v = toy({"--version"}, dir.path);
     EXPECT_EQ(v.out, "verlet-toy 0.1.0\n");
@@ -142,6 +145,18 @@ INSTANTIATE_TEST_SUITE_P(
         Mistake{"record_missing_folder",
                 {"--record", "none/s.txt"},
                 "cannot write none/s.txt: No such file or directory"},
+        Mistake{"replay_no_value", {"--replay"}, "--replay needs a value"},
+        Mistake{"replay_empty", {"--replay="}, "--replay needs a value"},
+        Mistake{
+            "replay_twice", {"--replay", "old.txt", "--replay=old.txt"}, "--replay given twice"},
+        Mistake{"replay_and_record",
+                {"--replay", "old.txt", "--record", "s.txt"},
+                "--record and --replay go apart: a replay plays a recorded session, with nothing "
+                "new to record"},
+        Mistake{"replay_missing",
+                {"--replay", "none.txt"},
+                "cannot read none.txt: No such file or directory"},
+        Mistake{"replay_folder", {"--replay", "sub"}, "cannot read sub: Is a directory"},
         Mistake{"record_dangling_link_folder",
                 {"--record", "sub/none/s.txt"},
                 "cannot write sub/none/s.txt: No such file or directory"}),
@@ -213,6 +228,43 @@ TEST(ToyRecordFile, NoWindowLeavesTheFileAlone) {
     }
     EXPECT_EQ(dir.names(), (std::set<std::string>{"s.txt"}));
     EXPECT_EQ(slurp(dir / "s.txt"), "0 1 2\n");
+}
+
+// A session file the recorder would refuse is refused before any window is tried, in the
+// recorder's words, and so is one that names no frame.
+TEST(ToyReplayFile, BadFilesAreRefusedBeforeTheWindow) {
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a bad line", "0 1 2\nRESTART x\n", "s.txt line 2: RESTART 'x' is not an integer"},
+        {"outside the window", "0 800 2\n", "s.txt line 1: X 800 is outside the window (0..799)"},
+        {"no frame", "SCENE glibc\n# nothing\n",
+         "s.txt names no frame: there is no session in it to replay"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        std::ofstream(dir / "s.txt") << c.text;
+        Ran r = toy({"--replay", "s.txt"}, dir.path);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, std::string("verlet-toy: ") + c.message + "\n");
+        EXPECT_EQ(slurp(dir / "s.txt"), c.text);
+    }
+}
+
+// A good file with no window fails as the toy does without one.
+TEST(ToyReplayFile, NoWindowEndsWithStatusOne) {
+    TempDir dir;
+    std::ofstream(dir / "s.txt") << "SCENE musl\n0 1 2\nRESTART 4\n9 3 4\n";
+    Ran r = toy({"--replay", "s.txt"}, dir.path);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("Error: Drawing operation was attempted when there was no current "
+                         "window.\n"),
+              std::string::npos)
+        << r.err;
 }
 
 }  // namespace

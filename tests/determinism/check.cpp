@@ -29,12 +29,7 @@ void compare(const char* what, const std::vector<std::uint64_t>& got,
                              hex(got[i]) + ", stored " + hex(want[i]));
 }
 
-}  // namespace
-
-std::vector<std::string> determinismfaults(const DeterminismRun& run) {
-    std::vector<std::string> faults;
-    compare("positions", run.positions, expectedpositions, faults);
-    compare("picture", run.pictures, expectedpictures, faults);
+void busy(const DeterminismRun& run, std::vector<std::string>& faults) {
     // A quarter of the frames at least for each, so the run keeps testing what it claims to.
     const int enough = determinismframes / 4;
     if (run.contactframes < enough)
@@ -43,6 +38,23 @@ std::vector<std::string> determinismfaults(const DeterminismRun& run) {
         faults.push_back("only " + std::to_string(run.wallframes) + " frames touched a wall");
     if (run.rodframes < enough)
         faults.push_back("only " + std::to_string(run.rodframes) + " frames stretched the rod");
+}
+
+}  // namespace
+
+std::vector<std::string> determinismfaults(const DeterminismRun& run) {
+    std::vector<std::string> faults;
+    compare("positions", run.positions, expectedpositions, faults);
+    compare("picture", run.pictures, expectedpictures, faults);
+    busy(run, faults);
+    return faults;
+}
+
+std::vector<std::string> keyeddeterminismfaults(const DeterminismRun& run) {
+    std::vector<std::string> faults;
+    compare("positions", run.positions, expectedkeyedpositions, faults);
+    compare("picture", run.pictures, expectedkeyedpictures, faults);
+    busy(run, faults);
     return faults;
 }
 

@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "app/play.h"
 #include "kit/headless.h"
+#include "kit/keys.h"
 #include "kit/pointer.h"
 #include "tests/kitcalls.h"
 #include "tests/picturepixels.h"
@@ -64,7 +66,7 @@ Pointer scriptedpointer(int f) {
     return {triangle(f, 400, 150, 650), triangle(f + 100, 400, 100, 500)};
 }
 
-DeterminismRun rundeterminism() {
+DeterminismRun rundeterminism(const std::vector<TimedKey>& keys) {
     openwindow();
     Circles circles = fixedscene();
     DeterminismRun figures;
@@ -76,28 +78,36 @@ DeterminismRun rundeterminism() {
     // While it sweeps, the hand moves on between the frame's two pairs of reads, of four a
     // frame: circle 0 takes this frame's point and the pull the next one's.
     int reads = 0;
-    kitcalls::onpointerread([&reads] {
+    kitcalls::onpointerread([&reads, &keys] {
         int read = reads++, f = read / 4;
+        for (const TimedKey& k : keys)
+            if (k.frame == f && k.read == read % 4)
+                k.special ? kit::pressspecial(k.code) : kit::presskey(k.code);
         if (read % 4 != 2 || f < 750 || f >= 1500) return;
         Pointer next = scriptedpointer(f + 1);
         kit::setpointer(next.x, next.y);
     });
     Fnv positions;
     begins(circles);
-    run(circles, scriptedpointer, determinismframes, [&](int f, const Circles& c) {
-        figures.wallframes += againstawall(c);
-        for (const Circle& one : c) {
-            positions.add(one.getpos());
-            positions.add(one.getprevpos());
-        }
-        positions.add(acceleration);
-        if (f + 1 < determinismframes) begins(c);
-        if ((f + 1) % determinismcheckpoint) return;
-        figures.positions.push_back(positions.value());
-        Fnv pixels;
-        for (std::uint32_t p : picturepixels(headless_picture())) pixels.add(std::uint64_t{p});
-        figures.pictures.push_back(pixels.value());
-    });
+    Controls controls;
+    BeforeFrame takingkeys = keys.empty() ? nullptr : takekeys(controls, circles);
+    run(
+        circles, scriptedpointer, determinismframes,
+        [&](int f, const Circles& c) {
+            figures.wallframes += againstawall(c);
+            for (const Circle& one : c) {
+                positions.add(one.getpos());
+                positions.add(one.getprevpos());
+            }
+            positions.add(acceleration);
+            if (f + 1 < determinismframes) begins(c);
+            if ((f + 1) % determinismcheckpoint) return;
+            figures.positions.push_back(positions.value());
+            Fnv pixels;
+            for (std::uint32_t p : picturepixels(headless_picture())) pixels.add(std::uint64_t{p});
+            figures.pictures.push_back(pixels.value());
+        },
+        takingkeys);
     kitcalls::onpointerread(nullptr);
     return figures;
 }

@@ -61,7 +61,17 @@ struct DeterminismRun {
     int rodframes = 0;
 };
 
+// A key the player presses during the run: just before read `read` (0 to 3) of the frame run
+// `frame`-th, counted from 0 however the keys paused it or started it over.
+struct TimedKey {
+    int frame;
+    int read;
+    bool special;  // a special key: code after a 0
+    int code;
+};
+
 // Opens the headless window and runs the scene through the frame loop; the process-wide state
 // must be a fresh program's (the pull (0, 500), no kit hooks). Leaves acceleration as the last
-// frame set it.
-DeterminismRun rundeterminism();
+// frame set it. With keys, they are pressed as they come and taken between frames as the toy
+// takes them (app/play.h).
+DeterminismRun rundeterminism(const std::vector<TimedKey>& keys = {});

@@ -3,10 +3,11 @@
 #include <algorithm>
 
 #include "app/frame.h"
+#include "app/pointerreplay.h"
+#include "app/restart.h"
 #include "app/run.h"
 #include "kit/headless.h"
 #include "tools/record/gifwriter.h"
-#include "tools/record/pointerreplay.h"
 
 bool GrowingSession::add(std::string_view text, std::string& error) {
     for (;;) {
@@ -33,9 +34,8 @@ void GrowingSession::runto(ReplayState& replay, int until, const std::function<v
     acceleration = replay.pull;
     // The scene starts over before each frame a RESTART line names.
     auto restart = [&](int f) {
-        if (!std::binary_search(path.restarts.begin(), path.restarts.end(), f)) return;
-        replay.circles = placed;
-        acceleration = firstacceleration;
+        if (std::binary_search(path.restarts.begin(), path.restarts.end(), f))
+            startover(replay.circles, placed);
     };
     if (after) {
         PointerScript reads = pointerreplay(path);

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "app/pointerreplay.h"
+#include "app/restart.h"
 #include "app/run.h"
 #include "kit/headless.h"
 #include "shared/message.h"
@@ -18,7 +20,6 @@
 #include "shared/pointerfile.h"
 #include "tools/record/gifwriter.h"
 #include "tools/record/pngwriter.h"
-#include "tools/record/pointerreplay.h"
 #include "tools/record/progress.h"
 #include "tools/record/recorderoptions.h"
 #include "tools/record/tour.h"
@@ -154,7 +155,8 @@ void stopiffailed(Output& o) {
 }
 
 // Runs the scene, feeding the GIF and the trace frame by frame; the PNG is written after.
-void recordframes(int frames, Library scene, const PointerScript& pointer, Outputs& outputs) {
+void recordframes(int frames, const PointerPath& path, const PointerScript& pointer,
+                  Outputs& outputs) {
     std::string error;
     GifWriter gif;
     std::FILE* gifout = outputs.gif.file.stream();
@@ -167,15 +169,19 @@ void recordframes(int frames, Library scene, const PointerScript& pointer, Outpu
     std::unique_ptr<Progress> progress;
     if (isatty(STDERR_FILENO)) progress = std::make_unique<Progress>(frames, stderr);
     openwindow();
-    Circles circles = startscene(scene);
+    Circles circles = startscene(path.scene);
+    const Circles first = circles;
     // Browsers stretch delays under 2/100 s, so every other 10 ms frame is shown for 2/100 s.
-    run(circles, pointer, frames, [&](int f, const Circles& drawn) {
-        if (gifout && f % 2 == 0 && !gif.add(headless_picture(), error))
-            throw WriteFailed{"cannot write " + outputs.gif.file.name() + ": " + error};
-        if (trace) trace->add(f, drawn);
-        stopiffailed(outputs.trace);
-        if (progress) progress->done(f + 1);
-    });
+    run(
+        circles, pointer, frames,
+        [&](int f, const Circles& drawn) {
+            if (gifout && f % 2 == 0 && !gif.add(headless_picture(), error))
+                throw WriteFailed{"cannot write " + outputs.gif.file.name() + ": " + error};
+            if (trace) trace->add(f, drawn);
+            stopiffailed(outputs.trace);
+            if (progress) progress->done(f + 1);
+        },
+        restartsat(path.restarts, first));
     if (progress) progress->finish();
     if (gifout && !gif.finish(error))
         throw WriteFailed{"cannot write " + outputs.gif.file.name() + ": " + error};
@@ -234,7 +240,7 @@ int record(const RecorderOptions& options) {
         if (!o.path.empty() && !o.file.open(error)) return complain(error, badinput);
 
     try {
-        recordframes(frames, path.scene, pointer, outputs);
+        recordframes(frames, path, pointer, outputs);
     } catch (const WriteFailed& stop) {
         return report(stop.error, outputs);
     }

@@ -1,4 +1,4 @@
-#include "tools/record/pointerreplay.h"
+#include "app/pointerreplay.h"
 
 #include <algorithm>
 

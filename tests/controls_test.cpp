@@ -1,0 +1,116 @@
+// The player's keys as the frame loop takes them between frames, fed to the headless kit's queue
+// as a window's back end would feed them.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/controls.h"
+#include "kit/closing.h"
+#include "kit/graphics.h"
+#include "kit/keys.h"
+
+namespace {
+
+using Next = Controls::Next;
+
+struct Press {
+    bool special;
+    int code;
+};
+
+void press(const std::vector<Press>& keys) {
+    for (Press p : keys) p.special ? kit::pressspecial(p.code) : kit::presskey(p.code);
+}
+
+// After each call of between: what it asked for and whether the toy was then paused.
+struct Call {
+    Next next;
+    bool paused;
+};
+
+struct ControlsCase {
+    const char* name;
+    std::vector<Press> keys;  // pressed before the first call
+    std::vector<Call> calls;
+};
+
+TEST(ControlsTest, TakeTheKeysBetweenFrames) {
+    const Press r{false, 'r'}, bigr{false, 'R'}, space{false, ' '}, dot{false, '.'},
+        right{true, keyright};
+    const ControlsCase cases[] = {
+        {"no key: the next frame", {}, {{Next::frame, false}}},
+        {"r starts over", {r}, {{Next::restart, false}, {Next::frame, false}}},
+        {"R starts over", {bigr}, {{Next::restart, false}}},
+        {"two restarts before a frame are one",
+         {r, bigr},
+         {{Next::restart, false}, {Next::frame, false}}},
+        {"other keys do nothing",
+         {{false, 'x'}, {false, keyenter}, {true, keyup}, {true, keyleft}, {false, 'q'}},
+         {{Next::frame, false}}},
+        {"steps while running do nothing", {dot, right}, {{Next::frame, false}}},
+        {"Space pauses, a step runs one frame, Space goes on",
+         {space, dot, right, dot, space},
+         {{Next::frame, true}, {Next::frame, true}, {Next::frame, true}, {Next::frame, false}}},
+        {"R while paused starts over at once and stays paused",
+         {space, r, space},
+         {{Next::restart, true}, {Next::frame, false}}},
+        {"a restart before a pause comes with the first step",
+         {r, space, dot, space},
+         {{Next::restart, true}, {Next::frame, false}}},
+        {"pause and go on at once", {space, space}, {{Next::frame, false}}},
+    };
+    for (const ControlsCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(kbhit(), 0) << "a key waited before the case";
+        press(c.keys);
+        Controls controls;
+        for (std::size_t i = 0; i < c.calls.size(); ++i) {
+            SCOPED_TRACE("call " + std::to_string(i + 1));
+            EXPECT_EQ(controls.between(), c.calls[i].next);
+            EXPECT_EQ(controls.paused(), c.calls[i].paused);
+        }
+        EXPECT_EQ(kbhit(), 0) << "keys left untaken";
+    }
+}
+
+// A replay's end holds the last frame: only R (played, not paused) or Esc end the wait.
+TEST(ControlsTest, TheEndWaitsForRestart) {
+    press({{false, ' '}, {false, 'x'}, {true, keyright}, {false, '.'}, {false, 'R'}});
+    Controls controls;
+    EXPECT_EQ(controls.between(), Next::frame);
+    EXPECT_TRUE(controls.paused());
+    EXPECT_EQ(controls.atend(), Next::restart);
+    EXPECT_FALSE(controls.paused());
+    EXPECT_EQ(kbhit(), 0);
+}
+
+// Esc closes as the window's close button does: the program's close hook, then status 0,
+// running or paused.
+TEST(ControlsTest, EscClosesAsTheCloseButtonDoes) {
+    struct Case {
+        const char* name;
+        std::vector<Press> keys;
+        bool atend;
+    };
+    const Case cases[] = {{"running", {{false, keyescape}}, false},
+                          {"paused", {{false, ' '}, {false, keyescape}}, false},
+                          {"at a replay's end", {{false, keyescape}}, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(
+            {
+                kit::atclose([] { std::fputs("the hook ran\n", stderr); });
+                press(c.keys);
+                Controls controls;
+                c.atend ? controls.atend() : controls.between();
+                std::fputs("not closed\n", stderr);
+                std::exit(3);
+            },
+            testing::ExitedWithCode(0), "^the hook ran\n$");
+    }
+}
+
+}  // namespace
