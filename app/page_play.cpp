@@ -71,11 +71,16 @@ void watchframe(Play& play, Watch& watch) {
     ++watch.frame;
 }
 
+bool samestate(const PageState& a, const PageState& b) {
+    return a.paused == b.paused && a.watching == b.watching && a.ended == b.ended;
+}
+
 }  // namespace
 
 void playpage() {
     Play play;
-    tellpage(play.state);
+    PageState told = play.state;
+    tellpage(told);
     bool watching = false;
     Watch watch;
     for (;;) {
@@ -83,11 +88,12 @@ void playpage() {
         // has ended, the program waits for a key, and the page wakes it for a request.
         bool step = false;
         bool ended = watching && watch.frame > watch.path.lastframe;
-        PageState was = play.state;
         play.state.watching = watching;
         play.state.ended = ended;
-        if (!(play.state.paused == was.paused && watching == was.watching && ended == was.ended))
-            tellpage(play.state);
+        if (!samestate(play.state, told)) {
+            told = play.state;
+            tellpage(told);
+        }
         PageRequest request;
         if (takepagerequest(request)) {
             if (request.kind == PageRequest::Kind::watch) {
@@ -114,6 +120,8 @@ void playpage() {
                     startover(play.circles, play.first);
                     kit::noterestart();
                 }
+                // Paused, the new start shows as one frame, as in the window.
+                step = play.state.paused;
             } else if (ended && ask != Ask::wake) {
                 // Any other key hands the pointer back.
                 watching = false;
