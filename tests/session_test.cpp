@@ -332,6 +332,29 @@ TEST_F(SessionTest, KeysReplayToTheFramesTheWindowShowed) {
     EXPECT_EQ(replay->err(), "");
 }
 
+// Esc closes as the close button does: the recording is written out whole and the toy ends
+// with status 0, here while paused, so the file's last frame is the picture it left.
+TEST_F(SessionTest, EscClosesAsTheCloseButtonDoes) {
+    windowmanager();
+    Child* t = toy("s.txt");
+    ASSERT_NE(w, 0u) << "no window; " << t->err();
+    for (int x = 0; x < width; x += 29) to(x, 250 + x / 8, 8ms);
+    screen->typekey(w, XK_space);
+    to(500, 100, 300ms);
+    ASSERT_TRUE(screen->ping(w, patience));
+    std::this_thread::sleep_for(300ms);
+    std::vector<std::uint32_t> shot = screen->screenshot(w, width, height);
+    ASSERT_FALSE(shot.empty()) << "no screenshot";
+    screen->typekey(w, XK_Escape);
+    auto status = t->wait(patience);
+    ASSERT_TRUE(status.has_value()) << "still running after Esc";
+    EXPECT_EQ(describe(*status), "exit status 0") << t->err();
+    EXPECT_EQ(t->err(), "");
+    std::string err;
+    ASSERT_EQ(recorder({"--pointer", "s.txt", "--png", "last.png"}, &err), 0) << err;
+    EXPECT_EQ(compare(readpng(scratch / "last.png"), shot), "same");
+}
+
 struct Stop {
     const char* name;
     int number;
