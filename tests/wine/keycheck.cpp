@@ -6,6 +6,9 @@
 //       of the paused picture, checks that it stays, and asks the window to close.
 //   wine_keycheck same SHOT.ppm PICTURE.png
 //       whether the screenshot and the recorder's PNG agree pixel for pixel.
+//   wine_keycheck holds TITLE PICTURE.png
+//       waits until the window with the title shows the PNG (a replay's last frame), checks that
+//       it holds it while the pointer moves over it, and asks the window to close.
 //
 // X, Y, WIDTH, HEIGHT: the drawing area on the screen. Prints one line a check passed; the first
 // failure names its check and ends with status 1.
@@ -75,6 +78,51 @@ std::vector<unsigned char> readpng(const char* path, int& width, int& height) {
     width = static_cast<int>(image.width);
     height = static_cast<int>(image.height);
     return rgb;
+}
+
+// The PNG as 0x00RRGGBB pixels, as screenshots come.
+std::vector<std::uint32_t> pixelsof(const std::vector<unsigned char>& rgb) {
+    std::vector<std::uint32_t> out(rgb.size() / 3);
+    for (std::size_t i = 0; i < out.size(); ++i)
+        out[i] =
+            std::uint32_t{rgb[3 * i]} << 16 | std::uint32_t{rgb[3 * i + 1]} << 8 | rgb[3 * i + 2];
+    return out;
+}
+
+int holds(const std::string& title, const char* pngpath) {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> want = pixelsof(readpng(pngpath, width, height));
+    if (want.empty()) return fail("cannot read the recorder's PNG");
+    const char* display = std::getenv("DISPLAY");
+    Desktop desktop(display ? display : "");
+    if (!desktop.ok()) return fail("cannot open the X display");
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    Window w = 0;
+    while (!(w = desktop.find(title))) {
+        if (std::chrono::steady_clock::now() > deadline) return fail("no X window with the title");
+        usleep(100000);
+    }
+    Desktop::Geometry g = desktop.geometry(w);
+    int round = 0;
+    while (desktop.screenshot(w, width, height) != want) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return fail("the replay never showed the recorder's last frame");
+        // The live pointer sweeps over the replay, which must not follow it.
+        desktop.movepointer(g.x + (round * 97) % width, g.y + (round * 61) % height);
+        ++round;
+        usleep(50000);
+    }
+    std::printf("ok: the replay shows the recorder's last frame\n");
+    for (int k = 0; k < 20; ++k) {
+        desktop.movepointer(g.x + 40 * k, g.y + 25 * k);
+        usleep(50000);
+    }
+    if (desktop.screenshot(w, width, height) != want)
+        return fail("the replay did not hold its last frame");
+    std::printf("ok: the replay holds its last frame\n");
+    if (!desktop.close(w)) return fail("the window does not take WM_DELETE_WINDOW");
+    std::printf("close request sent\n");
+    return 0;
 }
 
 int same(const char* shotpath, const char* pngpath) {
@@ -147,6 +195,7 @@ int play(const std::string& title, const Area& area, const char* shotpath) {
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::string(argv[1]) == "same") return same(argv[2], argv[3]);
+    if (argc == 4 && std::string(argv[1]) == "holds") return holds(argv[2], argv[3]);
     if (argc == 8 && std::string(argv[1]) == "play")
         return play(
             argv[2],
@@ -154,6 +203,7 @@ int main(int argc, char** argv) {
             argv[7]);
     std::fprintf(stderr,
                  "usage: wine_keycheck play TITLE X Y WIDTH HEIGHT SHOT.ppm\n"
-                 "       wine_keycheck same SHOT.ppm PICTURE.png\n");
+                 "       wine_keycheck same SHOT.ppm PICTURE.png\n"
+                 "       wine_keycheck holds TITLE PICTURE.png\n");
     return 2;
 }
