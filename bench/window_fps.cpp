@@ -4,10 +4,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/controls.h"
+#include "app/play.h"
 #include "app/run.h"
 #include "app/scene.h"
 
-// The toy's own set-up and frame loop in a real window for a fixed time, counting frames and
+// The toy's own set-up and frame loop in a real window for a fixed time, its keys taken between
+// frames as the toy takes them, counting frames and
 // the CPU time the whole process used meanwhile, window thread included. Prints one line:
 // "frames seconds cpu-seconds". Needs a display; scripts/window-fps gives it a private Xvfb.
 
@@ -26,13 +29,15 @@ int main(int argc, char** argv) {
     double limit = argc > 1 ? std::atof(argv[1]) : 10.0;
     if (openwindow() != 0) return 1;
     Circles circles = startscene();
+    Controls controls;
+    const BeforeFrame keys = takekeys(controls, circles);
     using Clock = std::chrono::steady_clock;
     auto start = Clock::now();
     double cpustart = cpuseconds();
     long frames = 0;
     double elapsed = 0;
     while (elapsed < limit) {
-        run(circles, nullptr, 1, nullptr);
+        run(circles, nullptr, 1, nullptr, keys);
         ++frames;
         elapsed = std::chrono::duration<double>(Clock::now() - start).count();
     }

@@ -446,7 +446,7 @@ struct Asked {
     }
 };
 
-// The special keys the program may read, by their X names; the keypad's count when Num Lock is
+// The special keys the program may read, by their X names, the keypad's too when Num Lock is
 // off. F11 is the window's own and never reaches the program.
 int specialcode(KeySym sym) {
     switch (sym) {

@@ -3,6 +3,7 @@
 // screenshot, the window closed by the window manager's request; then the recorder, given the
 // file, draws that screenshot's frame pixel for pixel. Recordings stopped by signals replay too.
 
+#include <X11/keysym.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
@@ -246,6 +247,112 @@ TEST_F(SessionTest, ReplayDrawsTheScreenshotPixelForPixel) {
                   << ", is not the screenshot: " << same << "; the screenshot is frame " << matched
                   << (settled ? "" : "; the heap never came to rest") << "; the file ends\n"
                   << text.substr(text.size() > 300 ? text.size() - 300 : 0);
+}
+
+// How many lines of the file start the scene over.
+int restartlines(const std::string& text) {
+    int n = 0;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) n += line.rfind("RESTART ", 0) == 0;
+    return n;
+}
+
+// The keys as a player uses them: two restarts, a pause with moves during it, three steps with
+// moves between, and the window closed by the window manager while paused, so the picture stands
+// still for the screenshot. That screenshot is the recorder's last frame of the file, and the
+// last frame --replay shows of it, however the live pointer moves over the replay.
+TEST_F(SessionTest, KeysReplayToTheFramesTheWindowShowed) {
+    windowmanager();
+    Child* t = toy("s.txt");
+    ASSERT_NE(w, 0u) << "no window; " << t->err();
+    ASSERT_GT(area.y, 0) << "the window manager framed no window";
+    auto sweep = [&](int y) {
+        for (int x = 0; x < width; x += 41) to(x, y, 8ms);
+    };
+    sweep(100);
+    screen->typekey(w, XK_r);
+    sweep(300);
+    to(200, 200, 400ms);
+    screen->typekey(w, XK_r);
+    sweep(450);
+    to(600, 500, 300ms);
+    screen->typekey(w, XK_space);
+    for (int y = 500; y > 100; y -= 37) to(650 - y / 2, y, 8ms);
+    for (int step = 0; step < 3; ++step) {
+        to(100 + 250 * step, 150 + 120 * step, 150ms);
+        screen->typekey(w, XK_Right);
+        to(150 + 250 * step, 100 + 120 * step, 150ms);
+    }
+    // Every key has reached the toy once it answers a ping; the last step's frame then runs
+    // within its 10 ms, and nothing runs after it.
+    ASSERT_TRUE(screen->ping(w, patience));
+    std::this_thread::sleep_for(500ms);
+    std::vector<std::uint32_t> shot = screen->screenshot(w, width, height);
+    ASSERT_FALSE(shot.empty()) << "no screenshot";
+    to(400, 300, 500ms);
+    EXPECT_EQ(compare(screen->screenshot(w, width, height), shot), "same")
+        << "frames ran while paused";
+    ASSERT_TRUE(screen->close(w));
+    auto status = t->wait(patience);
+    ASSERT_TRUE(status.has_value()) << "still running after the close request";
+    EXPECT_EQ(describe(*status), "exit status 0") << t->err();
+    EXPECT_EQ(t->err(), "");
+
+    std::string text = slurp(scratch / "s.txt");
+    EXPECT_EQ(restartlines(text), 2) << text;
+    std::string err;
+    ASSERT_EQ(recorder({"--pointer", "s.txt", "--png", "last.png"}, &err), 0) << err;
+    EXPECT_EQ(compare(readpng(scratch / "last.png"), shot), "same")
+        << "the recorder's last frame is not the screenshot; the file ends\n"
+        << text.substr(text.size() > 300 ? text.size() - 300 : 0);
+
+    // The same file in the window again, the live pointer moving all the while.
+    w = 0;
+    Child* replay = launch(TOY, {"--replay", "s.txt"}, Launch());
+    ASSERT_NE(w, 0u) << "no replay window; " << replay->err();
+    std::vector<std::uint32_t> last;
+    int round = 0;
+    bool reached = eventually(
+        [&] {
+            sweep(100 + (round++ % 9) * 50);
+            last = screen->screenshot(w, width, height);
+            return last == shot;
+        },
+        patience);
+    EXPECT_TRUE(reached) << "the replay never showed the screenshot: " << compare(last, shot);
+    sweep(500);
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(compare(screen->screenshot(w, width, height), shot), "same")
+        << "the replay did not hold its last frame";
+    ASSERT_TRUE(screen->close(w));
+    status = replay->wait(patience);
+    ASSERT_TRUE(status.has_value()) << "the replay still runs after the close request";
+    EXPECT_EQ(describe(*status), "exit status 0") << replay->err();
+    EXPECT_EQ(replay->err(), "");
+}
+
+// Esc closes as the close button does: the recording is written out whole and the toy ends
+// with status 0, here while paused, so the file's last frame is the picture it left.
+TEST_F(SessionTest, EscClosesAsTheCloseButtonDoes) {
+    windowmanager();
+    Child* t = toy("s.txt");
+    ASSERT_NE(w, 0u) << "no window; " << t->err();
+    for (int x = 0; x < width; x += 29) to(x, 250 + x / 8, 8ms);
+    screen->typekey(w, XK_space);
+    to(500, 100, 300ms);
+    ASSERT_TRUE(screen->ping(w, patience));
+    std::this_thread::sleep_for(300ms);
+    std::vector<std::uint32_t> shot = screen->screenshot(w, width, height);
+    ASSERT_FALSE(shot.empty()) << "no screenshot";
+    screen->typekey(w, XK_Escape);
+    auto status = t->wait(patience);
+    ASSERT_TRUE(status.has_value()) << "still running after Esc";
+    EXPECT_EQ(describe(*status), "exit status 0") << t->err();
+    EXPECT_EQ(t->err(), "");
+    std::string err;
+    ASSERT_EQ(recorder({"--pointer", "s.txt", "--png", "last.png"}, &err), 0) << err;
+    EXPECT_EQ(compare(readpng(scratch / "last.png"), shot), "same");
 }
 
 struct Stop {

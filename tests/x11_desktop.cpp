@@ -132,6 +132,14 @@ void Desktop::movepointer(int x, int y) {
     XSync(dpy, False);
 }
 
+void Desktop::typekey(Window w, KeySym key) {
+    XSetInputFocus(dpy, w, RevertToParent, CurrentTime);
+    KeyCode code = XKeysymToKeycode(dpy, key);
+    XTestFakeKeyEvent(dpy, code, True, CurrentTime);
+    XTestFakeKeyEvent(dpy, code, False, CurrentTime);
+    XSync(dpy, False);
+}
+
 bool Desktop::ping(Window w, std::chrono::milliseconds limit) {
     Atom protocols = XInternAtom(dpy, "WM_PROTOCOLS", False);
     Atom netping = XInternAtom(dpy, "_NET_WM_PING", False);

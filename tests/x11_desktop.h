@@ -41,6 +41,9 @@ public:
     void cover(int x, int y, int width, int height);
     // Moves the pointer to this point of the screen as a real mouse would.
     void movepointer(int x, int y);
+    // Gives the window the keyboard's focus, as a click on it would, and presses and releases
+    // the key of this key symbol (XK_r, XK_space, XK_Right) as a real keyboard would.
+    void typekey(Window w, KeySym key);
     // Sends a window-manager ping and waits for the answer, which the window sends only after
     // it has read every event queued before the ping.
     bool ping(Window w, std::chrono::milliseconds limit);

@@ -1,0 +1,209 @@
+// Plays the toy's window under Wine from the X side with the keys, as a player would:
+//
+//   wine_keycheck play TITLE X Y WIDTH HEIGHT SHOT.ppm
+//       finds the window by title, moves the pointer, starts the scene over twice, pauses, moves
+//       the pointer while paused, steps three frames with moves between, saves the screenshot
+//       of the paused picture, checks that it stays, and asks the window to close.
+//   wine_keycheck same SHOT.ppm PICTURE.png
+//       whether the screenshot and the recorder's PNG agree pixel for pixel.
+//   wine_keycheck holds TITLE PICTURE.png
+//       waits until the window with the title shows the PNG (a replay's last frame), checks that
+//       it holds it while the pointer moves over it, and asks the window to close.
+//
+// X, Y, WIDTH, HEIGHT: the drawing area on the screen. Prints one line a check passed; the first
+// failure names its check and ends with status 1.
+
+#include <X11/keysym.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tests/x11_desktop.h"
+
+namespace {
+
+constexpr auto patience = std::chrono::seconds(120);
+
+struct Area {
+    int x, y, width, height;
+};
+
+int fail(const std::string& what) {
+    std::fprintf(stderr, "FAIL: %s\n", what.c_str());
+    return 1;
+}
+
+bool saveppm(const char* path, const std::vector<std::uint32_t>& shot, int width, int height) {
+    FILE* f = std::fopen(path, "wb");
+    if (!f) return false;
+    std::fprintf(f, "P6\n%d %d\n255\n", width, height);
+    for (std::uint32_t p : shot) {
+        unsigned char rgb[3] = {static_cast<unsigned char>(p >> 16),
+                                static_cast<unsigned char>(p >> 8), static_cast<unsigned char>(p)};
+        std::fwrite(rgb, 1, 3, f);
+    }
+    return std::fclose(f) == 0;
+}
+
+// The bytes of a picture file after its header, as R, G, B; empty when unreadable.
+std::vector<unsigned char> readppm(const char* path, int& width, int& height) {
+    std::ifstream in(path, std::ios::binary);
+    std::string magic;
+    int top = 0;
+    if (!(in >> magic >> width >> height >> top) || magic != "P6" || top != 255) return {};
+    in.get();
+    std::vector<unsigned char> rgb((std::istreambuf_iterator<char>(in)),
+                                   std::istreambuf_iterator<char>());
+    if (rgb.size() != static_cast<std::size_t>(width) * height * 3) return {};
+    return rgb;
+}
+
+std::vector<unsigned char> readpng(const char* path, int& width, int& height) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path)) return {};
+    image.format = PNG_FORMAT_RGB;
+    std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
+    width = static_cast<int>(image.width);
+    height = static_cast<int>(image.height);
+    return rgb;
+}
+
+// The PNG as 0x00RRGGBB pixels, as screenshots come.
+std::vector<std::uint32_t> pixelsof(const std::vector<unsigned char>& rgb) {
+    std::vector<std::uint32_t> out(rgb.size() / 3);
+    for (std::size_t i = 0; i < out.size(); ++i)
+        out[i] =
+            std::uint32_t{rgb[3 * i]} << 16 | std::uint32_t{rgb[3 * i + 1]} << 8 | rgb[3 * i + 2];
+    return out;
+}
+
+int holds(const std::string& title, const char* pngpath) {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> want = pixelsof(readpng(pngpath, width, height));
+    if (want.empty()) return fail("cannot read the recorder's PNG");
+    const char* display = std::getenv("DISPLAY");
+    Desktop desktop(display ? display : "");
+    if (!desktop.ok()) return fail("cannot open the X display");
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    Window w = 0;
+    while (!(w = desktop.find(title))) {
+        if (std::chrono::steady_clock::now() > deadline) return fail("no X window with the title");
+        usleep(100000);
+    }
+    Desktop::Geometry g = desktop.geometry(w);
+    int round = 0;
+    while (desktop.screenshot(w, width, height) != want) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return fail("the replay never showed the recorder's last frame");
+        // The live pointer sweeps over the replay, which must not follow it.
+        desktop.movepointer(g.x + (round * 97) % width, g.y + (round * 61) % height);
+        ++round;
+        usleep(50000);
+    }
+    std::printf("ok: the replay shows the recorder's last frame\n");
+    for (int k = 0; k < 20; ++k) {
+        desktop.movepointer(g.x + 40 * k, g.y + 25 * k);
+        usleep(50000);
+    }
+    if (desktop.screenshot(w, width, height) != want)
+        return fail("the replay did not hold its last frame");
+    std::printf("ok: the replay holds its last frame\n");
+    if (!desktop.close(w)) return fail("the window does not take WM_DELETE_WINDOW");
+    std::printf("close request sent\n");
+    return 0;
+}
+
+int same(const char* shotpath, const char* pngpath) {
+    int sw = 0, sh = 0, pw = 0, ph = 0;
+    std::vector<unsigned char> shot = readppm(shotpath, sw, sh);
+    std::vector<unsigned char> png = readpng(pngpath, pw, ph);
+    if (shot.empty()) return fail("cannot read the screenshot");
+    if (png.empty()) return fail("cannot read the recorder's PNG");
+    if (sw != pw || sh != ph) return fail("the screenshot and the PNG differ in size");
+    long differ = 0;
+    std::size_t first = 0;
+    for (std::size_t i = 0; i < shot.size(); i += 3)
+        if (std::memcmp(&shot[i], &png[i], 3) != 0 && !differ++) first = i / 3;
+    if (differ)
+        return fail(std::to_string(differ) + " pixels differ from the recorder's, the first at (" +
+                    std::to_string(first % sw) + ", " + std::to_string(first / sw) + ")");
+    std::printf("ok: the screenshot is the recorder's last frame pixel for pixel\n");
+    return 0;
+}
+
+int play(const std::string& title, const Area& area, const char* shotpath) {
+    const char* display = std::getenv("DISPLAY");
+    Desktop desktop(display ? display : "");
+    if (!desktop.ok()) return fail("cannot open the X display");
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    Window w = 0;
+    while (!(w = desktop.find(title))) {
+        if (std::chrono::steady_clock::now() > deadline) return fail("no X window with the title");
+        usleep(100000);
+    }
+    auto to = [&](int x, int y, int ms = 8) {
+        desktop.movepointer(area.x + x, area.y + y);
+        usleep(static_cast<useconds_t>(ms) * 1000);
+    };
+    auto sweep = [&](int y) {
+        for (int x = 0; x < area.width; x += 41) to(x, y);
+    };
+    // Wine takes a moment before its window takes input.
+    sleep(1);
+    sweep(100);
+    desktop.typekey(w, XK_r);
+    sweep(300);
+    to(200, 200, 400);
+    desktop.typekey(w, XK_r);
+    sweep(450);
+    to(600, 500, 300);
+    desktop.typekey(w, XK_space);
+    for (int y = 500; y > 100; y -= 37) to(650 - y / 2, y);
+    for (int step = 0; step < 3; ++step) {
+        to(100 + 250 * step, 150 + 120 * step, 300);
+        desktop.typekey(w, XK_Right);
+        to(150 + 250 * step, 100 + 120 * step, 300);
+    }
+    sleep(1);
+    std::vector<std::uint32_t> shot =
+        desktop.screenshot(desktop.root(), area.x, area.y, area.width, area.height);
+    if (shot.empty()) return fail("could not read the screen");
+    if (!saveppm(shotpath, shot, area.width, area.height))
+        return fail("cannot write the screenshot");
+    to(400, 300, 1000);
+    if (desktop.screenshot(desktop.root(), area.x, area.y, area.width, area.height) != shot)
+        return fail("frames ran while paused");
+    std::printf("ok: the paused picture stays\n");
+    if (!desktop.close(w)) return fail("the window does not take WM_DELETE_WINDOW");
+    std::printf("close request sent\n");
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "same") return same(argv[2], argv[3]);
+    if (argc == 4 && std::string(argv[1]) == "holds") return holds(argv[2], argv[3]);
+    if (argc == 8 && std::string(argv[1]) == "play")
+        return play(
+            argv[2],
+            Area{std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6])},
+            argv[7]);
+    std::fprintf(stderr,
+                 "usage: wine_keycheck play TITLE X Y WIDTH HEIGHT SHOT.ppm\n"
+                 "       wine_keycheck same SHOT.ppm PICTURE.png\n"
+                 "       wine_keycheck holds TITLE PICTURE.png\n");
+    return 2;
+}
