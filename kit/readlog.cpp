@@ -22,8 +22,9 @@ struct Frame {
 };
 Frame current;
 FrameReads previous;
-// Delays so far; stops at INT_MAX (eight months of frames) rather than overflow.
-int frames = 0;
+// Delays so far; stops at INT_MAX (eight months of frames) rather than overflow. Only the
+// program's thread changes it; a window thread may read it (framesended).
+std::atomic<int> frames{0};
 
 std::atomic<bool> logging{false};
 // Guards the queue and `ended`, for a swap or a push at most.
@@ -65,7 +66,7 @@ int takereads(std::vector<FrameReads>& out) {
 }
 
 int framesended() {
-    return frames;
+    return frames.load();
 }
 
 void noterestart() {
@@ -98,11 +99,11 @@ int noteread(Axis axis, int pointer) {
 
 void endreads() {
     FrameReads r = previous;
-    r.frame = frames;
+    r.frame = frames.load();
     if (current.count[0]) r.x = current.first[0], r.x2 = current.last[0];
     if (current.count[1]) r.y = current.first[1], r.y2 = current.last[1];
     r.restart = current.restart;
-    if (frames < INT_MAX) ++frames;
+    if (frames.load() < INT_MAX) frames.store(frames.load() + 1);
     // Checked every frame, so a record started from another thread begins at the next delay;
     // the lock is taken only while recording.
     if (logging.load()) {
@@ -110,7 +111,7 @@ void endreads() {
         if (logging.load()) {
             if (!begun || r.restart || !same(r, previous)) queue.push_back(r);
             begun = true;
-            ended = frames;
+            ended = frames.load();
         }
     }
     previous = r;

@@ -12,6 +12,7 @@
 #include "kit/backend.h"
 #include "kit/mergerects.h"
 #include "kit/picture.h"
+#include "kit/readlog.h"
 #include "kit/web/handover.h"
 #include "kit/web/page.h"
 
@@ -149,7 +150,9 @@ void present(const std::uint32_t* pixels, int width, int height, const kit::Rect
         }
     }
     handoff.count = kit::mergerects(handoff.rects, handoff.count, kit::pageputcost);
-    handoff.tag = handoff.frames.load();
+    // The frames ended, this one included: the program's pause, which counts it in the handoff,
+    // may not have begun yet, and a paused program begins no other.
+    handoff.tag = kit::framesended();
     handoff.state.store(ready);
     emscripten_futex_wake(reinterpret_cast<volatile void*>(&handoff.state), 1);
 }

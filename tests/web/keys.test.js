@@ -166,7 +166,16 @@ for (const [how, where] of [['threaded', () => base], ['on one thread', () => pl
             await p.keyboard.press('r');
             await p.mouse.move(box.x + 600, box.y + 150, { steps: 4 });
             await p.waitForTimeout(300);
-            await p.locator('#restart').click();
+            // The second restart by the button: clicked, or on one thread reached with Tab (it is
+            // the page's first control) and pressed with Enter, which counts once.
+            if (how === 'threaded') {
+                await p.locator('#restart').click();
+            } else {
+                await p.keyboard.press('Tab');
+                assert.equal(await p.evaluate(() => document.activeElement.id), 'restart');
+                await p.keyboard.press('Enter');
+                await p.evaluate(() => document.activeElement.blur());
+            }
             await p.mouse.move(box.x + 420, box.y + 330, { steps: 4 });
             await p.waitForTimeout(300);
             // Paused by the key: the page says so, and no frame runs.
