@@ -325,6 +325,20 @@ TEST_F(SessionTest, KeysReplayToTheFramesTheWindowShowed) {
     std::this_thread::sleep_for(500ms);
     EXPECT_EQ(compare(screen->screenshot(w, width, height), shot), "same")
         << "the replay did not hold its last frame";
+    // R starts the replay over and Space pauses it there: the picture stands still on an
+    // earlier frame; Space again plays on to the same last frame.
+    screen->typekey(w, XK_r);
+    screen->typekey(w, XK_space);
+    ASSERT_TRUE(screen->ping(w, patience));
+    std::this_thread::sleep_for(300ms);
+    std::vector<std::uint32_t> paused = screen->screenshot(w, width, height);
+    EXPECT_NE(paused, shot) << "R did not start the replay over";
+    sweep(350);
+    EXPECT_EQ(compare(screen->screenshot(w, width, height), paused), "same")
+        << "the replay ran on while paused";
+    screen->typekey(w, XK_space);
+    EXPECT_TRUE(eventually([&] { return screen->screenshot(w, width, height) == shot; }, patience))
+        << "the replay started over never reached its last frame again";
     ASSERT_TRUE(screen->close(w));
     status = replay->wait(patience);
     ASSERT_TRUE(status.has_value()) << "the replay still runs after the close request";
