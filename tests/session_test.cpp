@@ -121,8 +121,11 @@ protected:
     }
 
     // A program that starts the toy, started in the scratch folder, and the toy's window.
+    // Entries of how.env come on top of the display's.
     Child* launch(const std::string& program, const std::vector<std::string>& args, Launch how) {
+        std::vector<std::string> extra = how.env;
         how.env = server.environment();
+        how.env.insert(how.env.end(), extra.begin(), extra.end());
         how.dir = scratch.path;
         children.push_back(std::make_unique<Child>(program, args, how));
         Child* t = children.back().get();
@@ -162,6 +165,35 @@ protected:
         }
         to(-40, 200, 300ms);
         to(10, 200);
+    }
+
+    // Across the window at height y, a frame or so a step.
+    void across(int y) {
+        for (int x = 0; x < width; x += 41) to(x, y, 8ms);
+    }
+
+    // Two restarts, a pause with moves during it and three steps with moves between, then the
+    // paused picture once every key has been taken; empty when it could not be read.
+    std::vector<std::uint32_t> playwithkeys() {
+        across(100);
+        screen->typekey(w, XK_r);
+        across(300);
+        to(200, 200, 400ms);
+        screen->typekey(w, XK_r);
+        across(450);
+        to(600, 500, 300ms);
+        screen->typekey(w, XK_space);
+        for (int y = 500; y > 100; y -= 37) to(650 - y / 2, y, 8ms);
+        for (int step = 0; step < 3; ++step) {
+            to(100 + 250 * step, 150 + 120 * step, 150ms);
+            screen->typekey(w, XK_Right);
+            to(150 + 250 * step, 100 + 120 * step, 150ms);
+        }
+        // Every key has reached the toy once it answers a ping; the last step's frame then
+        // runs within its 10 ms, and nothing runs after it.
+        if (!screen->ping(w, patience)) return {};
+        std::this_thread::sleep_for(500ms);
+        return screen->screenshot(w, width, height);
     }
 
     // The recorder run in the scratch folder; the status as a shell gives it.
@@ -267,28 +299,7 @@ TEST_F(SessionTest, KeysReplayToTheFramesTheWindowShowed) {
     Child* t = toy("s.txt");
     ASSERT_NE(w, 0u) << "no window; " << t->err();
     ASSERT_GT(area.y, 0) << "the window manager framed no window";
-    auto sweep = [&](int y) {
-        for (int x = 0; x < width; x += 41) to(x, y, 8ms);
-    };
-    sweep(100);
-    screen->typekey(w, XK_r);
-    sweep(300);
-    to(200, 200, 400ms);
-    screen->typekey(w, XK_r);
-    sweep(450);
-    to(600, 500, 300ms);
-    screen->typekey(w, XK_space);
-    for (int y = 500; y > 100; y -= 37) to(650 - y / 2, y, 8ms);
-    for (int step = 0; step < 3; ++step) {
-        to(100 + 250 * step, 150 + 120 * step, 150ms);
-        screen->typekey(w, XK_Right);
-        to(150 + 250 * step, 100 + 120 * step, 150ms);
-    }
-    // Every key has reached the toy once it answers a ping; the last step's frame then runs
-    // within its 10 ms, and nothing runs after it.
-    ASSERT_TRUE(screen->ping(w, patience));
-    std::this_thread::sleep_for(500ms);
-    std::vector<std::uint32_t> shot = screen->screenshot(w, width, height);
+    std::vector<std::uint32_t> shot = playwithkeys();
     ASSERT_FALSE(shot.empty()) << "no screenshot";
     to(400, 300, 500ms);
     EXPECT_EQ(compare(screen->screenshot(w, width, height), shot), "same")
@@ -315,21 +326,56 @@ TEST_F(SessionTest, KeysReplayToTheFramesTheWindowShowed) {
     int round = 0;
     bool reached = eventually(
         [&] {
-            sweep(100 + (round++ % 9) * 50);
+            across(100 + (round++ % 9) * 50);
             last = screen->screenshot(w, width, height);
             return last == shot;
         },
         patience);
     EXPECT_TRUE(reached) << "the replay never showed the screenshot: " << compare(last, shot);
-    sweep(500);
+    across(500);
     std::this_thread::sleep_for(500ms);
     EXPECT_EQ(compare(screen->screenshot(w, width, height), shot), "same")
         << "the replay did not hold its last frame";
+    // R starts the replay over and Space pauses it there: the picture stands still on an
+    // earlier frame; Space again plays on to the same last frame.
+    screen->typekey(w, XK_r);
+    screen->typekey(w, XK_space);
+    ASSERT_TRUE(screen->ping(w, patience));
+    std::this_thread::sleep_for(300ms);
+    std::vector<std::uint32_t> paused = screen->screenshot(w, width, height);
+    EXPECT_NE(paused, shot) << "R did not start the replay over";
+    across(350);
+    EXPECT_EQ(compare(screen->screenshot(w, width, height), paused), "same")
+        << "the replay ran on while paused";
+    screen->typekey(w, XK_space);
+    EXPECT_TRUE(eventually([&] { return screen->screenshot(w, width, height) == shot; }, patience))
+        << "the replay started over never reached its last frame again";
     ASSERT_TRUE(screen->close(w));
     status = replay->wait(patience);
     ASSERT_TRUE(status.has_value()) << "the replay still runs after the close request";
     EXPECT_EQ(describe(*status), "exit status 0") << replay->err();
     EXPECT_EQ(replay->err(), "");
+}
+
+// The same keys in the SDL window (here SDL's own X driver, as SDL_VIDEODRIVER asks; on Wayland
+// it is the desktop's window): the recording replays to the paused picture.
+TEST_F(SessionTest, KeysWorkInTheSdlWindowToo) {
+    windowmanager();
+    Launch how;
+    how.env = {"SDL_VIDEODRIVER=x11"};
+    Child* t = launch(TOY, {"--record", "s.txt"}, how);
+    ASSERT_NE(w, 0u) << "no window; " << t->err();
+    std::vector<std::uint32_t> shot = playwithkeys();
+    ASSERT_FALSE(shot.empty()) << "no screenshot";
+    ASSERT_TRUE(screen->close(w));
+    auto status = t->wait(patience);
+    ASSERT_TRUE(status.has_value()) << "still running after the close request";
+    EXPECT_EQ(describe(*status), "exit status 0") << t->err();
+    std::string text = slurp(scratch / "s.txt");
+    EXPECT_EQ(restartlines(text), 2) << text;
+    std::string err;
+    ASSERT_EQ(recorder({"--pointer", "s.txt", "--png", "last.png"}, &err), 0) << err;
+    EXPECT_EQ(compare(readpng(scratch / "last.png"), shot), "same");
 }
 
 // Esc closes as the close button does: the recording is written out whole and the toy ends
