@@ -2002,7 +2002,8 @@ TEST(RecorderSessionFile, EndsAtTheSessionsLastFrame) {
 // its frame or with a line of its own that repeats the reads before it, and none past the
 // session's end; worked out by hand from the lines handed over.
 TEST(RecorderSessionFile, CarriesEachRestart) {
-    const std::string given = "0 100 100\nRESTART 5\n7 700 500\nRESTART 12\n12 300 300\nRESTART 30\n";
+    const std::string given =
+        "0 100 100\nRESTART 5\n7 700 500\nRESTART 12\n12 300 300\nRESTART 30\n";
     const std::string scene = std::string("SCENE ") + libraryname(ownlibrary()) + "\n";
     struct Case {
         int frames;
@@ -2012,8 +2013,9 @@ TEST(RecorderSessionFile, CarriesEachRestart) {
         {5, "0 100 100\n4 100 100\n"},
         {6, "0 100 100\nRESTART 5\n5 100 100\n"},
         {13, "0 100 100\nRESTART 5\n5 100 100\n7 700 500\nRESTART 12\n12 300 300\n"},
-        {40, "0 100 100\nRESTART 5\n5 100 100\n7 700 500\nRESTART 12\n12 300 300\n"
-             "RESTART 30\n30 300 300\n39 300 300\n"},
+        {40,
+         "0 100 100\nRESTART 5\n5 100 100\n7 700 500\nRESTART 12\n12 300 300\n"
+         "RESTART 30\n30 300 300\n39 300 300\n"},
     };
     GrowingSession session(10);
     std::string error;
