@@ -35,7 +35,7 @@ EVERYTHING := -DVERLET_TOY_ONLY=OFF
 # make run configures a new build folder for the toy alone; a folder that exists keeps what it is.
 TOY_ONLY := $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DVERLET_TOY_ONLY=ON)
 
-.PHONY: all deps build run test test-deps bench check soak windows windows-deps windows-sources \
+.PHONY: all deps build run unit test test-deps bench check soak windows windows-deps windows-sources \
         windows-build windows-dist web web-bundle web-dist web-test-deps clean
 
 all: build
@@ -47,17 +47,25 @@ build: deps
 	@$(ASOWNER) cmake -S . -B $(call quote,$(BUILD)) $(CMAKE_FLAGS) $(EVERYTHING) >/dev/null
 	@$(ASOWNER) cmake --build $(call quote,$(BUILD)) -j $(call quote,$(JOBS))
 
-# The toy alone, its build's output in a log that is shown only when the build fails.
+# The toy alone, its build's output in a log that is shown only when the build fails, and a line
+# every 30 s while it runs.
 run:
 	@scripts/need $(TOY_PACKAGES)
-	@echo "Building the toy in $(BUILD)/"
+	@echo "Building the toy in $(BUILD)/ (the first time about 2 minutes on 2 cores, then seconds)"
 	@$(ASOWNER) cmake -S . -B $(call quote,$(BUILD)) $(CMAKE_FLAGS) $(TOY_ONLY) >/dev/null
 	@$(ASOWNER) scripts/quietly $(call quote,$(BUILD)/run-build.log) \
 	  cmake --build $(call quote,$(BUILD)) --target verlet-toy -j $(call quote,$(JOBS))
 	@$(ASOWNER) scripts/run-toy $(call quote,$(BUILD))
 
-# Every test carries one of these labels; ctest -L unit is the quick loop.
+# Every test carries one of these labels; make unit is the quick loop.
 LABELS := unit window page wine package soak
+
+# The quick loop: builds what the unit tests need (a build folder make run made for the toy alone
+# gains the tests), then runs them; no tests found is a failure, never a pass.
+unit: build
+	@$(ASOWNER) ctest --test-dir $(call quote,$(BUILD)) -L unit --no-tests=error \
+	  -j $(call quote,$(JOBS))
+
 # Every package goes in before the build is configured, so that it registers every test; the
 # Windows image libraries' sources are unpacked where the Wine tests' cross build reads them.
 # After CTest: five seconds of each fuzzer, then the whole suite under the sanitisers.
@@ -101,7 +109,8 @@ windows: windows-sources
 # The packages, and the image libraries' sources from Debian's source packages.
 windows-sources:
 	@scripts/need $(WINDOWS_PACKAGES)
-	@scripts/deb-sources $(call quote,$(abspath $(WINBUILD))/deb-sources) $(WINDOWS_SOURCES)
+	@$(ASOWNER) scripts/deb-sources $(call quote,$(abspath $(WINBUILD))/deb-sources) \
+	  $(WINDOWS_SOURCES)
 
 # The cross build alone, with the packages and sources in place: what the Wine tests build.
 windows-build:
@@ -124,7 +133,7 @@ web: web-bundle
 # The page's GIF maker compiles giflib from Debian's source package, as the Windows recorder does.
 web-bundle:
 	@scripts/need $(WEB_PACKAGES)
-	@scripts/deb-sources $(call quote,$(abspath $(WEBBUILD))/deb-sources) giflib
+	@$(ASOWNER) scripts/deb-sources $(call quote,$(abspath $(WEBBUILD))/deb-sources) giflib
 	@$(EMENV) $(ASOWNER) emcmake cmake -S . -B $(call quote,$(WEBBUILD)) \
 	  -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@$(EMENV) $(ASOWNER) cmake --build $(call quote,$(WEBBUILD)) -j $(call quote,$(JOBS))

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "app/console.h"
 #include "app/identity.h"
 #include "app/play.h"
 #include "app/recording.h"
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
     }
     bool recorded = !options.record.empty();
     if (recorded && !recording::plan(options.record, error)) return complain(error, badinput);
+    letconsolego();
     // Without a window the first drawing call says so and ends the program, and the file is
     // left as it was.
     kit::identify(toyidentity());

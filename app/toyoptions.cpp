@@ -20,10 +20,10 @@ struct Declared {
 
     Declared() {
         declarehelpandversion(app, toyversion(), 16);
-        recordoption = app.add_option(
-            "--record", record,
-            "writes every pointer read of the session to FILE while the toy runs, a pointer "
-            "file that verlet-toy-record --pointer FILE turns into the same frames");
+        recordoption =
+            app.add_option("--record", record,
+                           "writes the session's pointer to FILE as the toy runs, for "
+                           "verlet-toy-record --pointer FILE to turn into the same frames");
         recordoption->type_name("FILE")->expected(0, 1)->multi_option_policy(
             CLI::MultiOptionPolicy::TakeAll);
         replayoption = app.add_option(
@@ -34,8 +34,8 @@ struct Declared {
         replayoption->type_name("FILE")->expected(0, 1)->multi_option_policy(
             CLI::MultiOptionPolicy::TakeAll);
         app.footer(
-            "Move the mouse over the window: the first circle follows the pointer, and the\n"
-            "pointer's offset from the centre steers the pull on every circle. Close the window\n"
+            "Move the mouse over the window: the first circle follows the pointer, and the "
+            "pointer's offset from the centre steers the pull on every circle. Close the window "
             "to quit.\n"
             "\n"
             "Keys in the window:\n"
@@ -45,13 +45,25 @@ struct Declared {
             "  Esc          close the window\n"
             "A replay holds its last frame until R or a close.\n"
             "\n"
-            "FILE is written as the session goes, at least every quarter of a second, and is\n"
-            "complete once the window is closed or the toy is stopped by Ctrl-C or kill. A FILE\n"
-            "of - is standard output; a symbolic link is followed; a device or FIFO is written\n"
+#ifdef _WIN32
+            // Windows has no kill, FIFOs or signals to speak of; Ctrl-C and a closed console
+            // end the toy as its console control handler sees them.
+            "--record's FILE is written as the session goes, at least every quarter of a second, and is "
+            "complete once the window is closed, Ctrl-C is pressed in this console or the "
+            "console is closed. A FILE of - is standard output; a file that exists is emptied "
+            "first.\n"
+            "\n"
+            "Exit status: 0 the window was closed, 1 no window or a failed recording, 2 bad "
+            "options.");
+#else
+            "--record's FILE is written as the session goes, at least every quarter of a second, and is "
+            "complete once the window is closed or the toy is stopped by Ctrl-C or kill. A FILE "
+            "of - is standard output; a symbolic link is followed; a device or FIFO is written "
             "straight; a regular file is emptied first, as a shell's > would.\n"
             "\n"
-            "Exit status: 0 the window was closed, 1 no window or a failed recording, 2 bad\n"
+            "Exit status: 0 the window was closed, 1 no window or a failed recording, 2 bad "
             "options, 128+N ended by signal N.");
+#endif
     }
 };
 
@@ -90,7 +102,8 @@ bool parsetoyoptions(const std::vector<std::string>& args, ToyOptions& out, std:
 }
 
 std::string toyusage() {
-    return Declared().app.help();
+    Declared d;
+    return helptext(d.app);
 }
 
 std::string toyversion() {

@@ -19,6 +19,41 @@ void declarehelpandversion(CLI::App& app, const std::string& version, std::size_
     app.get_formatter()->column_width(column);
 }
 
+std::string filled(const std::string& text, std::size_t width) {
+    std::string out;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        // Break before the last space that leaves the piece short enough, or after the first
+        // word when no space does.
+        while (line.size() > width) {
+            std::size_t from = line.find_first_not_of(' ');
+            std::size_t cut = line.rfind(' ', width);
+            if (cut == std::string::npos || cut <= from) cut = line.find(' ', from);
+            if (cut == std::string::npos) break;
+            std::size_t next = line.find_first_not_of(' ', cut);
+            out += line.substr(0, line.find_last_not_of(' ', cut) + 1) + "\n";
+            line = next == std::string::npos ? "" : line.substr(next);
+        }
+        out += line;
+        if (end == text.size()) break;
+        out += '\n';
+        start = end + 1;
+    }
+    return out;
+}
+
+std::string helptext(CLI::App& app, std::size_t columns) {
+    std::size_t column = app.get_formatter()->get_column_width();
+    for (CLI::Option* option : app.get_options())
+        option->description(filled(option->get_description(), columns - column));
+    app.description(filled(app.get_description(), columns));
+    app.footer(filled(app.get_footer(), columns));
+    return app.help();
+}
+
 bool readcommandline(CLI::App& app, const std::vector<std::string>& args,
                      CommandLineRequest& request, std::string& error) {
     request = CommandLineRequest::run;

@@ -18,6 +18,16 @@ enum class CommandLineRequest { run, help, version };
 // wide.
 void declarehelpandversion(CLI::App& app, const std::string& version, std::size_t column);
 
+// The --help text of `app`, every line at most `columns` wide: the descriptions, the options'
+// and the footer's paragraphs are filled to fit, each option's lines under its first column.
+// 79 leaves an 80-column terminal's last column free, where some terminals wrap early.
+std::string helptext(CLI::App& app, std::size_t columns = 79);
+
+// `text` with each of its lines broken at spaces into lines of at most `width` characters; a
+// word longer than that stays whole on a line of its own. Leading spaces stay on a line's first
+// piece only.
+std::string filled(const std::string& text, std::size_t width);
+
 // Reads the arguments after the program's name with `app`, the way both programs read theirs:
 // "--" ends the options and nothing may follow it; --help, -h and --version take no value; an
 // argument that `app` does not know is a mistake. On a mistake returns false with one line of

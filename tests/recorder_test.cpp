@@ -1002,6 +1002,23 @@ TEST(RecorderCommandLine, VersionGoesToStdout) {
     EXPECT_TRUE(dir.names().empty());
 }
 
+// An 80-column terminal shows every line of the help whole, a description that goes on doing so
+// under its column.
+TEST(RecorderCommandLine, HelpFitsEightyColumns) {
+    TempDir dir;
+    Result r = record({"--help"}, dir.path);
+    std::istringstream lines(r.out);
+    std::string line;
+    int n = 0;
+    while (std::getline(lines, line)) {
+        ++n;
+        EXPECT_LE(line.size(), 80u) << "line " << n << ": " << line;
+    }
+    EXPECT_GT(n, 20);
+    EXPECT_NE(r.out.find("\n                   the pointer file, or 600"), std::string::npos)
+        << r.out;
+}
+
 // The help is made from the declarations: every option is in it, with its value's name.
 TEST(RecorderCommandLine, HelpNamesEveryOption) {
     std::string text = usage();

@@ -10,7 +10,6 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -462,12 +461,21 @@ INSTANTIATE_TEST_SUITE_P(Signals, SessionStopped,
                          [](const testing::TestParamInfo<Stop>& i) { return i.param.name; });
 
 // A recording that cannot be written says so at once and lets the player play on; closing then
-// ends the toy with status 1, since 0 would claim a complete recording. The full device is a
-// node made in the scratch folder (as root; skipped otherwise).
+// ends the toy with status 1, since 0 would claim a complete recording. The full device is bound
+// onto a file of the scratch folder in a mount namespace of the toy's own (and a user namespace
+// too when not root), so the case needs no device node and runs for everybody.
 TEST_F(SessionTest, FailedWriteSaysSoAndClosingEndsWithOne) {
-    if (mknod((scratch / "full").c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0)
-        GTEST_SKIP() << "cannot make a device node here: " << std::strerror(errno);
-    Child* t = toy("full");
+    std::string script =
+        ": >full && mount --bind /dev/full full || exit 77; exec \"$0\" --record full";
+    std::vector<std::string> args = {"--mount", "/bin/sh", "-c", script, TOY};
+    if (geteuid() != 0) args.insert(args.begin(), {"--user", "--map-root-user"});
+    Launch how;
+    Child* t = launch("unshare", args, how);
+    if (!w) {
+        auto ended = t->wait(0ms);
+        ASSERT_FALSE(ended && shellstatus(*ended) == 77)
+            << "no mount namespace of our own for the full device: " << t->err();
+    }
     ASSERT_NE(w, 0u) << "no window; " << t->err();
     const std::string said =
         "verlet-toy: cannot write full: No space left on device; the recording stopped\n";

@@ -95,6 +95,22 @@ TEST(ToyHelp, NamesTheOptionAndTheExitStatuses) {
     EXPECT_EQ(v.out, "verlet-toy 0.1.0\n");
 }
 
+// An 80-column terminal shows every line of the help whole: the option's description goes on
+// under its column, and no line, blank or not, is wider than 80.
+TEST(ToyHelp, FitsEightyColumns) {
+    TempDir dir;
+    Ran r = toy({"--help"}, dir.path);
+    std::istringstream lines(r.out);
+    std::string line;
+    int n = 0;
+    while (std::getline(lines, line)) {
+        ++n;
+        EXPECT_LE(line.size(), 80u) << "line " << n << ": " << line;
+    }
+    EXPECT_NE(r.out.find("\n                verlet-toy-record --pointer FILE"), std::string::npos)
+        << r.out;
+}
+
 struct Mistake {
     const char* name;
     std::vector<std::string> args;

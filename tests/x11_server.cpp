@@ -36,11 +36,13 @@ bool XServer::connected(pid_t client) const {
 }
 
 // Xvfb picks a free number itself and writes it on its standard output (-displayfd 1), as
-// scripts/xvfb.sh has it do for the scripts, so tests side by side never race for one.
+// scripts/xvfb.sh has it do for the scripts, so tests side by side never race for one. Only the
+// abstract local socket, no socket or lock file: a server a test kills leaves nothing in /tmp.
 XServer::XServer(int depth, const std::vector<std::string>& options) {
     std::vector<std::string> args{
-        "-displayfd", "1",   "-screen",  "0",      "1024x768x" + std::to_string(depth),
-        "-nolisten",  "tcp", "-noreset", "-audit", "2"};
+        "-displayfd", "1",      "-screen",   "0",    "1024x768x" + std::to_string(depth),
+        "-nolisten",  "tcp",    "-nolisten", "unix", "-nolock",
+        "-noreset",   "-audit", "2"};
     args.insert(args.end(), options.begin(), options.end());
     auto xvfb = std::make_unique<Child>("Xvfb", args, std::vector<std::string>{});
     if (!xvfb->started()) return;

@@ -9,8 +9,8 @@
 #include "tests/child.h"
 
 // A private Xvfb, 1024x768 at 24 bits or the depth asked for, on a display number no one else
-// uses, listening on its local socket only, with any further options of Xvfb's given. It is
-// stopped when this goes, and its number is then free again.
+// uses, listening on its abstract local socket only (no file in /tmp), with any further options
+// of Xvfb's given. It is stopped when this goes, and its number is then free again.
 class XServer {
 public:
     explicit XServer(int depth = 24, const std::vector<std::string>& options = {});

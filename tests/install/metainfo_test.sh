@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The software-centre listing as it is in the source tree: appstreamcli finds nothing to remark,
-# even pedantically, and it names the licence and a screenshot.
+# even pedantically, it names the licence and the desktop entry, and it points at no web address:
+# the project publishes none, so a screenshot or home page there would lead nowhere.
 # Usage: metainfo_test.sh METAINFO
 set -uo pipefail
 file=$1
@@ -18,8 +19,11 @@ while IFS='|' read -r what pattern; do
     }
 done <<'EOF_CASES'
 licence|<project_license>MIT</project_license>
-screenshot|<image>https://[^<]+\.png</image>
 desktop entry|<launchable type="desktop-id">verlet-toy.desktop</launchable>
 EOF_CASES
+if grep -n -E '[a-z]+://' "$file" >&2; then
+    echo "FAIL metainfo: a web address, where the project publishes nothing" >&2
+    failures=$((failures + 1))
+fi
 ((failures == 0)) && echo "metainfo: every check passed"
 ((failures == 0))

@@ -97,8 +97,10 @@ if [[ $sysroot == "$scratch"/* && $sysroot != / && -f $admin/status ]]; then
     # Anybody may install into a root of their own: the files are theirs instead of root's.
     notroot=()
     [[ $(id -u) -eq 0 ]] || notroot=(--force-not-root)
+    # dpkg wants ldconfig and start-stop-daemon on PATH, which a normal user's PATH leaves out.
     dpkgroot() {
-        dpkg "${notroot[@]}" --root="$sysroot" --log="$scratch/dpkg.log" "$@" \
+        PATH="$PATH:/usr/local/sbin:/usr/sbin:/sbin" \
+            dpkg "${notroot[@]}" --root="$sysroot" --log="$scratch/dpkg.log" "$@" \
             >>"$scratch/dpkg.out" 2>&1
     }
     dpkgroot --force-depends --install "$deb" || fail "dpkg --install" "$(cat "$scratch/dpkg.out")"

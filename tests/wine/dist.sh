@@ -23,6 +23,10 @@ unzip -q "$zip" -d "$work"
 dist=$work/$name
 grep -q 'MIT License' "$dist/LICENSE.txt" || fail "LICENSE.txt is not the licence"
 [[ $(head -c 200 "$dist/README.txt") == *$'\r\n'* ]] || fail "README.txt has no Windows line ends"
+# What a Windows user needs first: the warning an unsigned program gets, and the options.
+for part in "Windows protected your PC" "Run anyway" "--record" "--replay" "Ctrl-C"; do
+    grep -q -F -e "$part" "$dist/README.txt" || fail "README.txt does not say '$part'"
+done
 echo "ok: $name.zip holds the two programs, LICENSE.txt and README.txt"
 
 for program in verlet-toy verlet-toy-record; do

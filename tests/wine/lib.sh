@@ -2,8 +2,9 @@
 # Sourced by the scripts beside it; WINEPREFIX must be set first.
 
 export WINEDEBUG=-all
-# A fresh prefix must not stop to offer Mono or Gecko downloads.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# A fresh prefix must not stop to offer Mono or Gecko downloads, and Wine's menu builder, which
+# makes menu and file-type folders in the home, has nothing to do here.
+export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
 
 # The private Xvfb: start_xvfb and stop_xvfb.
 . "$(dirname "${BASH_SOURCE[0]}")/../../scripts/xvfb.sh"

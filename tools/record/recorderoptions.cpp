@@ -22,10 +22,8 @@ namespace {
 // becoming "--png"), and each option keeps all its values, so that both can be told apart from
 // a value given once.
 struct Declared {
-    CLI::App app{
-        "Runs the toy without a window, exactly as the program would, and records the "
-        "run.",
-        "verlet-toy-record"};
+    CLI::App app{"Runs the toy without a window, exactly as it plays, and records the run.",
+                 "verlet-toy-record"};
     std::string frames, pointer, gif, png, trace;
     std::vector<CLI::Option*> valued;
 
@@ -48,23 +46,30 @@ struct Declared {
         add("--trace", trace, "OUT.csv",
             "frame,circle,x,y of every circle as drawn in every frame, exact to the last bit");
         app.footer(
-            "The pointer file has lines \"FRAME X Y\": from frame FRAME on (counted from 0) the\n"
-            "pointer is at X, Y; or \"FRAME X Y X2 Y2\": each frame's first reads of the pointer\n"
-            "give X, Y and its second ones X2, Y2, as when the hand moved between them. FRAME\n"
-            "never decreases, X and X2 are 0..799, Y and Y2 0..599; blank lines and # comments\n"
-            "are allowed, and no line is longer than 4096 bytes. Before the first line's frame\n"
-            "the pointer reads 0, 0. A first line \"SCENE NAME\" names the C library whose rand\n"
-            "placed the scene the file was played in: glibc (Linux), musl (the browser page) or\n"
-            "msvcrt (Windows); without it, the recorder's own. With --pointer and no --frames,\n"
+            "The pointer file has lines \"FRAME X Y\": from frame FRAME on (counted from 0) the "
+            "pointer is at X, Y; or \"FRAME X Y X2 Y2\": each frame's first reads of the pointer "
+            "give X, Y and its second ones X2, Y2, as when the hand moved between them. FRAME "
+            "never decreases, X and X2 are 0..799, Y and Y2 0..599; blank lines and # comments "
+            "are allowed, and no line is longer than 4096 bytes. Before the first line's frame "
+            "the pointer reads 0, 0. A first line \"SCENE NAME\" names the C library whose rand "
+            "placed the scene the file was played in: glibc (Linux), musl (the browser page) or "
+            "msvcrt (Windows); without it, the recorder's own. With --pointer and no --frames, "
             "the run ends with the frame of the file's last line.\n"
             "\n"
-            "An output path of - is standard output (one output at most). A regular file is\n"
-            "replaced only when the whole run has succeeded, keeping its permissions, and a\n"
-            "read-only one is refused; a symbolic link is followed; a device, a FIFO and\n"
+#ifdef _WIN32
+            "An output path of - is standard output (one output at most). A file is replaced "
+            "only when the whole run has succeeded, and a read-only one is refused.\n"
+            "\n"
+            "Exit status: 0 done, 1 the run failed, 2 bad input with nothing written.");
+#else
+            "An output path of - is standard output (one output at most). A regular file is "
+            "replaced only when the whole run has succeeded, keeping its permissions, and a "
+            "read-only one is refused; a symbolic link is followed; a device, a FIFO and "
             "/dev/stdout are written straight.\n"
             "\n"
-            "Exit status: 0 done, 1 the run failed, 2 bad input with nothing written, 128+N\n"
+            "Exit status: 0 done, 1 the run failed, 2 bad input with nothing written, 128+N "
             "ended by signal N.");
+#endif
     }
 };
 
@@ -171,7 +176,8 @@ int framestorun(const RecorderOptions& options, int lastframe) {
 }
 
 std::string usage() {
-    return Declared().app.help();
+    Declared d;
+    return helptext(d.app);
 }
 
 std::string version() {
