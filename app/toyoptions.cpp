@@ -48,7 +48,8 @@ struct Declared {
 #ifdef _WIN32
             // Windows has no kill, FIFOs or signals to speak of; Ctrl-C and a closed console
             // end the toy as its console control handler sees them.
-            "--record's FILE is written as the session goes, at least every quarter of a second, and is "
+            "--record's FILE is written as the session goes, at least every quarter of a second, "
+            "and is "
             "complete once the window is closed, Ctrl-C is pressed in this console or the "
             "console is closed. A FILE of - is standard output; a file that exists is emptied "
             "first.\n"
@@ -56,7 +57,8 @@ struct Declared {
             "Exit status: 0 the window was closed, 1 no window or a failed recording, 2 bad "
             "options.");
 #else
-            "--record's FILE is written as the session goes, at least every quarter of a second, and is "
+            "--record's FILE is written as the session goes, at least every quarter of a second, "
+            "and is "
             "complete once the window is closed or the toy is stopped by Ctrl-C or kill. A FILE "
             "of - is standard output; a symbolic link is followed; a device or FIFO is written "
             "straight; a regular file is emptied first, as a shell's > would.\n"
