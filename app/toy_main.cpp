@@ -7,6 +7,7 @@
 #include "app/run.h"
 #include "app/scene.h"
 #include "app/toyoptions.h"
+#include "kit/zoom.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
     // Without a window the first drawing call says so and ends the program, and the file is
     // left as it was.
     kit::identify(toyidentity());
+    kit::zoom(options.zoom);
     bool windowed = openwindow() == 0;
     if (recorded && windowed) recording::start();
     if (recorded && !windowed) recording::abandon();

@@ -16,6 +16,8 @@ struct Declared {
                  "verlet-toy"};
     std::string record;
     CLI::Option* recordoption = nullptr;
+    std::string zoom;
+    CLI::Option* zoomoption = nullptr;
 
     Declared() {
         declarehelpandversion(app, toyversion(), 16);
@@ -25,10 +27,14 @@ struct Declared {
             "file that verlet-toy-record --pointer FILE turns into the same frames");
         recordoption->type_name("FILE")->expected(0, 1)->multi_option_policy(
             CLI::MultiOptionPolicy::TakeAll);
+        zoomoption = app.add_option("--zoom", zoom, "shows the picture N times as large, 1 to 16");
+        zoomoption->type_name("N")->expected(0, 1)->multi_option_policy(
+            CLI::MultiOptionPolicy::TakeAll);
         app.footer(
             "Move the mouse over the window: the first circle follows the pointer, and the\n"
             "pointer's offset from the centre steers the pull on every circle. Close the window\n"
-            "to quit.\n"
+            "to quit. F11 shows the picture full screen, at the largest whole size that fits;\n"
+            "F11 again returns.\n"
             "\n"
             "FILE is written as the session goes, at least every quarter of a second, and is\n"
             "complete once the window is closed or the toy is stopped by Ctrl-C or kill. A FILE\n"
@@ -39,6 +45,28 @@ struct Declared {
             "options, 128+N ended by signal N.");
     }
 };
+
+// The zoom: once at most, a whole number in plain digits from 1 to 16, where the window of
+// 12800x9600 is already larger than any screen.
+bool readzoom(const CLI::Option& option, const std::string& text, int& zoom, std::string& error) {
+    if (option.count() == 0) return true;
+    if (option.count() > 1) {
+        error = "--zoom given twice";
+        return false;
+    }
+    constexpr int most = 16;
+    bool digits = !text.empty() && text.size() <= 2 &&
+                  text.find_first_not_of("0123456789") == std::string::npos;
+    int value = digits ? std::stoi(text) : 0;
+    if (value < 1 || value > most) {
+        error = option.results().empty() || text.empty()
+                    ? "--zoom needs a value"
+                    : "--zoom takes a whole number from 1 to 16, not " + inquotes(text);
+        return false;
+    }
+    zoom = value;
+    return true;
+}
 
 }  // namespace
 
@@ -60,6 +88,7 @@ bool parsetoyoptions(const std::vector<std::string>& args, ToyOptions& out, std:
         return false;
     }
     o.record = d->record;
+    if (!readzoom(*d->zoomoption, d->zoom, o.zoom, error)) return false;
     out = o;
     return true;
 }

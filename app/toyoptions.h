@@ -5,9 +5,11 @@
 
 #include "shared/commandline.h"
 
-// What the toy was asked to do: play, and record the session into `record` when it is given.
+// What the toy was asked to do: play, and record the session into `record` when it is given,
+// showing the picture `zoom` times as large.
 struct ToyOptions {
     std::string record;
+    int zoom = 1;
     // Or only the help or the version.
     CommandLineRequest request = CommandLineRequest::run;
 };

@@ -85,8 +85,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ToyHelp, NamesTheOptionAndTheExitStatuses) {
     TempDir dir;
     Ran r = toy({"--help"}, dir.path);
-    for (const char* part : {"--record FILE", "--version", "verlet-toy-record --pointer FILE",
-                             "Exit status: 0 the window was closed"})
+    for (const char* part :
+         {"--record FILE", "--zoom N", "F11", "--version", "verlet-toy-record --pointer FILE",
+          "Exit status: 0 the window was closed"})
         EXPECT_NE(r.out.find(part), std::string::npos) << part << " missing from\n" << r.out;
     Ran v = toy({"--version"}, dir.path);
     EXPECT_EQ(v.out, "verlet-toy 0.1.0\n");
@@ -133,6 +134,16 @@ INSTANTIATE_TEST_SUITE_P(
         Mistake{
             "record_dash_name", {"--record", "-odd.txt"}, "unknown option '-odd.txt' (see --help)"},
         Mistake{"record_twice", {"--record", "a.txt", "--record=b.txt"}, "--record given twice"},
+        Mistake{"zoom_no_value", {"--zoom"}, "--zoom needs a value"},
+        Mistake{"zoom_empty", {"--zoom="}, "--zoom needs a value"},
+        Mistake{"zoom_zero", {"--zoom", "0"}, "--zoom takes a whole number from 1 to 16, not '0'"},
+        Mistake{
+            "zoom_too_large", {"--zoom=17"}, "--zoom takes a whole number from 1 to 16, not '17'"},
+        Mistake{"zoom_fraction",
+                {"--zoom", "1.5"},
+                "--zoom takes a whole number from 1 to 16, not '1.5'"},
+        Mistake{"zoom_word", {"--zoom", "x"}, "--zoom takes a whole number from 1 to 16, not 'x'"},
+        Mistake{"zoom_twice", {"--zoom", "2", "--zoom=3"}, "--zoom given twice"},
         Mistake{"help_with_value", {"--help=1"}, "--help takes no value"},
         Mistake{"version_with_value", {"--version=x"}, "--version takes no value"},
         Mistake{"after_double_dash",
