@@ -23,6 +23,7 @@
 
 #include "kit/backend.h"
 #include "kit/identity.h"
+#include "kit/scaling.h"
 #include "kit/tightpause.h"
 #include "kit/zoom.h"
 
@@ -68,17 +69,6 @@ struct Image {
     bool shm = false;
 };
 
-// How the window shows the picture: each picture pixel a square of scale x scale, the picture's
-// corner at (left, top) of a drawing area across x down, black around it. Plain is the picture
-// as it is, filling the area: the zoom of 1 outside full screen.
-struct View {
-    int scale = 1, left = 0, top = 0, across = 0, down = 0;
-    bool plain() const { return scale == 1 && across == areawidth && down == areaheight; }
-    // A place in the drawing area as a picture pixel; -1 on an axis where it is off the picture.
-    int picturex(int x) const { return x < left ? -1 : (x - left) / scale; }
-    int picturey(int y) const { return y < top ? -1 : (y - top) / scale; }
-};
-
 // The picture the window shows and the connection that puts it. The picture's image is the
 // picture's own size, and the core draws its frames straight into it; where the view is not
 // plain, each frame's changes are scaled into a second image, the drawing area's size, and put
@@ -87,7 +77,7 @@ struct Shared {
     Display* display = nullptr;
     Image picture;
     Image scaled;
-    View view;
+    kit::View view;
     // Set when the scaled image must be put whole, margins included, at the next present.
     bool whole = false;
     GC gc = nullptr;
@@ -381,10 +371,9 @@ void awaitputs();
 // False when the picture does not fit even at its own size, or no such image can be made.
 // Holds sharedlock.
 bool reshape(int across, int down) {
-    int scale = std::min(across / areawidth, down / areaheight);
-    if (scale < 1) return false;
-    View v{scale, (across - areawidth * scale) / 2, (down - areaheight * scale) / 2, across, down};
-    const View& was = shared.view;
+    kit::View v = kit::fitview(areawidth, areaheight, across, down);
+    if (v.scale < 1) return false;
+    const kit::View& was = shared.view;
     if (v.scale == was.scale && v.left == was.left && v.top == was.top && v.across == was.across &&
         v.down == was.down)
         return true;
@@ -394,9 +383,9 @@ bool reshape(int across, int down) {
         awaitputs();
         stopimage(shared.scaled);
     }
-    if (v.plain()) return true;
+    if (v.plain(areawidth, areaheight)) return true;
     if (!startshm(shared.scaled, across, down) && !startplain(shared.scaled, across, down)) {
-        shared.view = View{1, 0, 0, areawidth, areaheight};
+        shared.view = kit::View{1, 0, 0, areawidth, areaheight};
         return false;
     }
     auto* pixels = reinterpret_cast<std::uint32_t*>(shared.scaled.image->data);
@@ -421,7 +410,7 @@ std::string startshared(int width, int height) {
         return "X display " + displayname + " cannot show a picture of " + std::to_string(width) +
                "x" + std::to_string(height) + " pixels";
     }
-    shared.view = View{1, 0, 0, width, height};
+    shared.view = kit::View{1, 0, 0, width, height};
     int zoom = kit::zoomfactor();
     if (zoom > 1 && !reshape(width * zoom, height * zoom)) {
         stopshared();
@@ -445,8 +434,8 @@ struct Trail {
     void place(int nx, int ny) {
         // Scaled, places count in picture pixels, and the margins of a full screen are no place
         // in the picture.
-        const View& v = shared.view;
-        if (!v.plain()) {
+        const kit::View& v = shared.view;
+        if (!v.plain(areawidth, areaheight)) {
             nx = v.picturex(nx);
             ny = v.picturey(ny);
             if (nx < 0 || ny < 0 || nx >= areawidth || ny >= areaheight) return;
@@ -534,7 +523,7 @@ struct Asked {
 // the window must show everything again.
 bool resized(int across, int down) {
     std::lock_guard<std::mutex> hold(sharedlock);
-    const View& v = shared.view;
+    const kit::View& v = shared.view;
     if (across == v.across && down == v.down) return false;
     reshape(across, down);
     return true;
@@ -727,8 +716,7 @@ std::uint32_t* pixelbuffer(int width, int height) {
 // scaled image, and the whole drawing area after the view changed. Holds sharedlock, with the
 // server done reading the scaled image.
 void presentscaled(const std::uint32_t* pixels, const kit::Rect* rects, int count) {
-    const View& v = shared.view;
-    const int s = v.scale;
+    const kit::View& v = shared.view;
     auto* out = reinterpret_cast<std::uint32_t*>(shared.scaled.image->data);
     std::uint32_t opaque = opaquebyte ? 0xFF000000u : 0;
     kit::Rect all{0, 0, areawidth, areaheight};
@@ -736,27 +724,14 @@ void presentscaled(const std::uint32_t* pixels, const kit::Rect* rects, int coun
         rects = &all;
         count = 1;
     }
-    for (int i = 0; i < count; ++i) {
-        const kit::Rect& r = rects[i];
-        for (int y = r.y; y < r.y + r.height; ++y) {
-            const std::uint32_t* from = pixels + static_cast<std::size_t>(y) * areawidth + r.x;
-            std::uint32_t* row =
-                out + static_cast<std::size_t>(v.top + y * s) * v.across + v.left + r.x * s;
-            for (int x = 0; x < r.width; ++x) std::fill_n(row + x * s, s, from[x] | opaque);
-            for (int k = 1; k < s; ++k)
-                std::copy_n(row, static_cast<std::size_t>(r.width) * s,
-                            row + static_cast<std::size_t>(k) * v.across);
-        }
-    }
+    for (int i = 0; i < count; ++i) kit::scalerect(pixels, areawidth, rects[i], v, out, opaque);
     kit::Rect area{0, 0, v.across, v.down};
     bool whole = shared.whole;
     shared.whole = false;
     HoldPipe pipe;
     Window w = window.load();
     for (int i = 0; i < count; ++i) {
-        kit::Rect r = whole ? area
-                            : kit::Rect{v.left + rects[i].x * s, v.top + rects[i].y * s,
-                                        rects[i].width * s, rects[i].height * s};
+        kit::Rect r = whole ? area : v.onarea(rects[i]);
         auto across = static_cast<unsigned>(r.width), down = static_cast<unsigned>(r.height);
         if (shared.scaled.shm)
             XShmPutImage(shared.display, w, shared.gc, shared.scaled.image, r.x, r.y, r.x, r.y,
@@ -789,7 +764,7 @@ void present(const std::uint32_t* pixels, int width, int height, const kit::Rect
             }
         }
     // The picture stays whole in its own image, for a view that turns plain again.
-    if (!shared.view.plain()) {
+    if (!shared.view.plain(areawidth, areaheight)) {
         awaitputs();
         presentscaled(picture, rects, count);
         return;

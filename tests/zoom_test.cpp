@@ -114,10 +114,12 @@ protected:
             << "openbox frames no window: " << wm->err();
     }
 
-    // The toy with these arguments, started in the scratch folder, and its window.
-    Child* toy(const std::vector<std::string>& args) {
+    // The toy with these arguments, started in the scratch folder, and its window; with sdl, on
+    // the SDL back end, as SDL_VIDEODRIVER=x11 asks.
+    Child* toy(const std::vector<std::string>& args, bool sdl = false) {
         Launch how;
         how.env = server.environment();
+        if (sdl) how.env.push_back("SDL_VIDEODRIVER=x11");
         how.dir = scratch.path;
         toys.push_back(std::make_unique<Child>(TOY, args, how));
         eventually([&] { return (w = screen->find(bgi)) != 0; }, patience);
@@ -175,10 +177,21 @@ protected:
     Window w = 0;
 };
 
+struct Backend {
+    const char* name;
+    bool sdl;
+};
+
+void PrintTo(const Backend& b, std::ostream* os) {
+    *os << b.name;
+}
+
+class Zoomed : public ZoomTest, public testing::WithParamInterface<Backend> {};
+
 // The same recorded session, replayed by the recorder at 800x600 and scaled by 2 without
 // smoothing, is the window's picture pixel for pixel.
-TEST_F(ZoomTest, ZoomTwoShowsTheRecordersPictureScaledByTwo) {
-    Child* t = toy({"--zoom", "2", "--record", "s.txt"});
+TEST_P(Zoomed, ZoomTwoShowsTheRecordersPictureScaledByTwo) {
+    Child* t = toy({"--zoom", "2", "--record", "s.txt"}, GetParam().sdl);
     ASSERT_NE(w, 0u) << "no window; " << t->err();
     Desktop::Geometry g = settle(2 * width, 2 * height);
     EXPECT_EQ(g.width, 2 * width);
@@ -213,18 +226,40 @@ TEST_F(ZoomTest, ZoomTwoShowsTheRecordersPictureScaledByTwo) {
     ASSERT_TRUE(status.has_value()) << "still running after the close request";
     EXPECT_EQ(describe(*status), "exit status 0") << t->err();
 
-    Child r(RECORDER, {"--pointer", "s.txt", "--png", "last.png"}, Launch().in(scratch.path));
-    auto done = r.wait(patience);
-    ASSERT_TRUE(done.has_value() && shellstatus(*done) == 0) << r.err();
-    std::vector<std::uint32_t> picture = readpng(scratch / "last.png");
+    // The recorder's picture after `frames` frames of the session, or after all of them.
+    auto replayed = [&](int frames) {
+        std::vector<std::string> args{"--pointer", "s.txt", "--png", "r.png"};
+        if (frames > 0) args.insert(args.end(), {"--frames", std::to_string(frames)});
+        Child r(RECORDER, args, Launch().in(scratch.path));
+        auto done = r.wait(patience);
+        EXPECT_TRUE(done.has_value() && shellstatus(*done) == 0) << r.err();
+        return readpng(scratch / "r.png");
+    };
+    std::vector<std::uint32_t> picture = replayed(0);
     ASSERT_EQ(picture.size(), static_cast<std::size_t>(width) * height);
     std::string same = compare(shot, scaled(picture, width, 2), 2 * width);
-    EXPECT_EQ(same, "same") << (settled ? "" : "the heap never came to rest");
+    if (same == "same") return;
+    // A heap that never came to rest rocks on for a few frames between the screenshot and the
+    // close: the screenshot is then one of the last frames.
+    ASSERT_FALSE(settled) << same;
+    std::string text = slurp(scratch / "s.txt");
+    std::size_t end = text.rfind('\n', text.size() - 2);
+    int last = std::atoi(text.c_str() + (end == std::string::npos ? 0 : end + 1));
+    bool found = false;
+    for (int n = last; n > 0 && n > last - 100 && !found; --n)
+        found = compare(shot, scaled(replayed(n), width, 2), 2 * width) == "same";
+    EXPECT_TRUE(found) << same << "; the heap never came to rest, and none of the last 100 "
+                       << "frames is the screenshot";
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, Zoomed,
+                         testing::Values(Backend{"x11", false}, Backend{"sdl", true}),
+                         [](const testing::TestParamInfo<Backend>& i) { return i.param.name; });
 
 struct Manager {
     const char* name;
     bool openbox;
+    bool sdl;
 };
 
 void PrintTo(const Manager& m, std::ostream* os) {
@@ -237,7 +272,7 @@ class FullScreen : public ZoomTest, public testing::WithParamInterface<Manager> 
 // picture pixels; F11 again gives back the window of 800x600 where it was, of fixed size.
 TEST_P(FullScreen, F11FillsTheScreenAndF11AgainReturns) {
     if (GetParam().openbox) windowmanager();
-    Child* t = toy({});
+    Child* t = toy({}, GetParam().sdl);
     ASSERT_NE(w, 0u) << "no window; " << t->err();
     Desktop::Geometry before = settle(width, height);
     // A window manager frames and places the window a moment after it maps.
@@ -287,7 +322,9 @@ TEST_P(FullScreen, F11FillsTheScreenAndF11AgainReturns) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, FullScreen,
-                         testing::Values(Manager{"bare", false}, Manager{"openbox", true}),
+                         testing::Values(Manager{"bare", false, false},
+                                         Manager{"openbox", true, false},
+                                         Manager{"sdl_openbox", true, true}),
                          [](const testing::TestParamInfo<Manager>& i) { return i.param.name; });
 
 }  // namespace
