@@ -496,6 +496,21 @@ void endframe(int ms) {
     if (windowup && shows == Shows::programthread && chosen->takemotion) chosen->takemotion();
 }
 
+void showpicture() {
+    if (!windowup) return;
+    bool published = false;
+    {
+        std::lock_guard<std::mutex> hold(picturelock);
+        published = publish(*current);
+    }
+    if (published && shows == Shows::programthread) {
+        std::lock_guard<std::mutex> hold(showlock);
+        show([](Clock::time_point) {});
+    } else if (published && chosen->wake) {
+        chosen->wake();
+    }
+}
+
 const Picture& currentpicture() {
     std::lock_guard<std::mutex> hold(picturelock);
     if (!current) nowindow();

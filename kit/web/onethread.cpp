@@ -10,6 +10,7 @@
 #include "kit/backend.h"
 #include "kit/mergerects.h"
 #include "kit/picture.h"
+#include "kit/pointer.h"
 #include "kit/web/handover.h"
 #include "kit/web/page.h"
 
@@ -46,6 +47,14 @@ struct Canvas {
 };
 Canvas canvas;
 
+// Until the pointer first comes over the canvas, the program's first read of it waits here,
+// giving the page's thread back to the browser, which brings the pointer; a program taken over
+// meanwhile stops for good.
+void awaitpointer() {
+    emscripten_sleep(20);
+    if (kit::web::takenover()) kit::web::stopforgood();
+}
+
 // The page places the canvas, so left and top have nothing to do here.
 std::string open(const char* title, int, int, int width, int height) {
     // Taken over before it began: it draws nothing on the canvas it was given.
@@ -56,6 +65,7 @@ std::string open(const char* title, int, int, int width, int height) {
     canvas.pixels.assign(static_cast<std::size_t>(width) * height,
                          kit::web::canvaspixel(Picture::black));
     canvas.frames = 0;
+    kit::holdreads(awaitpointer);
     return {};
 }
 

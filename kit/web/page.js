@@ -29,7 +29,8 @@ mergeInto(LibraryManager.library, {
     },
   },
 
-  // Finds the canvas and titles the page. The count of the frame on the canvas is the word at
+  // Finds the canvas; the page's own title names the tab, while the title handed in is the
+  // window's, which a page has none of. The count of the frame on the canvas is the word at
   // `shown`: Module.kitFrames() reads it when asked, so the page can tell the frame rate while
   // its thread does nothing per frame. Returns 0 when the page has no canvas.
   kit_web_opencanvas__deps: ['$kitPage'],
@@ -39,7 +40,6 @@ mergeInto(LibraryManager.library, {
     if (!canvas) return 0;
     kitPage.canvas = canvas;
     kitPage.shown = shown;
-    document.title = UTF8ToString(title);
     Module['kitFrames'] = function() { return Atomics.load(HEAP32, kitPage.shown >> 2); };
     return 1;
   },
