@@ -119,23 +119,26 @@ async function framerate(p, what) {
     assert.ok(Math.max(...rates) >= 90, `${what}: frames per second: ${shown}`);
 }
 
-// Where the pointer first comes over a page whose whole frames a test compares with the probe's:
-// the frames start there (the page holds its first frame until the pointer comes), and it stays.
-const startx = 400, starty = 300;
+// Where the pointer first comes over a page whose whole frames a test compares with the probe's,
+// as the picture pixel the page reads there (begin sets it): the frames start there, since the
+// page holds its first frame until the pointer comes, and it stays. A mouse lands on whole CSS
+// pixels, so on a canvas drawn at another size than its own it comes near the centre.
+let start = [400, 300];
 
 // The probe's frames from..to with the pointer on the start place from the first frame, each as
 // its white pixels; kept, since the probe takes a while for late frames.
 const probed = new Map();
 function probeframes(from, to) {
+    const key = (n) => `${start}:${n}`;
     const missing = [];
-    for (let n = from; n <= to; ++n) if (!probed.has(n)) missing.push(n);
+    for (let n = from; n <= to; ++n) if (!probed.has(key(n))) missing.push(n);
     if (missing.length > 0) {
         const first = Math.min(...missing), last = Math.max(...missing);
-        probe('frames', String(first), String(last), String(startx), String(starty))
-            .forEach((f, i) => probed.set(first + i, f));
+        probe('frames', String(first), String(last), String(start[0]), String(start[1]))
+            .forEach((f, i) => probed.set(key(first + i), f));
     }
     const frames = [];
-    for (let n = from; n <= to; ++n) frames.push(probed.get(n));
+    for (let n = from; n <= to; ++n) frames.push(probed.get(key(n)));
     return frames;
 }
 
@@ -186,23 +189,35 @@ async function listening(p) {
     await p.waitForFunction(() => window.verletFrames !== undefined, null, { timeout: patience, polling: 20 });
 }
 
-// The pointer's first coming over p's canvas, on the start place, and the frames it starts.
+// The pointer's first coming over p's canvas, near its centre, and the frames it starts; the
+// picture pixel the page reads there is the start place.
 async function begin(p = page, top = p) {
     await listening(p);
-    await pointat(p, startx, starty, top);
+    const box = await canvasbox(p);
+    const cx = Math.round(box.x + 400.5 * box.width / 800), cy = Math.round(box.y + 300.5 * box.height / 600);
+    // The canvas's own box, as the page reads the pointer with it; a frame's lies off the top
+    // page's by whole pixels.
+    start = await p.evaluate(([cx, cy, bx, by]) => {
+        const b = document.getElementById('canvas').getBoundingClientRect();
+        const x = cx - Math.round(bx - b.left), y = cy - Math.round(by - b.top);
+        return [Math.floor((x - b.left) * 800 / b.width), Math.floor((y - b.top) * 600 / b.height)];
+    }, [cx, cy, box.x, box.y]);
+    await top.mouse.move(cx, cy);
     await framesbeyond(0, p);
 }
 
 // A PNG's size and the pixels of it that are bright (each channel over 127, as [x, y]) or white
 // (as indices), decoded by the browser in a page of its own.
-async function pngpixels(png, kind) {
-    return decoder.evaluate(async ([b64, kind]) => {
+// A crop [x, y, width, height] takes that part of the PNG alone.
+async function pngpixels(png, kind, crop = null) {
+    return decoder.evaluate(async ([b64, kind, crop]) => {
         const blob = await (await fetch(`data:image/png;base64,${b64}`)).blob();
         const bitmap = await createImageBitmap(blob);
+        const [cx, cy, cw, ch] = crop || [0, 0, bitmap.width, bitmap.height];
         const copy = document.createElement('canvas');
-        [copy.width, copy.height] = [bitmap.width, bitmap.height];
+        [copy.width, copy.height] = [cw, ch];
         const context = copy.getContext('2d', { willReadFrequently: true });
-        context.drawImage(bitmap, 0, 0);
+        context.drawImage(bitmap, -cx, -cy);
         const data = context.getImageData(0, 0, copy.width, copy.height).data;
         const found = [];
         for (let i = 0; i < data.length; i += 4) {
@@ -212,7 +227,7 @@ async function pngpixels(png, kind) {
                 found.push(i / 4);
         }
         return { width: copy.width, height: copy.height, found };
-    }, [png.toString('base64'), kind]);
+    }, [png.toString('base64'), kind, crop]);
 }
 
 // Bright pixels of a screenshot of the top page, within box, as [x, y] in the box's pixels.
@@ -332,8 +347,7 @@ test('before the pointer comes the page shows the scene and an invitation, and n
     const xs = bright.map(([x]) => x);
     assert.ok(Math.max(...xs) - Math.min(...xs) > width * 0.6,
         `the bright pixels span ${Math.min(...xs)} to ${Math.max(...xs)} of ${width}`);
-    await pointat(p, startx, starty);
-    await framesbeyond(0, p);
+    await begin(p);
     assert.equal(await p.locator('#invite').isVisible(), false, 'the invitation stayed');
     await seenframe(p, () => grab(p), (seen, expected) => seen.other === 0 && sameset(seen.white, expected),
         'the first frames after the pointer came');
@@ -730,16 +744,25 @@ for (const { width, height, ratio, touch, least } of screens) {
             // Without the isolation headers: a plain statement, no warning.
             assert.equal(look.mode, 'Runs on the page’s own thread.');
             assert.doesNotMatch(look.mode, /warn|header|isolation|cannot|not/i);
-            // The screenshot, in device pixels: the probe's frame, every stroke `times` wide.
+            // The screenshot, in device pixels: the probe's frame, every stroke `times` wide. At 1x a
+            // stroke is one device pixel by construction; there the screenshot need only show the
+            // frame, since at a ratio of 3 this Chromium paints an 800/3-pixel canvas 798 device
+            // pixels wide.
             if (times >= 1) {
+                // The whole screen in device pixels, cut to the canvas's whole device pixels (the
+                // box reports layout units, and a clip in CSS pixels rounds them).
+                const crop = [Math.round(box.x * ratio), Math.round(box.y * ratio), 800 * times, 600 * times];
                 const { seen } = await seenframe(sized, async () => {
-                    const png = await sized.screenshot({ clip: box, scale: 'device' });
-                    const { width: w, height: h, found } = await pngpixels(png, 'bright');
+                    const png = await sized.screenshot({ scale: 'device' });
+                    const { width: w, height: h, found } = await pngpixels(png, 'bright', crop);
                     return { width: w, height: h, bright: found };
-                }, showsscaled(times), `${name}: the screenshot at ${times}x`);
+                }, times >= 2 ? showsscaled(times) : showsframe, `${name}: the screenshot at ${times}x`);
                 assert.ok(seen.bright.length > 0);
             } else {
-                await screenshows(sized, sized, name);
+                // Shrunk, a stroke shows where a screen pixel falls on it: the canvas holds the
+                // probe's frame.
+                await seenframe(sized, () => grab(sized), (shown, expected) =>
+                    shown.other === 0 && sameset(shown.white, expected), `${name}: the canvas`);
             }
             await screenshot(`screen-${width}x${height}-${ratio}x.png`, sized);
             // Controls a finger can hit.
