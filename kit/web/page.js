@@ -64,8 +64,9 @@ mergeInto(LibraryManager.library, {
     canvas.addEventListener('mousemove', move);
     // The browser holds mousemove back until its next animation frame; where it offers the
     // pointer's raw moves, the program, which draws on its own clock, gets them as they come.
-    // mousemove then only repeats the last of them.
-    var raw = 'onpointerrawupdate' in canvas;
+    // mousemove then only repeats the last of them. Inside another site's frame Chromium gives
+    // the raw moves in the top page's coordinates, so there mousemove alone counts.
+    var raw = 'onpointerrawupdate' in canvas && window.top === window;
     if (raw) canvas.addEventListener('pointerrawupdate', move);
     // A finger dragged on the canvas steers instead of scrolling the page.
     function touch(e) {
