@@ -189,20 +189,27 @@ async function listening(p) {
     await p.waitForFunction(() => window.verletFrames !== undefined, null, { timeout: patience, polling: 20 });
 }
 
-// The pointer's first coming over p's canvas, near its centre, and the frames it starts; the
-// picture pixel the page reads there is the start place.
-async function begin(p = page, top = p) {
-    await listening(p);
+// Moves the mouse of top onto the whole CSS pixel nearest to picture pixel (x, y) of p's canvas
+// (a mouse lands on whole pixels); returns the picture pixel the page reads there.
+async function pointnear(p, x, y, top = p) {
     const box = await canvasbox(p);
-    const cx = Math.round(box.x + 400.5 * box.width / 800), cy = Math.round(box.y + 300.5 * box.height / 600);
+    const cx = Math.round(box.x + (x + 0.5) * box.width / 800), cy = Math.round(box.y + (y + 0.5) * box.height / 600);
     // The canvas's own box, as the page reads the pointer with it; a frame's lies off the top
     // page's by whole pixels.
-    start = await p.evaluate(([cx, cy, bx, by]) => {
+    const read = await p.evaluate(([cx, cy, bx, by]) => {
         const b = document.getElementById('canvas').getBoundingClientRect();
         const x = cx - Math.round(bx - b.left), y = cy - Math.round(by - b.top);
         return [Math.floor((x - b.left) * 800 / b.width), Math.floor((y - b.top) * 600 / b.height)];
     }, [cx, cy, box.x, box.y]);
     await top.mouse.move(cx, cy);
+    return read;
+}
+
+// The pointer's first coming over p's canvas, near its centre, and the frames it starts; the
+// picture pixel the page reads there is the start place.
+async function begin(p = page, top = p) {
+    await listening(p);
+    start = await pointnear(p, 400, 300, top);
     await framesbeyond(0, p);
 }
 
@@ -650,9 +657,8 @@ test('embedded in an iframe of another origin, the page runs and follows the mou
     await framerate(frame, 'embedded from another origin');
     await screenshows(host, frame, 'embedded from another origin');
     await screenshot('embedded.png', host);
-    const box = await canvasbox(frame);
-    await host.mouse.move(box.x + box.width * 600 / 800, box.y + box.height * 150 / 600);
-    await waitforpixels(probe('steer', '600', '150'), 'embedded: circle 0 at (600, 150)', frame);
+    const [x, y] = await pointnear(frame, 600, 150, host);
+    await waitforpixels(probe('steer', String(x), String(y)), `embedded: circle 0 at (${x}, ${y})`, frame);
     assert.deepEqual(said, []);
     await host.close();
 });
