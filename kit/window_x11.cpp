@@ -195,8 +195,7 @@ void seticon() {
                     static_cast<int>(icon.size()));
 }
 
-// What window managers are told about the window: a fixed size at the asked place, the
-// program's class, the protocols it answers, its process.
+// The size hints of a window of fixed size at the asked place; the caller frees them.
 XSizeHints* sizehints(int left, int top, int width, int height) {
     XSizeHints* size = XAllocSizeHints();
     size->flags = PPosition | USPosition | PMinSize | PMaxSize | PWinGravity;
@@ -208,6 +207,8 @@ XSizeHints* sizehints(int left, int top, int width, int height) {
     return size;
 }
 
+// What window managers are told about the window: a fixed size at the asked place, the
+// program's class, the protocols it answers, its process.
 void describe(const char* title, int left, int top, int width, int height) {
     XSizeHints* size = sizehints(left, top, width, height);
     XWMHints* hints = XAllocWMHints();
@@ -384,7 +385,10 @@ bool reshape(int across, int down) {
         stopimage(shared.scaled);
     }
     if (v.plain(areawidth, areaheight)) return true;
-    if (!startshm(shared.scaled, across, down) && !startplain(shared.scaled, across, down)) {
+    // Shared memory only where the picture's own could be attached: after start-up a failed
+    // attach goes unnoticed.
+    if (!(shared.picture.shm && startshm(shared.scaled, across, down)) &&
+        !startplain(shared.scaled, across, down)) {
         shared.view = kit::View{1, 0, 0, areawidth, areaheight};
         return false;
     }
