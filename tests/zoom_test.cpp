@@ -288,6 +288,10 @@ TEST_P(FullScreen, F11FillsTheScreenAndF11AgainReturns) {
     EXPECT_EQ(full.y, 0);
     // 1600x1200 fits, 2400x1800 does not: scale 2, with margins of 160 and 40.
     const int left = (screenwidth - 2 * width) / 2, top = (screenheight - 2 * height) / 2;
+    // Twice, a moment apart, as a hand moves: SDL may hand over a motion that came with the
+    // new size before the size itself.
+    screen->movepointer(left + 2 * 300, top + 2 * 200);
+    std::this_thread::sleep_for(100ms);
     screen->movepointer(left + 2 * 300 + 1, top + 2 * 200 + 1);
     EXPECT_EQ(waitforcircle0(300, 200, 2, left, top, screenwidth, screenheight), 0);
     auto shot = screen->screenshot(w, screenwidth, screenheight);
