@@ -9,6 +9,7 @@
 #include "app/run.h"
 #include "app/scene.h"
 #include "app/toyoptions.h"
+#include "kit/zoom.h"
 #include "shared/message.h"
 #include "shared/pointerfile.h"
 
@@ -39,15 +40,13 @@ int main(int argc, char** argv) {
     // A session to replay is read whole before the window opens, so a bad file is one line and
     // status 2 with no window, as the recorder has it.
     PointerPath replay;
-    if (!options.replay.empty()) {
+    bool replaying = !options.replay.empty();
+    if (replaying) {
         if (!readpointerfile(options.replay, 0, replay, error)) return complain(error, badinput);
         if (replay.lastframe < 0)
             return complain(
                 shown(options.replay) + " names no frame: there is no session in it to replay",
                 badinput);
-        kit::identify(toyidentity());
-        openwindow();
-        playback(replay);
     }
     bool recorded = !options.record.empty();
     if (recorded && !recording::plan(options.record, error)) return complain(error, badinput);
@@ -55,7 +54,9 @@ int main(int argc, char** argv) {
     // Without a window the first drawing call says so and ends the program, and the file is
     // left as it was.
     kit::identify(toyidentity());
+    kit::zoom(options.zoom);
     bool windowed = openwindow() == 0;
+    if (replaying) playback(replay);
     if (recorded && windowed) recording::start();
     if (recorded && !windowed) recording::abandon();
     Circles circles = startscene();

@@ -17,6 +17,8 @@ struct Declared {
     std::string record, replay;
     CLI::Option* recordoption = nullptr;
     CLI::Option* replayoption = nullptr;
+    std::string zoom;
+    CLI::Option* zoomoption = nullptr;
 
     Declared() {
         declarehelpandversion(app, toyversion(), 16);
@@ -33,6 +35,9 @@ struct Declared {
             "steer it");
         replayoption->type_name("FILE")->expected(0, 1)->multi_option_policy(
             CLI::MultiOptionPolicy::TakeAll);
+        zoomoption = app.add_option("--zoom", zoom, "shows the picture N times as large, 1 to 16");
+        zoomoption->type_name("N")->expected(0, 1)->multi_option_policy(
+            CLI::MultiOptionPolicy::TakeAll);
         app.footer(
             "Move the mouse over the window: the first circle follows the pointer, and the "
             "pointer's offset from the centre steers the pull on every circle. Close the window "
@@ -43,6 +48,7 @@ struct Declared {
             "  Space        pause, and go on\n"
             "  Right or .   one frame, while paused\n"
             "  Esc          close the window\n"
+            "  F11          full screen, at the largest whole size that fits; again to return\n"
             "A replay holds its last frame until R or a close.\n"
             "\n"
 #ifdef _WIN32
@@ -68,6 +74,28 @@ struct Declared {
 #endif
     }
 };
+
+// The zoom: once at most, a whole number in plain digits from 1 to 16, where the window of
+// 12800x9600 is already larger than any screen.
+bool readzoom(const CLI::Option& option, const std::string& text, int& zoom, std::string& error) {
+    if (option.count() == 0) return true;
+    if (option.count() > 1) {
+        error = "--zoom given twice";
+        return false;
+    }
+    constexpr int most = 16;
+    bool digits = !text.empty() && text.size() <= 2 &&
+                  text.find_first_not_of("0123456789") == std::string::npos;
+    int value = digits ? std::stoi(text) : 0;
+    if (value < 1 || value > most) {
+        error = option.results().empty() || text.empty()
+                    ? "--zoom needs a value"
+                    : "--zoom takes a whole number from 1 to 16, not " + inquotes(text);
+        return false;
+    }
+    zoom = value;
+    return true;
+}
 
 }  // namespace
 
@@ -99,6 +127,7 @@ bool parsetoyoptions(const std::vector<std::string>& args, ToyOptions& out, std:
     }
     o.record = d->record;
     o.replay = d->replay;
+    if (!readzoom(*d->zoomoption, d->zoom, o.zoom, error)) return false;
     out = o;
     return true;
 }

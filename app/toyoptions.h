@@ -6,10 +6,12 @@
 #include "shared/commandline.h"
 
 // What the toy was asked to do: play, and record the session into `record` when it is given;
-// or play again the session recorded in `replay`.
+// or play again the session recorded in `replay`. Either way the picture is shown `zoom` times
+// as large.
 struct ToyOptions {
     std::string record;
     std::string replay;
+    int zoom = 1;
     // Or only the help or the version.
     CommandLineRequest request = CommandLineRequest::run;
 };

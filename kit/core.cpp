@@ -528,6 +528,21 @@ int nextkey() {
     return key;
 }
 
+void showpicture() {
+    if (!windowup) return;
+    bool published = false;
+    {
+        std::lock_guard<std::mutex> hold(picturelock);
+        published = publish(*current);
+    }
+    if (published && shows == Shows::programthread) {
+        std::lock_guard<std::mutex> hold(showlock);
+        show([](Clock::time_point) {});
+    } else if (published && chosen->wake) {
+        chosen->wake();
+    }
+}
+
 const Picture& currentpicture() {
     std::lock_guard<std::mutex> hold(picturelock);
     if (!current) nowindow();

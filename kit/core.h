@@ -18,6 +18,9 @@ void line(int x1, int y1, int x2, int y2);
 void circle(int x, int y, int radius);
 // delay: hands the finished frame to the window, then pauses.
 void endframe(int ms);
+// Shows the picture as it stands, as delay would, without ending a frame or pausing: for a
+// program's thread that waits inside a frame (kit::holdreads).
+void showpicture();
 
 // kbhit: 1 when a key waits (kit/keys.h), else 0.
 int keyhit();

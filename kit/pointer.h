@@ -17,4 +17,16 @@ int pointery();
 // program that carries on the same session.
 void placedpointer(int& x, int& y);
 
+// Whether setpointer has placed the pointer at all.
+bool pointerplaced();
+
+// For a window that starts its program's frames only once the pointer first comes over it (the
+// page, whose picture would otherwise pile into the corner of a pointer at 0, 0 before anyone
+// looked): from now on, until setpointer first places the pointer, a read of it shows the
+// picture as drawn so far and waits. `wait` is called again and again until then; it returns
+// after a short while or once the pointer is placed. Called by the back end as its window opens.
+void holdreads(void (*wait)());
+// A wait for holdreads on a thread that may block: until the pointer is placed, or ms have passed.
+void awaitplacing(int ms);
+
 }  // namespace kit

@@ -16,7 +16,9 @@
 #include "kit/graphics.h"
 #include "kit/identity.h"
 #include "kit/keys.h"
+#include "kit/scaling.h"
 #include "kit/tightpause.h"
+#include "kit/zoom.h"
 
 // The desktop window on SDL: on a Wayland display, or on whatever driver SDL_VIDEODRIVER names
 // (X displays are the X back end's, kit/window_x11.cpp). The core's window thread makes every SDL
@@ -27,6 +29,13 @@ SDL_Window* window = nullptr;
 Uint32 wakeevent = static_cast<Uint32>(-1);
 int areawidth = 0;
 int areaheight = 0;
+// How the window shows the picture: larger under a zoom or on a full screen (F11). It follows
+// the window's size as the events tell it, and the pointer is read through it. The size of the
+// surface as last painted says when a present must paint all of it. Only the window thread
+// uses them.
+kit::View view;
+int paintedwidth = 0, paintedheight = 0;
+bool fullscreen = false;
 
 // Only real displays count: SDL falls back to drivers that draw nowhere when none opens.
 bool realdisplay(const char* driver) {
@@ -90,10 +99,10 @@ std::string startvideo() {
            (waylandsays.empty() ? SDL_GetError() : waylandsays);
 }
 
-// One motion on the border of the drawing area followed at once by the pointer leaving is the
+// One motion on the border of the picture followed at once by the pointer leaving is the
 // window system's clamped copy of the leaving position, not a place the pointer had inside.
-bool leavingmotion(const SDL_MouseMotionEvent& m) {
-    bool border = m.x == 0 || m.y == 0 || m.x == areawidth - 1 || m.y == areaheight - 1;
+bool leavingmotion(int x, int y) {
+    bool border = x == 0 || y == 0 || x == areawidth - 1 || y == areaheight - 1;
     if (!border) return false;
     SDL_Event next;
     if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 1) return false;
@@ -192,19 +201,36 @@ void handle(const SDL_Event& e, Asked& asked) {
             return;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) asked.close = true;
-            // What was last shown is kept, so an uncovered window only needs showing again.
+            // What was last shown is kept, so an uncovered window only needs showing again; a
+            // window of another size shows it again at the scale that fits.
             if (e.window.event == SDL_WINDOWEVENT_EXPOSED) asked.uncovered = true;
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                kit::View v = kit::fitview(areawidth, areaheight, e.window.data1, e.window.data2);
+                if (v.scale > 0) view = v;
+                asked.uncovered = true;
+            }
             return;
         case SDL_KEYDOWN:
+            // F11: the window fills the screen, or goes back to its own size; it never reaches
+            // the program's keys.
+            if (e.key.keysym.sym == SDLK_F11) {
+                if (!e.key.repeat) {
+                    fullscreen = !fullscreen;
+                    SDL_SetWindowFullscreen(window,
+                                            fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+                }
+                return;
+            }
             presskey(e.key);
             return;
         case SDL_TEXTINPUT:
             presstext(e.text.text);
             return;
         case SDL_MOUSEMOTION: {
-            const SDL_MouseMotionEvent& m = e.motion;
-            bool inside = m.x >= 0 && m.y >= 0 && m.x < areawidth && m.y < areaheight;
-            if (inside && !leavingmotion(m)) kit::setpointer(m.x, m.y);
+            // Scaled, places count in picture pixels; the margins are no place in the picture.
+            int x = view.picturex(e.motion.x), y = view.picturey(e.motion.y);
+            bool inside = x >= 0 && y >= 0 && x < areawidth && y < areaheight;
+            if (inside && !leavingmotion(x, y)) kit::setpointer(x, y);
             return;
         }
         default:
@@ -251,7 +277,8 @@ std::string open(const char* title, int left, int top, int width, int height) {
         SDL_Quit();
         return "no display";
     }
-    window = SDL_CreateWindow(title, left, top, width, height, SDL_WINDOW_HIDDEN);
+    int zoom = kit::zoomfactor();
+    window = SDL_CreateWindow(title, left, top, width * zoom, height * zoom, SDL_WINDOW_HIDDEN);
     if (!window) {
         failure = SDL_GetError();
         SDL_Quit();
@@ -260,6 +287,8 @@ std::string open(const char* title, int left, int top, int width, int height) {
     seticon();
     areawidth = width;
     areaheight = height;
+    view = kit::fitview(width, height, width * zoom, height * zoom);
+    fullscreen = false;
     SDL_Surface* surface = SDL_GetWindowSurface(window);
     if (!surface) {
         failure = std::string("the window cannot be drawn on: ") + SDL_GetError();
@@ -283,29 +312,65 @@ std::string open(const char* title, int left, int top, int width, int height) {
     return {};
 }
 
-// The window's surface, when its pixels are laid out as the picture's, so the core's frames go
-// there directly.
-std::uint32_t* pixelbuffer(int width, int height) {
-    SDL_Surface* surface = SDL_GetWindowSurface(window);
-    if (!surface || surface->w != width || surface->h != height || surface->pitch != width * 4 ||
-        SDL_MUSTLOCK(surface))
-        return nullptr;
-    Uint32 format = surface->format->format;
-    if (format != SDL_PIXELFORMAT_RGB888 && format != SDL_PIXELFORMAT_ARGB8888) return nullptr;
-    return static_cast<std::uint32_t*>(surface->pixels);
+// The picture scaled into a surface larger than itself: the whole of it, margins too, when the
+// surface's size is new, else the rectangles.
+void presentscaled(SDL_Surface* surface, const std::uint32_t* pixels, const kit::Rect* rects,
+                   int count) {
+    kit::View v = kit::fitview(areawidth, areaheight, surface->w, surface->h);
+    if (v.scale < 1 || surface->format->BytesPerPixel != 4 || surface->pitch % 4 != 0) return;
+    bool whole = surface->w != paintedwidth || surface->h != paintedheight;
+    paintedwidth = surface->w;
+    paintedheight = surface->h;
+    // Rows of the surface are its pitch apart.
+    v.across = surface->pitch / 4;
+    Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
+    if (whole) SDL_FillRect(surface, nullptr, black);
+    kit::Rect all{0, 0, areawidth, areaheight};
+    if (whole) {
+        rects = &all;
+        count = 1;
+    }
+    // The picture's pixels are black or white, in the surface's own format.
+    Uint32 white = SDL_MapRGB(surface->format, 255, 255, 255);
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+    auto* out = static_cast<std::uint32_t*>(surface->pixels);
+    std::vector<std::uint32_t> row;
+    for (int i = 0; i < count; ++i) {
+        const kit::Rect& r = rects[i];
+        // Each row of the rectangle in the surface's format, scaled as a picture one row high.
+        row.resize(static_cast<std::size_t>(r.width));
+        for (int y = r.y; y < r.y + r.height; ++y) {
+            const std::uint32_t* from = pixels + static_cast<std::size_t>(y) * areawidth + r.x;
+            for (int x = 0; x < r.width; ++x)
+                row[static_cast<std::size_t>(x)] = from[x] ? white : black;
+            kit::View line = v;
+            line.top = v.top + y * v.scale;
+            kit::scalerect(row.data(), r.width, kit::Rect{0, 0, r.width, 1}, line,
+                           out + static_cast<std::size_t>(r.x) * v.scale, 0);
+        }
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    std::vector<SDL_Rect> shown(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        kit::Rect a = whole ? kit::Rect{0, 0, surface->w, surface->h} : v.onarea(rects[i]);
+        shown[static_cast<std::size_t>(i)] = {a.x, a.y, a.width, a.height};
+    }
+    SDL_UpdateWindowSurfaceRects(window, shown.data(), count);
 }
 
 void present(const std::uint32_t* pixels, int width, int height, const kit::Rect* rects,
              int count) {
     SDL_Surface* surface = SDL_GetWindowSurface(window);
     if (!surface || surface->w < width || surface->h < height) return;
+    if (surface->w != width || surface->h != height)
+        return presentscaled(surface, pixels, rects, count);
+    paintedwidth = width;
+    paintedheight = height;
     std::vector<SDL_Rect> sdlrects(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i)
         sdlrects[i] = {rects[i].x, rects[i].y, rects[i].width, rects[i].height};
     Uint32 format = surface->format->format;
-    if (pixels == surface->pixels) {
-        // Already in place.
-    } else if (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) {
+    if (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) {
         if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
         auto* out = static_cast<unsigned char*>(surface->pixels);
         for (const SDL_Rect& r : sdlrects)
@@ -366,7 +431,9 @@ const kit::Backend& kit::sdlbackend() {
         true,  // windowthread
         Shows::windowthread,
         open,
-        pixelbuffer,
+        // No pixel buffer: SDL replaces the window's surface when its size changes (F11), so the
+        // core keeps the picture it shows itself.
+        nullptr,
         present,
         wait,
         nullptr,  // takemotion: the window thread takes the motion

@@ -17,6 +17,8 @@
 #include "kit/graphics.h"
 #include "kit/identity.h"
 #include "kit/keys.h"
+#include "kit/scaling.h"
+#include "kit/zoom.h"
 #include "shared/systemtext.h"
 
 namespace {
@@ -29,6 +31,16 @@ int areaheight = 0;
 // What the window shows, as the core last presented it; read only on the window thread.
 const std::uint32_t* onscreen = nullptr;
 bool closeasked = false;
+// How the client area shows the picture: larger under a zoom or on a full screen (F11). It
+// follows WM_SIZE; only the window thread uses it.
+kit::View view;
+// The window's style and place before F11 filled the screen, to go back to.
+struct Windowed {
+    bool full = false;
+    LONG style = 0;
+    RECT place{};
+};
+Windowed windowed;
 // Windows sleeps in whole ticks of the system timer, 15.6 ms unless someone asks for finer
 // ones: a 10 ms delay would last 15.6 ms.
 bool finetimer = false;
@@ -47,8 +59,23 @@ void paint(HWND hwnd) {
         info.bmiHeader.biCompression = BI_RGB;
         // 0x00RRGGBB in memory is B, G, R, 0: the byte order of a 32-bit DIB. The paint's
         // clipping keeps the copy to the parts that were invalidated.
-        SetDIBitsToDevice(dc, 0, 0, areawidth, areaheight, 0, 0, 0, areaheight, onscreen, &info,
-                          DIB_RGB_COLORS);
+        if (view.plain(areawidth, areaheight)) {
+            SetDIBitsToDevice(dc, 0, 0, areawidth, areaheight, 0, 0, 0, areaheight, onscreen, &info,
+                              DIB_RGB_COLORS);
+        } else {
+            // Each picture pixel a square, with no smoothing, black around the picture.
+            auto black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+            const int right = view.left + areawidth * view.scale;
+            const int bottom = view.top + areaheight * view.scale;
+            RECT margins[] = {{0, 0, view.across, view.top},
+                              {0, bottom, view.across, view.down},
+                              {0, view.top, view.left, bottom},
+                              {right, view.top, view.across, bottom}};
+            for (const RECT& m : margins) FillRect(dc, &m, black);
+            SetStretchBltMode(dc, COLORONCOLOR);
+            StretchDIBits(dc, view.left, view.top, areawidth * view.scale, areaheight * view.scale,
+                          0, 0, areawidth, areaheight, onscreen, &info, DIB_RGB_COLORS, SRCCOPY);
+        }
     }
     EndPaint(hwnd, &ps);
 }
@@ -82,17 +109,52 @@ int specialcode(WPARAM key) {
     }
 }
 
+// F11: the window fills its monitor without a frame, or goes back to its style and place.
+void togglefullscreen(HWND hwnd) {
+    if (!windowed.full) {
+        MONITORINFO monitor{};
+        monitor.cbSize = sizeof monitor;
+        if (!GetMonitorInfoA(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &monitor)) return;
+        const RECT& m = monitor.rcMonitor;
+        if (m.right - m.left < areawidth || m.bottom - m.top < areaheight) return;
+        windowed.style = GetWindowLongA(hwnd, GWL_STYLE);
+        GetWindowRect(hwnd, &windowed.place);
+        windowed.full = true;
+        SetWindowLongA(hwnd, GWL_STYLE, WS_POPUP | WS_VISIBLE);
+        SetWindowPos(hwnd, HWND_TOP, m.left, m.top, m.right - m.left, m.bottom - m.top,
+                     SWP_FRAMECHANGED | SWP_NOOWNERZORDER);
+    } else {
+        windowed.full = false;
+        SetWindowLongA(hwnd, GWL_STYLE, windowed.style);
+        const RECT& r = windowed.place;
+        SetWindowPos(hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                     SWP_FRAMECHANGED | SWP_NOOWNERZORDER | SWP_NOZORDER);
+    }
+}
+
 LRESULT CALLBACK windowproc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
         case WM_PAINT:
             paint(hwnd);
             return 0;
+        case WM_SIZE: {
+            kit::View v = kit::fitview(areawidth, areaheight, LOWORD(lp), HIWORD(lp));
+            if (v.scale > 0) view = v;
+            InvalidateRect(hwnd, nullptr, FALSE);
+            return 0;
+        }
         case WM_MOUSEMOVE: {
-            int x = GET_X_LPARAM(lp), y = GET_Y_LPARAM(lp);
+            // Scaled, places count in picture pixels; the margins are no place in the picture.
+            int x = view.picturex(GET_X_LPARAM(lp)), y = view.picturey(GET_Y_LPARAM(lp));
             if (x >= 0 && y >= 0 && x < areawidth && y < areaheight) kit::setpointer(x, y);
             return 0;
         }
         case WM_KEYDOWN:
+            // F11 is the window's own, and a held F11 toggles once.
+            if (wp == VK_F11) {
+                if (!(lp & (1L << 30))) togglefullscreen(hwnd);
+                return 0;
+            }
             // Keys that type a character come again as WM_CHAR, from TranslateMessage.
             if (int code = specialcode(wp)) {
                 kit::pressspecial(code);
@@ -149,9 +211,15 @@ std::string open(const char* title, int left, int top, int width, int height) {
         if (code != ERROR_CLASS_ALREADY_EXISTS) return systemtext(code);
     }
 
-    // A fixed frame sized so that the client area is exactly the picture.
+    // A fixed frame sized so that the client area is exactly the picture, zoomed.
     const DWORD style = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-    RECT frame{0, 0, width, height};
+    const int zoom = kit::zoomfactor();
+    // Before the window exists: creating it sends the first WM_SIZE.
+    areawidth = width;
+    areaheight = height;
+    view = kit::fitview(width, height, width * zoom, height * zoom);
+    windowed = Windowed{};
+    RECT frame{0, 0, width * zoom, height * zoom};
     AdjustWindowRectEx(&frame, style, FALSE, 0);
     SetLastError(0);
     HWND hwnd = CreateWindowExA(0, name.c_str(), title, style, left, top, frame.right - frame.left,
@@ -160,8 +228,6 @@ std::string open(const char* title, int left, int top, int width, int height) {
         DWORD code = GetLastError();
         return code ? systemtext(code) : "The window could not be created.";
     }
-    areawidth = width;
-    areaheight = height;
     window = hwnd;
     finetimer = timeBeginPeriod(1) == TIMERR_NOERROR;
     ShowWindow(hwnd, SW_SHOWNORMAL);
@@ -174,7 +240,8 @@ void present(const std::uint32_t* pixels, int, int, const kit::Rect* rects, int 
     HWND hwnd = window.load();
     onscreen = pixels;
     for (int i = 0; i < count; ++i) {
-        RECT r{rects[i].x, rects[i].y, rects[i].x + rects[i].width, rects[i].y + rects[i].height};
+        kit::Rect a = view.onarea(rects[i]);
+        RECT r{a.x, a.y, a.x + a.width, a.y + a.height};
         InvalidateRect(hwnd, &r, FALSE);
     }
     UpdateWindow(hwnd);

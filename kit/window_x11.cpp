@@ -10,6 +10,7 @@
 #include <sys/shm.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -24,7 +25,9 @@
 #include "kit/graphics.h"
 #include "kit/identity.h"
 #include "kit/keys.h"
+#include "kit/scaling.h"
 #include "kit/tightpause.h"
+#include "kit/zoom.h"
 
 // The desktop window on an X display, in plain Xlib. Two connections: the window thread's,
 // which brings the window's events, and the picture's, which puts the frames and brings the
@@ -39,6 +42,10 @@ Display* display = nullptr;
 std::atomic<Window> window{0};
 int areawidth = 0;
 int areaheight = 0;
+// The window as it was asked for, the picture zoomed: where it goes back to from full screen.
+int windowleft = 0, windowtop = 0, windowwidth = 0, windowheight = 0;
+// Whether the window asked to fill the screen (F11); only the window thread reads it.
+bool fullscreen = false;
 Visual* visual = nullptr;
 int depth = 0;
 Colormap colormap = 0;
@@ -51,19 +58,30 @@ Atom protocols = 0, deletewindow = 0, ping = 0;
 // may come from any thread at any time.
 std::atomic<int> wakefd{-1};
 
-// The picture the window shows and the connection that puts it. Where the server offers shared
-// memory and lays its pixels out as the picture's, the picture is that memory: a put costs the
-// server a copy from it, and the server's word that it has read a put is looked for only before
-// the memory is written again, a frame later, when it has long arrived. Elsewhere (a server on
-// another machine) the picture is the process's own memory, sent with each put. sharedlock keeps
-// the two threads' use of the connection in turn.
-struct Shared {
-    Display* display = nullptr;
-    XShmSegmentInfo segment{};
+// An image the window is put from. Where the server offers shared memory and lays its pixels
+// out as the picture's, the image is that memory: a put costs the server a copy from it, and the
+// server's word that it has read a put is looked for only before the memory is written again, a
+// frame later, when it has long arrived. Elsewhere (a server on another machine) it is the
+// process's own memory, sent with each put.
+struct Image {
     XImage* image = nullptr;
-    // The plain picture's memory, when there is no shared memory.
+    XShmSegmentInfo segment{};
+    // The plain image's memory, when there is no shared memory.
     std::vector<std::uint32_t> own;
     bool shm = false;
+};
+
+// The picture the window shows and the connection that puts it. The picture's image is the
+// picture's own size, and the core draws its frames straight into it; where the view is not
+// plain, each frame's changes are scaled into a second image, the drawing area's size, and put
+// from there. sharedlock keeps the two threads' use of the connection in turn.
+struct Shared {
+    Display* display = nullptr;
+    Image picture;
+    Image scaled;
+    kit::View view;
+    // Set when the scaled image must be put whole, margins included, at the next present.
+    bool whole = false;
     GC gc = nullptr;
     int completion = 0;
     // Puts whose completion has not been read yet.
@@ -179,9 +197,8 @@ void seticon() {
                     static_cast<int>(icon.size()));
 }
 
-// What window managers are told about the window: a fixed size at the asked place, the
-// program's class, the protocols it answers, its process.
-void describe(const char* title, int left, int top, int width, int height) {
+// The size hints of a window of fixed size at the asked place; the caller frees them.
+XSizeHints* sizehints(int left, int top, int width, int height) {
     XSizeHints* size = XAllocSizeHints();
     size->flags = PPosition | USPosition | PMinSize | PMaxSize | PWinGravity;
     size->x = left;
@@ -189,6 +206,13 @@ void describe(const char* title, int left, int top, int width, int height) {
     size->min_width = size->max_width = width;
     size->min_height = size->max_height = height;
     size->win_gravity = NorthWestGravity;
+    return size;
+}
+
+// What window managers are told about the window: a fixed size at the asked place, the
+// program's class, the protocols it answers, its process.
+void describe(const char* title, int left, int top, int width, int height) {
+    XSizeHints* size = sizehints(left, top, width, height);
     XWMHints* hints = XAllocWMHints();
     hints->flags = InputHint | StateHint;
     hints->input = True;
@@ -254,14 +278,20 @@ void placeframe(int left, int top) {
         XMoveWindow(display, window, left, top);
 }
 
-void stopshared() {
-    if (shared.image) {
-        if (shared.shm) XShmDetach(shared.display, &shared.segment);
+void stopimage(Image& im) {
+    if (im.image) {
+        if (im.shm) XShmDetach(shared.display, &im.segment);
         // The memory is the segment's or own's, never Xlib's to free.
-        shared.image->data = nullptr;
-        XDestroyImage(shared.image);
+        im.image->data = nullptr;
+        XDestroyImage(im.image);
     }
-    if (shared.segment.shmaddr) shmdt(shared.segment.shmaddr);
+    if (im.segment.shmaddr) shmdt(im.segment.shmaddr);
+    im = Image{};
+}
+
+void stopshared() {
+    stopimage(shared.scaled);
+    stopimage(shared.picture);
     if (shared.gc) XFreeGC(shared.display, shared.gc);
     if (shared.display) XCloseDisplay(shared.display);
     shared = Shared{};
@@ -275,55 +305,55 @@ bool laidout(const XImage* image, int width) {
            image->byte_order == (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? LSBFirst : MSBFirst);
 }
 
-// Sets up the shared memory the window's picture lives in; false when the server offers none,
+// Sets up the shared memory an image of the window lives in; false when the server offers none,
 // cannot attach it (another machine) or lays its pixels out otherwise.
-bool startshm(int width, int height) {
+bool startshm(Image& im, int width, int height) {
     if (!XShmQueryExtension(shared.display)) return false;
-    XImage* image = XShmCreateImage(shared.display, visual, static_cast<unsigned>(depth), ZPixmap,
-                                    nullptr, &shared.segment, static_cast<unsigned>(width),
-                                    static_cast<unsigned>(height));
+    XImage* image =
+        XShmCreateImage(shared.display, visual, static_cast<unsigned>(depth), ZPixmap, nullptr,
+                        &im.segment, static_cast<unsigned>(width), static_cast<unsigned>(height));
     if (!image) return false;
-    shared.segment.shmid =
+    im.segment.shmid =
         laidout(image, width)
             ? shmget(IPC_PRIVATE, static_cast<std::size_t>(image->bytes_per_line) * height,
                      IPC_CREAT | 0600)
             : -1;
-    void* memory = shared.segment.shmid >= 0 ? shmat(shared.segment.shmid, nullptr, 0) : nullptr;
+    void* memory = im.segment.shmid >= 0 ? shmat(im.segment.shmid, nullptr, 0) : nullptr;
     if (memory == reinterpret_cast<void*>(-1)) memory = nullptr;
     if (!memory) {
-        if (shared.segment.shmid >= 0) shmctl(shared.segment.shmid, IPC_RMID, nullptr);
+        if (im.segment.shmid >= 0) shmctl(im.segment.shmid, IPC_RMID, nullptr);
         XDestroyImage(image);
-        shared.segment = XShmSegmentInfo{};
+        im.segment = XShmSegmentInfo{};
         return false;
     }
-    shared.segment.shmaddr = image->data = static_cast<char*>(memory);
-    shared.segment.readOnly = True;
+    im.segment.shmaddr = image->data = static_cast<char*>(memory);
+    im.segment.readOnly = True;
     // A server on another machine cannot attach it; that error comes back by the sync.
-    Bool attached = XShmAttach(shared.display, &shared.segment);
+    Bool attached = XShmAttach(shared.display, &im.segment);
     XSync(shared.display, False);
     // The segment goes with the process, however it ends.
-    shmctl(shared.segment.shmid, IPC_RMID, nullptr);
+    shmctl(im.segment.shmid, IPC_RMID, nullptr);
     if (!attached || shared.failed) {
         image->data = nullptr;
         XDestroyImage(image);
-        shmdt(shared.segment.shmaddr);
-        shared.segment = XShmSegmentInfo{};
+        shmdt(im.segment.shmaddr);
+        im.segment = XShmSegmentInfo{};
         shared.failed = false;
         return false;
     }
-    shared.image = image;
-    shared.shm = true;
+    im.image = image;
+    im.shm = true;
     shared.completion = XShmGetEventBase(shared.display) + ShmCompletion;
     return true;
 }
 
-// The picture in the process's own memory, sent with each put; Xlib converts it on the way to
-// a server whose pixels are laid out otherwise.
-bool startplain(int width, int height) {
-    shared.own.assign(static_cast<std::size_t>(width) * height, 0);
+// An image in the process's own memory, sent with each put; Xlib converts it on the way to a
+// server whose pixels are laid out otherwise.
+bool startplain(Image& im, int width, int height) {
+    im.own.assign(static_cast<std::size_t>(width) * height, 0);
     XImage* image =
         XCreateImage(shared.display, visual, static_cast<unsigned>(depth), ZPixmap, 0,
-                     reinterpret_cast<char*>(shared.own.data()), static_cast<unsigned>(width),
+                     reinterpret_cast<char*>(im.own.data()), static_cast<unsigned>(width),
                      static_cast<unsigned>(height), 32, width * 4);
     if (!image) return false;
     image->byte_order = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? LSBFirst : MSBFirst;
@@ -333,7 +363,41 @@ bool startplain(int width, int height) {
         XDestroyImage(image);
         return false;
     }
-    shared.image = image;
+    im.image = image;
+    return true;
+}
+
+void awaitputs();
+
+// Shows the picture in a drawing area of across x down: at the largest whole scale that fits,
+// centred. A scaled view gets an image of the area's size, black, put whole at the next present.
+// False when the picture does not fit even at its own size, or no such image can be made.
+// Holds sharedlock.
+bool reshape(int across, int down) {
+    kit::View v = kit::fitview(areawidth, areaheight, across, down);
+    if (v.scale < 1) return false;
+    const kit::View& was = shared.view;
+    if (v.scale == was.scale && v.left == was.left && v.top == was.top && v.across == was.across &&
+        v.down == was.down)
+        return true;
+    shared.view = v;
+    // The server may still be reading the old image.
+    if (shared.scaled.image) {
+        awaitputs();
+        stopimage(shared.scaled);
+    }
+    if (v.plain(areawidth, areaheight)) return true;
+    // Shared memory only where the picture's own could be attached: after start-up a failed
+    // attach goes unnoticed.
+    if (!(shared.picture.shm && startshm(shared.scaled, across, down)) &&
+        !startplain(shared.scaled, across, down)) {
+        shared.view = kit::View{1, 0, 0, areawidth, areaheight};
+        return false;
+    }
+    auto* pixels = reinterpret_cast<std::uint32_t*>(shared.scaled.image->data);
+    std::fill(pixels, pixels + static_cast<std::size_t>(across) * down,
+              opaquebyte ? 0xFF000000u : 0);
+    shared.whole = true;
     return true;
 }
 
@@ -347,10 +411,17 @@ std::string startshared(int width, int height) {
         XSync(display, False);
         return "X display " + displayname + " could not be opened";
     }
-    if (!startshm(width, height) && !startplain(width, height)) {
+    if (!startshm(shared.picture, width, height) && !startplain(shared.picture, width, height)) {
         stopshared();
         return "X display " + displayname + " cannot show a picture of " + std::to_string(width) +
                "x" + std::to_string(height) + " pixels";
+    }
+    shared.view = kit::View{1, 0, 0, width, height};
+    int zoom = kit::zoomfactor();
+    if (zoom > 1 && !reshape(width * zoom, height * zoom)) {
+        stopshared();
+        return "X display " + displayname + " cannot show a picture of " +
+               std::to_string(width * zoom) + "x" + std::to_string(height * zoom) + " pixels";
     }
     shared.gc = XCreateGC(shared.display, window.load(), 0, nullptr);
     XSelectInput(shared.display, window.load(),
@@ -367,6 +438,14 @@ struct Trail {
     int x = 0, y = 0, beforex = 0, beforey = 0;
 
     void place(int nx, int ny) {
+        // Scaled, places count in picture pixels, and the margins of a full screen are no place
+        // in the picture.
+        const kit::View& v = shared.view;
+        if (!v.plain(areawidth, areaheight)) {
+            nx = v.picturex(nx);
+            ny = v.picturey(ny);
+            if (nx < 0 || ny < 0 || nx >= areawidth || ny >= areaheight) return;
+        }
         before = moved;
         beforex = x;
         beforey = y;
@@ -395,7 +474,7 @@ void drainshared() {
     Window w = window.load();
     while (XEventsQueued(shared.display, QueuedAlready) > 0) {
         XNextEvent(shared.display, &e);
-        if (shared.shm && e.type == shared.completion) {
+        if (e.type == shared.completion && (shared.picture.shm || shared.scaled.shm)) {
             if (shared.outstanding > 0) --shared.outstanding;
         } else if (e.type == MotionNotify && e.xmotion.window == w) {
             trail.place(e.xmotion.x, e.xmotion.y);
@@ -500,9 +579,79 @@ void presskey(XKeyEvent& key) {
     if (length == 1) kit::presskey(static_cast<unsigned char>(text[0]));
 }
 
+// The drawing area is now across x down: the view follows it. True when the view changed, and
+// the window must show everything again.
+bool resized(int across, int down) {
+    std::lock_guard<std::mutex> hold(sharedlock);
+    const kit::View& v = shared.view;
+    if (across == v.across && down == v.down) return false;
+    reshape(across, down);
+    return true;
+}
+
+// Whether a window manager runs: it names its own window on the root (EWMH).
+bool managed() {
+    Window root = DefaultRootWindow(display);
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool found = XGetWindowProperty(display, root, atom("_NET_SUPPORTING_WM_CHECK"), 0, 1, False,
+                                    XA_WINDOW, &type, &format, &items, &after, &data) == Success &&
+                 type == XA_WINDOW && items == 1;
+    if (data) XFree(data);
+    return found;
+}
+
+// F11: the window fills the screen, or goes back to its own size and place. A window manager
+// is asked (EWMH), after the size hints let the window grow, since a window of fixed size may
+// not fill the screen; without one, the window moves and sizes itself. The view follows the
+// size the window then gets (resized). A screen smaller than the picture keeps the window as it
+// is.
+void togglefullscreen() {
+    Window w = window.load();
+    Screen* screen = DefaultScreenOfDisplay(display);
+    if (!fullscreen && (WidthOfScreen(screen) < areawidth || HeightOfScreen(screen) < areaheight))
+        return;
+    fullscreen = !fullscreen;
+    XSizeHints* size = sizehints(windowleft, windowtop, windowwidth, windowheight);
+    if (fullscreen) size->flags &= ~(PMinSize | PMaxSize);
+    if (!managed()) {
+        if (fullscreen)
+            XMoveResizeWindow(display, w, 0, 0, static_cast<unsigned>(WidthOfScreen(screen)),
+                              static_cast<unsigned>(HeightOfScreen(screen)));
+        else
+            XMoveResizeWindow(display, w, windowleft, windowtop, static_cast<unsigned>(windowwidth),
+                              static_cast<unsigned>(windowheight));
+        XSetWMNormalHints(display, w, size);
+        XFree(size);
+        XFlush(display);
+        return;
+    }
+    if (fullscreen) XSetWMNormalHints(display, w, size);
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = atom("_NET_WM_STATE");
+    e.xclient.format = 32;
+    // _NET_WM_STATE_ADD or _REMOVE, the state, no second state, from a normal application.
+    e.xclient.data.l[0] = fullscreen ? 1 : 0;
+    e.xclient.data.l[1] = static_cast<long>(atom("_NET_WM_STATE_FULLSCREEN"));
+    e.xclient.data.l[3] = 1;
+    XSendEvent(display, DefaultRootWindow(display), False,
+               SubstructureNotifyMask | SubstructureRedirectMask, &e);
+    if (!fullscreen) XSetWMNormalHints(display, w, size);
+    XFree(size);
+    XFlush(display);
+}
+
 void handle(XEvent& e, Asked& asked) {
     Window w = window.load();
     switch (e.type) {
+        case ConfigureNotify:
+            if (e.xconfigure.window == w && resized(e.xconfigure.width, e.xconfigure.height))
+                asked.uncovered = true;
+            return;
         case Expose:
             // What was last shown is kept, so an uncovered window only needs showing again.
             if (e.xexpose.window == w) asked.uncovered = true;
@@ -520,7 +669,12 @@ void handle(XEvent& e, Asked& asked) {
             }
             return;
         case KeyPress:
-            if (e.xkey.window == w) presskey(e.xkey);
+            if (e.xkey.window != w) return;
+            // F11 is the window's own: it never reaches the program's keys.
+            if (XLookupKeysym(&e.xkey, 0) == XK_F11)
+                togglefullscreen();
+            else
+                presskey(e.xkey);
             return;
         case DestroyNotify:
             if (e.xdestroywindow.window == w)
@@ -576,15 +730,21 @@ std::string open(const char* title, int left, int top, int width, int height) {
     a.border_pixel = 0;
     a.colormap = colormap;
     // Keys come on this connection, which the window thread always reads, so a key reaches the
-    // queue at once whatever the program does.
+    // queue at once whatever the program does; F11 among them.
     a.event_mask = ExposureMask | StructureNotifyMask | KeyPressMask;
-    window = XCreateWindow(display, root, left, top, static_cast<unsigned>(width),
-                           static_cast<unsigned>(height), 0, depth, InputOutput, visual,
+    int zoom = kit::zoomfactor();
+    windowleft = left;
+    windowtop = top;
+    windowwidth = width * zoom;
+    windowheight = height * zoom;
+    fullscreen = false;
+    window = XCreateWindow(display, root, left, top, static_cast<unsigned>(windowwidth),
+                           static_cast<unsigned>(windowheight), 0, depth, InputOutput, visual,
                            CWBackPixel | CWBorderPixel | CWColormap | CWEventMask, &a);
     protocols = atom("WM_PROTOCOLS");
     deletewindow = atom("WM_DELETE_WINDOW");
     ping = atom("_NET_WM_PING");
-    describe(title, left, top, width, height);
+    describe(title, left, top, windowwidth, windowheight);
     if (wakefd.load() < 0) wakefd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     // Before the window maps, so that its first motion, and entering it, already come on the
     // picture's connection.
@@ -613,16 +773,48 @@ std::string open(const char* title, int left, int top, int width, int height) {
 // frames go there directly, once the server has read the last put from it.
 std::uint32_t* pixelbuffer(int width, int height) {
     std::lock_guard<std::mutex> hold(sharedlock);
-    if (!shared.image || width != areawidth || height != areaheight) return nullptr;
+    if (!shared.picture.image || width != areawidth || height != areaheight) return nullptr;
     awaitputs();
-    return reinterpret_cast<std::uint32_t*>(shared.image->data);
+    return reinterpret_cast<std::uint32_t*>(shared.picture.image->data);
+}
+
+// Puts the rectangles of the picture scaled by the view, each picture pixel a square of the
+// scaled image, and the whole drawing area after the view changed. Holds sharedlock, with the
+// server done reading the scaled image.
+void presentscaled(const std::uint32_t* pixels, const kit::Rect* rects, int count) {
+    const kit::View& v = shared.view;
+    auto* out = reinterpret_cast<std::uint32_t*>(shared.scaled.image->data);
+    std::uint32_t opaque = opaquebyte ? 0xFF000000u : 0;
+    kit::Rect all{0, 0, areawidth, areaheight};
+    if (shared.whole) {
+        rects = &all;
+        count = 1;
+    }
+    for (int i = 0; i < count; ++i) kit::scalerect(pixels, areawidth, rects[i], v, out, opaque);
+    kit::Rect area{0, 0, v.across, v.down};
+    bool whole = shared.whole;
+    shared.whole = false;
+    HoldPipe pipe;
+    Window w = window.load();
+    for (int i = 0; i < count; ++i) {
+        kit::Rect r = whole ? area : v.onarea(rects[i]);
+        auto across = static_cast<unsigned>(r.width), down = static_cast<unsigned>(r.height);
+        if (shared.scaled.shm)
+            XShmPutImage(shared.display, w, shared.gc, shared.scaled.image, r.x, r.y, r.x, r.y,
+                         across, down, i == count - 1);
+        else
+            XPutImage(shared.display, w, shared.gc, shared.scaled.image, r.x, r.y, r.x, r.y, across,
+                      down);
+    }
+    if (shared.scaled.shm && count > 0) ++shared.outstanding;
+    XFlush(shared.display);
 }
 
 void present(const std::uint32_t* pixels, int width, int height, const kit::Rect* rects,
              int count) {
     std::lock_guard<std::mutex> hold(sharedlock);
-    if (!shared.image || width != areawidth || height != areaheight) return;
-    auto* picture = reinterpret_cast<std::uint32_t*>(shared.image->data);
+    if (!shared.picture.image || width != areawidth || height != areaheight) return;
+    auto* picture = reinterpret_cast<std::uint32_t*>(shared.picture.image->data);
     // Frames the core kept itself are copied in first, once the server has read the last put.
     bool copy = pixels != picture;
     if (copy) awaitputs();
@@ -637,6 +829,12 @@ void present(const std::uint32_t* pixels, int width, int height, const kit::Rect
                 for (int x = 0; x < r.width; ++x) picture[at + x] = from[x] | opaque;
             }
         }
+    // The picture stays whole in its own image, for a view that turns plain again.
+    if (!shared.view.plain(areawidth, areaheight)) {
+        awaitputs();
+        presentscaled(picture, rects, count);
+        return;
+    }
     HoldPipe pipe;
     Window w = window.load();
     // Under shared memory the server says when it has read the puts with one completion, after
@@ -644,13 +842,14 @@ void present(const std::uint32_t* pixels, int width, int height, const kit::Rect
     for (int i = 0; i < count; ++i) {
         const kit::Rect& r = rects[i];
         auto across = static_cast<unsigned>(r.width), down = static_cast<unsigned>(r.height);
-        if (shared.shm)
-            XShmPutImage(shared.display, w, shared.gc, shared.image, r.x, r.y, r.x, r.y, across,
-                         down, i == count - 1);
+        if (shared.picture.shm)
+            XShmPutImage(shared.display, w, shared.gc, shared.picture.image, r.x, r.y, r.x, r.y,
+                         across, down, i == count - 1);
         else
-            XPutImage(shared.display, w, shared.gc, shared.image, r.x, r.y, r.x, r.y, across, down);
+            XPutImage(shared.display, w, shared.gc, shared.picture.image, r.x, r.y, r.x, r.y,
+                      across, down);
     }
-    if (shared.shm && count > 0) ++shared.outstanding;
+    if (shared.picture.shm && count > 0) ++shared.outstanding;
     XFlush(shared.display);
 }
 

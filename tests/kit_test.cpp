@@ -14,6 +14,7 @@
 #include "kit/graphics.h"
 #include "kit/keys.h"
 #include "kit/picture.h"
+#include "kit/pointer.h"
 #include "tests/fake_backend.h"
 #include "tests/picturepixels.h"
 #include "tests/poll.h"
@@ -397,6 +398,28 @@ TEST(KitRulesTest, OneThreadShowsEachFrameWithinItsDelay) {
 }
 
 // Two threads may notice a lost display at once; the user reads one line.
+// A window that holds the reads until the pointer first comes (the page): the first read shows
+// the picture as drawn so far, with no delay, and returns only once the pointer is placed, with
+// where it was placed.
+TEST(KitRulesTest, HeldReadsShowThePictureAndWaitForThePointer) {
+    OPEN_WINDOW_OR_SKIP(800, 600);
+    kit::holdreads([] { kit::awaitplacing(10); });
+    cleardevice();
+    line(10, 10, 790, 590);
+    circle(400, 300, 50);
+    bool shown = false;
+    std::thread hand([&] {
+        shown = eventually([] { return shows(picture(firstframe)); }, 10s);
+        kit::setpointer(120, 340);
+    });
+    int y = mousey();
+    int x = mousex();
+    hand.join();
+    EXPECT_TRUE(shown) << "the picture was not shown while the read waited";
+    EXPECT_EQ(x, 120);
+    EXPECT_EQ(y, 340);
+}
+
 TEST(KitRulesTest, LostDisplayEndsWithOneErrorLineAndStatusOne) {
     EXPECT_EXIT(
         {

@@ -86,9 +86,10 @@ TEST(ToyHelp, NamesTheOptionAndTheExitStatuses) {
     TempDir dir;
     Ran r = toy({"--help"}, dir.path);
     for (const char* part :
-         {"--record FILE", "--replay FILE", "--version", "verlet-toy-record --pointer FILE",
-          "Keys in the window:", "R            start the scene over", "Space        pause",
-          "Right or .   one frame", "Esc          close the window",
+         {"--record FILE", "--replay FILE", "--zoom N", "--version",
+          "verlet-toy-record --pointer FILE", "Keys in the window:",
+          "R            start the scene over", "Space        pause", "Right or .   one frame",
+          "Esc          close the window", "F11",
           "Exit status: 0 the window was closed"})
         EXPECT_NE(r.out.find(part), std::string::npos) << part << " missing from\n" << r.out;
     Ran v = toy({"--version"}, dir.path);
@@ -152,6 +153,16 @@ INSTANTIATE_TEST_SUITE_P(
         Mistake{
             "record_dash_name", {"--record", "-odd.txt"}, "unknown option '-odd.txt' (see --help)"},
         Mistake{"record_twice", {"--record", "a.txt", "--record=b.txt"}, "--record given twice"},
+        Mistake{"zoom_no_value", {"--zoom"}, "--zoom needs a value"},
+        Mistake{"zoom_empty", {"--zoom="}, "--zoom needs a value"},
+        Mistake{"zoom_zero", {"--zoom", "0"}, "--zoom takes a whole number from 1 to 16, not '0'"},
+        Mistake{
+            "zoom_too_large", {"--zoom=17"}, "--zoom takes a whole number from 1 to 16, not '17'"},
+        Mistake{"zoom_fraction",
+                {"--zoom", "1.5"},
+                "--zoom takes a whole number from 1 to 16, not '1.5'"},
+        Mistake{"zoom_word", {"--zoom", "x"}, "--zoom takes a whole number from 1 to 16, not 'x'"},
+        Mistake{"zoom_twice", {"--zoom", "2", "--zoom=3"}, "--zoom given twice"},
         Mistake{"help_with_value", {"--help=1"}, "--help takes no value"},
         Mistake{"version_with_value", {"--version=x"}, "--version takes no value"},
         Mistake{"after_double_dash",

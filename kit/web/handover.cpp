@@ -37,10 +37,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE const int* kit_web_handover() {
     return handed.data();
 }
 
-// Where the pointer is now, x then y (kitHandover.pointer).
+// Where the pointer is now, x then y, and whether it was placed at all (kitHandover.pointer).
 extern "C" EMSCRIPTEN_KEEPALIVE const int* kit_web_pointernow() {
-    static int now[2];
+    static int now[3];
     kit::placedpointer(now[0], now[1]);
+    now[2] = kit::pointerplaced() ? 1 : 0;
     return now;
 }
 

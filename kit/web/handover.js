@@ -22,14 +22,14 @@ mergeInto(LibraryManager.library, {
       }
     },
     // Stops this program's listening and returns where it last placed the pointer, [x, y], or
-    // null: the threaded program listens from the same turn of the page's thread on, so no move
-    // falls between.
+    // null when it never came over the canvas: the threaded program listens from the same turn
+    // of the page's thread on, so no move falls between.
     pointer: function() {
       if (kitPage.unlisten) kitPage.unlisten();
       if (!Module['calledRun']) return null;
       try {
         var at = _kit_web_pointernow() >> 2;
-        return [HEAP32[at], HEAP32[at + 1]];
+        return HEAP32[at + 2] ? [HEAP32[at], HEAP32[at + 1]] : null;
       } catch (e) {
         return null;
       }

@@ -11,6 +11,7 @@
 #include "kit/mergerects.h"
 #include "kit/picture.h"
 #include "kit/readlog.h"
+#include "kit/pointer.h"
 #include "kit/web/handover.h"
 #include "kit/web/page.h"
 
@@ -50,6 +51,14 @@ struct Canvas {
 };
 Canvas canvas;
 
+// Until the pointer first comes over the canvas, the program's first read of it waits here,
+// giving the page's thread back to the browser, which brings the pointer; a program taken over
+// meanwhile stops for good.
+void awaitpointer() {
+    emscripten_sleep(20);
+    if (kit::web::takenover()) kit::web::stopforgood();
+}
+
 // The page places the canvas, so left and top have nothing to do here.
 std::string open(const char* title, int, int, int width, int height) {
     // Taken over before it began: it draws nothing on the canvas it was given.
@@ -61,6 +70,7 @@ std::string open(const char* title, int, int, int width, int height) {
                          kit::web::canvaspixel(Picture::black));
     canvas.frames = 0;
     canvas.ended = kit::framesended();
+    kit::holdreads(awaitpointer);
     return {};
 }
 

@@ -69,7 +69,8 @@ mergeInto(LibraryManager.library, {
     },
   },
 
-  // Finds the canvas and titles the page. The count of the frame on the canvas is the word at
+  // Finds the canvas; the page's own title names the tab, while the title handed in is the
+  // window's, which a page has none of. The count of the frame on the canvas is the word at
   // `shown`: Module.kitFrames() reads it when asked, so the page can tell the frame rate while
   // its thread does nothing per frame. Returns 0 when the page has no canvas.
   kit_web_opencanvas__deps: ['$kitPage'],
@@ -79,7 +80,6 @@ mergeInto(LibraryManager.library, {
     if (!canvas) return 0;
     kitPage.canvas = canvas;
     kitPage.shown = shown;
-    document.title = UTF8ToString(title);
     Module['kitFrames'] = function() { return Atomics.load(HEAP32, kitPage.shown >> 2); };
     return 1;
   },
@@ -116,8 +116,9 @@ mergeInto(LibraryManager.library, {
     canvas.addEventListener('mousemove', move);
     // The browser holds mousemove back until its next animation frame; where it offers the
     // pointer's raw moves, the program, which draws on its own clock, gets them as they come.
-    // mousemove then only repeats the last of them.
-    var raw = 'onpointerrawupdate' in canvas;
+    // mousemove then only repeats the last of them. Inside another site's frame Chromium gives
+    // the raw moves in the top page's coordinates, so there mousemove alone counts.
+    var raw = 'onpointerrawupdate' in canvas && window.top === window;
     if (raw) canvas.addEventListener('pointerrawupdate', move);
     // A finger dragged on the canvas steers instead of scrolling the page.
     function touch(e) {

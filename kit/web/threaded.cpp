@@ -13,6 +13,7 @@
 #include "kit/mergerects.h"
 #include "kit/picture.h"
 #include "kit/readlog.h"
+#include "kit/pointer.h"
 #include "kit/web/handover.h"
 #include "kit/web/page.h"
 
@@ -120,6 +121,9 @@ std::string open(const char* title, int, int, int width, int height) {
     handoff.rgba = rgba.data();
     handoff.count = 0;
     kit::web::takesession(width, height);
+    // The frames start once the pointer first comes over the canvas; the program's thread
+    // blocks until then.
+    kit::holdreads([] { kit::awaitplacing(1000); });
     if (!emscripten_sync_run_in_main_runtime_thread(EM_FUNC_SIG_III, openonpage, title, &handoff))
         return kit::web::nocanvas;
     return {};

@@ -43,11 +43,20 @@ try {
         const elapsed = (end.at - start.at) / 1000;
         return { cpu: 100 * used / elapsed, fps: (end.frames - start.frames) / elapsed };
     };
+    // The page holds its first frame until the pointer first comes over the canvas: it comes to
+    // the centre once the program listens, and stays.
+    const arrive = async () => {
+        await page.waitForFunction(() => window.verletFrames !== undefined, null, { timeout: 30000 });
+        const box = await page.locator('#canvas').boundingBox();
+        await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    };
     await page.goto('about:blank');
     const blank = await measure();
     await page.goto(url);
+    await arrive();
     const toy = await measure();
     await page.goto(plainurl);
+    await arrive();
     const single = await measure();
     // A worker that only waits 10 ms at a time on shared memory, as the program's pause does,
     // counting its waits in window.verletFrames; isolated like the page, so it may share memory.

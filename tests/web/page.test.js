@@ -119,18 +119,26 @@ async function framerate(p, what) {
     assert.ok(Math.max(...rates) >= 90, `${what}: frames per second: ${shown}`);
 }
 
-// The probe's unmoved frames from..to, each as its white pixels; kept, since the probe takes a
-// while for late frames.
+// Where the pointer first comes over a page whose whole frames a test compares with the probe's,
+// as the picture pixel the page reads there (begin sets it): the frames start there, since the
+// page holds its first frame until the pointer comes, and it stays. A mouse lands on whole CSS
+// pixels, so on a canvas drawn at another size than its own it comes near the centre.
+let start = [400, 300];
+
+// The probe's frames from..to with the pointer on the start place from the first frame, each as
+// its white pixels; kept, since the probe takes a while for late frames.
 const probed = new Map();
 function probeframes(from, to) {
+    const key = (n) => `${start}:${n}`;
     const missing = [];
-    for (let n = from; n <= to; ++n) if (!probed.has(n)) missing.push(n);
+    for (let n = from; n <= to; ++n) if (!probed.has(key(n))) missing.push(n);
     if (missing.length > 0) {
         const first = Math.min(...missing), last = Math.max(...missing);
-        probe('frames', String(first), String(last)).forEach((f, i) => probed.set(first + i, f));
+        probe('frames', String(first), String(last), String(start[0]), String(start[1]))
+            .forEach((f, i) => probed.set(key(first + i), f));
     }
     const frames = [];
-    for (let n = from; n <= to; ++n) frames.push(probed.get(n));
+    for (let n = from; n <= to; ++n) frames.push(probed.get(key(n)));
     return frames;
 }
 
@@ -168,16 +176,55 @@ async function canvasbox(p) {
     return p.locator('#canvas').boundingBox();
 }
 
+// Moves the mouse of top (the page that holds p) onto the middle of picture pixel (x, y) of p's
+// canvas, in one move.
+async function pointat(p, x, y, top = p) {
+    const box = await canvasbox(p);
+    await top.mouse.move(box.x + (x + 0.5) * box.width / 800, box.y + (y + 0.5) * box.height / 600);
+}
+
+// Once p's program listens for the pointer: it does from the moment it has a canvas, which is
+// when the page can count its frames.
+async function listening(p) {
+    await p.waitForFunction(() => window.verletFrames !== undefined, null, { timeout: patience, polling: 20 });
+}
+
+// Moves the mouse of top onto the whole CSS pixel nearest to picture pixel (x, y) of p's canvas
+// (a mouse lands on whole pixels); returns the picture pixel the page reads there.
+async function pointnear(p, x, y, top = p) {
+    const box = await canvasbox(p);
+    const cx = Math.round(box.x + (x + 0.5) * box.width / 800), cy = Math.round(box.y + (y + 0.5) * box.height / 600);
+    // The canvas's own box, as the page reads the pointer with it; a frame's lies off the top
+    // page's by whole pixels.
+    const read = await p.evaluate(([cx, cy, bx, by]) => {
+        const b = document.getElementById('canvas').getBoundingClientRect();
+        const x = cx - Math.round(bx - b.left), y = cy - Math.round(by - b.top);
+        return [Math.floor((x - b.left) * 800 / b.width), Math.floor((y - b.top) * 600 / b.height)];
+    }, [cx, cy, box.x, box.y]);
+    await top.mouse.move(cx, cy);
+    return read;
+}
+
+// The pointer's first coming over p's canvas, near its centre, and the frames it starts; the
+// picture pixel the page reads there is the start place.
+async function begin(p = page, top = p) {
+    await listening(p);
+    start = await pointnear(p, 400, 300, top);
+    await framesbeyond(0, p);
+}
+
 // A PNG's size and the pixels of it that are bright (each channel over 127, as [x, y]) or white
 // (as indices), decoded by the browser in a page of its own.
-async function pngpixels(png, kind) {
-    return decoder.evaluate(async ([b64, kind]) => {
+// A crop [x, y, width, height] takes that part of the PNG alone.
+async function pngpixels(png, kind, crop = null) {
+    return decoder.evaluate(async ([b64, kind, crop]) => {
         const blob = await (await fetch(`data:image/png;base64,${b64}`)).blob();
         const bitmap = await createImageBitmap(blob);
+        const [cx, cy, cw, ch] = crop || [0, 0, bitmap.width, bitmap.height];
         const copy = document.createElement('canvas');
-        [copy.width, copy.height] = [bitmap.width, bitmap.height];
+        [copy.width, copy.height] = [cw, ch];
         const context = copy.getContext('2d', { willReadFrequently: true });
-        context.drawImage(bitmap, 0, 0);
+        context.drawImage(bitmap, -cx, -cy);
         const data = context.getImageData(0, 0, copy.width, copy.height).data;
         const found = [];
         for (let i = 0; i < data.length; i += 4) {
@@ -187,7 +234,7 @@ async function pngpixels(png, kind) {
                 found.push(i / 4);
         }
         return { width: copy.width, height: copy.height, found };
-    }, [png.toString('base64'), kind]);
+    }, [png.toString('base64'), kind, crop]);
 }
 
 // Bright pixels of a screenshot of the top page, within box, as [x, y] in the box's pixels.
@@ -269,8 +316,8 @@ after(async () => {
 
 test('the page loads with its title, an 800x600 canvas and no console complaint', async () => {
     await page.goto(base);
-    await framesbeyond(0);
-    assert.equal(await page.title(), 'Windows BGI');
+    await begin();
+    assert.equal(await page.title(), 'verlet-toy');
     const box = await page.locator('#canvas').boundingBox();
     assert.deepEqual([box.width, box.height], [800, 600], 'canvas size in CSS pixels');
     const shown = await grab();
@@ -278,7 +325,44 @@ test('the page loads with its title, an 800x600 canvas and no console complaint'
     assert.deepEqual(complaints, []);
 });
 
-test('until the pointer moves, every frame shows exactly the probe\'s picture, and it moves on', async () => {
+// Before the pointer first comes, the page shows the scene as placed, with an invitation, and no
+// frame runs: the picture does not pile into the corner of a pointer at 0, 0.
+test('before the pointer comes the page shows the scene and an invitation, and no frame runs', async () => {
+    const p = await context.newPage();
+    const said = watch(p);
+    await p.goto(base);
+    const held = probe('held');
+    const deadline = Date.now() + patience;
+    let shown;
+    do shown = await grab(p);
+    while (!(shown.other === 0 && sameset(shown.white, held)) && Date.now() < deadline);
+    assert.ok(sameset(shown.white, held), 'the canvas never showed the scene as placed');
+    assert.equal(await p.locator('#invite').isVisible(), true, 'no invitation');
+    assert.match(await p.locator('#invite').textContent(), /Move the pointer or a finger over the picture/);
+    // A second and a half, the threaded program's start and hand-over included: no frame.
+    const counts = [];
+    for (let i = 0; i < 15; ++i) {
+        counts.push(await p.evaluate(() => window.verletFrames));
+        await p.waitForTimeout(100);
+    }
+    assert.ok(counts.every((c) => c === 0), `frame counts before the pointer came: ${counts}`);
+    assert.ok(sameset((await grab(p)).white, held), 'the scene changed before the pointer came');
+    // On screen, the circles lie across the picture, not in a corner.
+    const box = await canvasbox(p);
+    const { width, bright } = await screenbright(p, box);
+    await screenshot('before-pointer.png', p);
+    const xs = bright.map(([x]) => x);
+    assert.ok(Math.max(...xs) - Math.min(...xs) > width * 0.6,
+        `the bright pixels span ${Math.min(...xs)} to ${Math.max(...xs)} of ${width}`);
+    await begin(p);
+    assert.equal(await p.locator('#invite').isVisible(), false, 'the invitation stayed');
+    await seenframe(p, () => grab(p), (seen, expected) => seen.other === 0 && sameset(seen.white, expected),
+        'the first frames after the pointer came');
+    assert.deepEqual(said, []);
+    await p.close();
+});
+
+test('once the pointer has come, every frame shows exactly the probe\'s picture, and it moves on', async () => {
     const first = await grab();
     await framesbeyond(first.frame + 20);
     const second = await grab();
@@ -337,11 +421,12 @@ test('on a narrow screen the canvas shrinks and the pointer still lands on pictu
     const narrow = await context.newPage();
     await narrow.setViewportSize({ width: 400, height: 700 });
     await narrow.goto(base);
-    // The pointer counts from the moment the program listens, which it does before its first frame.
-    await narrow.waitForFunction(() => window.verletFrames > 0, null, { timeout: patience, polling: 20 });
+    await listening(narrow);
     const box = await narrow.locator('#canvas').boundingBox();
     assert.deepEqual([box.width, box.height], [400, 300], 'canvas size in CSS pixels');
+    // The frames start as the pointer first comes.
     await narrow.mouse.move(box.x + 125, box.y + 210);
+    await narrow.waitForFunction(() => window.verletFrames > 0, null, { timeout: patience, polling: 20 });
     const expected = probe('steer', '250', '420');
     const deadline = Date.now() + patience;
     let missing;
@@ -354,11 +439,11 @@ test('on a narrow screen the canvas shrinks and the pointer still lands on pictu
 });
 
 test('the page runs at 90 frames a second or more, and its screenshot shows the toy', async () => {
-    // A page of its own, whose pointer has never moved over the canvas, as the probe's frames.
+    // A page of its own, whose pointer came to the start place and stayed, as the probe's frames.
     const threaded = await context.newPage();
     const said = watch(threaded);
     await threaded.goto(base);
-    await framesbeyond(0, threaded);
+    await begin(threaded);
     await framerate(threaded, 'served by serve.py');
     await screenshows(threaded, threaded, 'served by serve.py');
     assert.deepEqual(said, []);
@@ -411,7 +496,7 @@ function handedover(p) {
 
 test('served with the isolation headers, the page says it runs threaded', async () => {
     await page.goto(base);
-    await framesbeyond(0);
+    await begin();
     await handedover(page);
     const how = await howitruns(page);
     assert.deepEqual([how.isolated, how.threads, how.mode, how.program, how.over],
@@ -471,14 +556,15 @@ test('served threaded, the page starts on one thread and the threaded program ca
     });
     try {
         await p.goto(base);
-        await framesbeyond(0, p);
-        let how = await howitruns(p);
-        assert.deepEqual([how.threads, how.program, how.over], ['on', 'one thread', true]);
+        await listening(p);
         const box = await canvasbox(p);
         for (const [x, y] of [[120, 80], [700, 500], [250, 420]]) {
             await p.mouse.move(box.x + x, box.y + y, { steps: 4 });
             await p.waitForTimeout(100);
         }
+        await framesbeyond(0, p);
+        let how = await howitruns(p);
+        assert.deepEqual([how.threads, how.program, how.over], ['on', 'one thread', true]);
         await waitforpixels(probe('steer', '250', '420'), 'one thread: circle 0 at (250, 420)', p);
         const before = await grab(p);
         assert.equal(await p.evaluate(() => !!document.getElementById('startcanvas')), true,
@@ -534,10 +620,11 @@ test('on a plain static server the web-dist page runs on one thread, frame for f
     const plain = await context.newPage();
     const said = watch(plain);
     await plain.goto(plainbase);
-    await framesbeyond(0, plain);
+    await begin(plain);
     const how = await howitruns(plain);
     assert.deepEqual([how.isolated, how.threads, how.program, how.over], [false, 'off', 'one thread', false]);
-    assert.match(how.mode, /^Runs on the page’s own thread: the server sends no cross-origin isolation headers\.$/);
+    // A plain statement, no warning.
+    assert.equal(how.mode, 'Runs on the page’s own thread.');
     assert.deepEqual(how.wasm, ['verlet-toy-nothreads.wasm']);
     // The same whole frames as the probe's, pixel for pixel, as the threaded page shows.
     for (let look = 0; look < 2; ++look) {
@@ -561,7 +648,8 @@ test('embedded in an iframe of another origin, the page runs and follows the mou
     await host.goto(embedbase);
     const frame = host.frames().find((f) => f.url() === plainbase);
     assert.ok(frame, `no frame of ${plainbase} in ${host.frames().map((f) => f.url())}`);
-    await framesbeyond(0, frame);
+    await frame.locator('#canvas').waitFor();
+    await begin(frame, host);
     const how = await howitruns(frame);
     assert.deepEqual([how.isolated, how.threads, how.wasm], [false, 'off', ['verlet-toy-nothreads.wasm']]);
     await seenframe(frame, () => grab(frame), (shown, expected) =>
@@ -569,60 +657,149 @@ test('embedded in an iframe of another origin, the page runs and follows the mou
     await framerate(frame, 'embedded from another origin');
     await screenshows(host, frame, 'embedded from another origin');
     await screenshot('embedded.png', host);
-    const box = await canvasbox(frame);
-    await host.mouse.move(box.x + box.width * 600 / 800, box.y + box.height * 150 / 600);
-    await waitforpixels(probe('steer', '600', '150'), 'embedded: circle 0 at (600, 150)', frame);
+    const [x, y] = await pointnear(frame, 600, 150, host);
+    await waitforpixels(probe('steer', String(x), String(y)), `embedded: circle 0 at (${x}, ${y})`, frame);
     assert.deepEqual(said, []);
     await host.close();
 });
 
-// Desktop, phone upright, phone sideways.
-for (const [width, height] of [[1280, 800], [390, 844], [844, 390]]) {
-    test(`at ${width}x${height} the canvas fits the viewport, keeps its shape and its pixels, centred`, async () => {
-        const sized = await context.newPage();
-        const said = watch(sized);
-        await sized.setViewportSize({ width, height });
-        await sized.goto(plainbase);
-        await framesbeyond(0, sized);
-        // The foot takes its last line once the program runs (the save button shows), and the
-        // canvas is fitted to the room that leaves at the next animation frame: measure after it.
-        await sized.locator('#save').waitFor({ state: 'visible' });
-        await sized.evaluate(() => new Promise((done) =>
-            requestAnimationFrame(() => requestAnimationFrame(done))));
-        const box = await canvasbox(sized);
-        const where = `canvas at ${box.x},${box.y} sized ${box.width}x${box.height}`;
-        assert.ok(box.x >= 0 && box.y >= 0 && box.x + box.width <= width && box.y + box.height <= height,
-            `${where}: not inside the ${width}x${height} viewport`);
-        assert.ok(Math.abs(box.width * 3 - box.height * 4) <= 4, `${where}: not 4:3`);
-        assert.ok(Math.abs(box.x - (width - box.x - box.width)) <= 1, `${where}: not centred across`);
-        // Never drawn larger than its own pixels, and as large as the room allows: the full width
-        // or the height between the hint and the foot of the page.
-        const hint = await sized.locator('header').boundingBox();
-        const foot = await sized.locator('footer').boundingBox();
-        const room = foot.y - (hint.y + hint.height);
-        assert.ok(box.width <= 800, `${where}: larger than 800x600`);
-        assert.ok(box.width >= Math.min(800, width, room * 4 / 3) - 1, `${where}: smaller than the room`);
-        assert.ok(Math.abs(box.y - (hint.y + hint.height) - (foot.y - box.y - box.height)) <= 1,
-            `${where}: not centred between the hint and the foot`);
-        assert.ok(foot.y + foot.height <= height, `the foot of the page is below the viewport`);
-        const look = await sized.evaluate(() => {
-            const canvas = document.getElementById('canvas');
-            return {
-                pixels: [canvas.width, canvas.height],
-                rendering: getComputedStyle(canvas).imageRendering,
-                heading: document.querySelector('h1').textContent,
-                hint: document.querySelector('header p').textContent.replace(/\s+/g, ' '),
-            };
-        });
-        assert.deepEqual(look.pixels, [800, 600], 'canvas backing store');
-        assert.equal(look.rendering, 'pixelated');
-        assert.equal(look.heading, 'verlet-toy');
-        assert.match(look.hint, /Move the pointer or drag a finger .*offset from the centre steers the pull/);
-        await framerate(sized, `${width}x${height}`);
-        await screenshows(sized, sized, `${width}x${height}`);
-        await screenshot(`viewport-${width}x${height}.png`, sized);
-        assert.deepEqual(said, []);
-        await sized.close();
+// Whether a screenshot of the canvas in device pixels shows the probe's frame scaled by a whole
+// `times` with no smoothing: each picture pixel a square of times x times device pixels, white
+// where the frame is white and black elsewhere, so every stroke is `times` device pixels wide.
+function showsscaled(times) {
+    return (shot, expected) => {
+        if (shot.width !== 800 * times || shot.height !== 600 * times) return false;
+        const white = new Set(expected);
+        const lit = new Set(shot.bright.map(([x, y]) => y * shot.width + x));
+        if (lit.size !== expected.length * times * times) return false;
+        for (const i of white) {
+            const x = (i % 800) * times, y = Math.floor(i / 800) * times;
+            for (let dy = 0; dy < times; ++dy)
+                for (let dx = 0; dx < times; ++dx)
+                    if (!lit.has((y + dy) * shot.width + x + dx)) return false;
+        }
+        return true;
+    };
+}
+
+// Desktops, a 1920x1080 screen at twice the pixels, phones upright and sideways, a tablet, and
+// pixel ratios of 1.5 and 3; touch screens have touch. The page on the plain static server, on
+// one thread, in a browser of its own with the screen's pixel ratio.
+const screens = [
+    { width: 1920, height: 1080, ratio: 2, touch: false, least: 2 },
+    { width: 1280, height: 800, ratio: 1, touch: false },
+    { width: 390, height: 844, ratio: 1, touch: true },
+    { width: 844, height: 390, ratio: 1, touch: true },
+    { width: 768, height: 1024, ratio: 1, touch: true },
+    { width: 1280, height: 800, ratio: 1.5, touch: false },
+    { width: 390, height: 844, ratio: 3, touch: true },
+];
+for (const { width, height, ratio, touch, least } of screens) {
+    const name = `${width}x${height} at ${ratio}x${touch ? ', touch' : ''}`;
+    test(`${name}: the picture fits, a whole multiple of its pixels where it can, and nothing moves when a save finishes`, async () => {
+        const own = await launch({ viewport: { width, height }, deviceScaleFactor: ratio, hasTouch: touch });
+        const scratch = mkdtempSync(path.join(tmpdir(), 'verlet-screen-'));
+        try {
+            const sized = own.context.pages()[0] || await own.context.newPage();
+            const said = watch(sized);
+            await sized.goto(plainbase);
+            assert.equal(await sized.title(), 'verlet-toy');
+            await begin(sized);
+            // The foot keeps its room from the start; fitted at the next animation frame.
+            await sized.locator('#save').waitFor({ state: 'visible' });
+            await sized.evaluate(() => new Promise((done) =>
+                requestAnimationFrame(() => requestAnimationFrame(done))));
+            const box = await canvasbox(sized);
+            const where = `canvas at ${box.x},${box.y} sized ${box.width}x${box.height}`;
+            const slack = 0.01;
+            assert.ok(box.x >= -slack && box.y >= -slack && box.x + box.width <= width + slack &&
+                box.y + box.height <= height + slack, `${where}: not inside the ${width}x${height} viewport`);
+            assert.ok(Math.abs(box.width * 3 - box.height * 4) <= 4, `${where}: not 4:3`);
+            assert.ok(Math.abs(box.x - (width - box.x - box.width)) <= 1, `${where}: not centred across`);
+            const hint = await sized.locator('header').boundingBox();
+            const foot = await sized.locator('footer').boundingBox();
+            const room = { width, height: foot.y - (hint.y + hint.height) };
+            assert.ok(foot.y + foot.height <= height + slack, 'the foot of the page is below the viewport');
+            // The largest whole multiple of 800x600 in device pixels that the room holds; where
+            // none does, the room's width or height, as large as it allows.
+            const times = Math.floor(Math.min(room.width * ratio / 800, room.height * ratio / 600) + 1e-6);
+            const devicewidth = box.width * ratio;
+            if (times >= 1) {
+                assert.ok(Math.abs(devicewidth - 800 * times) < 0.05,
+                    `${where}: ${devicewidth} device pixels across, not ${800 * times}`);
+                assert.ok(Math.abs(box.x * ratio - Math.round(box.x * ratio)) < 0.05 &&
+                    Math.abs(box.y * ratio - Math.round(box.y * ratio)) < 0.05, `${where}: not on whole device pixels`);
+            } else {
+                assert.ok(box.width >= Math.min(room.width, room.height * 4 / 3) - 1, `${where}: smaller than the room`);
+            }
+            if (least) assert.ok(times >= least, `${where}: ${times}x, not ${least}x or more`);
+            const look = await sized.evaluate(() => {
+                const canvas = document.getElementById('canvas');
+                return {
+                    pixels: [canvas.width, canvas.height],
+                    rendering: getComputedStyle(canvas).imageRendering,
+                    heading: document.querySelector('h1').textContent,
+                    hint: document.querySelector('header p').textContent.replace(/\s+/g, ' '),
+                    mode: document.getElementById('mode').textContent,
+                };
+            });
+            assert.deepEqual(look.pixels, [800, 600], 'canvas backing store');
+            assert.equal(look.rendering, 'pixelated');
+            assert.equal(look.heading, 'verlet-toy');
+            assert.match(look.hint, /Move the pointer or drag a finger .*offset from the centre steers the pull/);
+            // Without the isolation headers: a plain statement, no warning.
+            assert.equal(look.mode, 'Runs on the page’s own thread.');
+            assert.doesNotMatch(look.mode, /warn|header|isolation|cannot|not/i);
+            // The screenshot, in device pixels: the probe's frame, every stroke `times` wide. At 1x a
+            // stroke is one device pixel by construction; there the screenshot need only show the
+            // frame, since at a ratio of 3 this Chromium paints an 800/3-pixel canvas 798 device
+            // pixels wide.
+            if (times >= 1) {
+                // The whole screen in device pixels, cut to the canvas's whole device pixels (the
+                // box reports layout units, and a clip in CSS pixels rounds them).
+                const crop = [Math.round(box.x * ratio), Math.round(box.y * ratio), 800 * times, 600 * times];
+                const { seen } = await seenframe(sized, async () => {
+                    const png = await sized.screenshot({ scale: 'device' });
+                    const { width: w, height: h, found } = await pngpixels(png, 'bright', crop);
+                    return { width: w, height: h, bright: found };
+                }, times >= 2 ? showsscaled(times) : showsframe, `${name}: the screenshot at ${times}x`);
+                assert.ok(seen.bright.length > 0);
+            } else {
+                // Shrunk, a stroke shows where a screen pixel falls on it: the canvas holds the
+                // probe's frame.
+                await seenframe(sized, () => grab(sized), (shown, expected) =>
+                    shown.other === 0 && sameset(shown.white, expected), `${name}: the canvas`);
+            }
+            await screenshot(`screen-${width}x${height}-${ratio}x.png`, sized);
+            // Controls a finger can hit.
+            if (touch) {
+                const control = await sized.locator('#save').boundingBox();
+                assert.ok(control.height >= 44 && control.width >= 44, `the save control is ${control.width}x${control.height}`);
+            }
+            // A save, and nothing on the page moves when it finishes.
+            const places = () => sized.evaluate(() => ['header', 'main', 'footer', '#canvas', '#save']
+                .map((q) => { const r = document.querySelector(q).getBoundingClientRect(); return [q, r.x, r.y, r.width, r.height].join(' '); }));
+            const before = await places();
+            const downloads = [];
+            sized.on('download', (d) => downloads.push(d));
+            await sized.locator('#save').click();
+            await sized.waitForFunction(() => !document.getElementById('save').disabled &&
+                document.getElementById('saved').textContent !== '', null, { timeout: patience });
+            assert.match(await sized.locator('#saved').textContent(), /^Saved /);
+            assert.deepEqual(await places(), before, 'the page moved when the save finished');
+            if (touch) {
+                for (const link of await sized.locator('#saved a').all()) {
+                    const b = await link.boundingBox();
+                    assert.ok(b.height >= 44, `a saved file's link is ${b.height} tall`);
+                }
+            }
+            await screenshot(`screen-${width}x${height}-${ratio}x-saved.png`, sized);
+            for (const d of downloads) await d.saveAs(path.join(scratch, d.suggestedFilename()));
+            assert.deepEqual(said, []);
+        } finally {
+            await own.close();
+            rmSync(scratch, { recursive: true, force: true });
+        }
     });
 }
 
@@ -714,7 +891,7 @@ for (const [how, where] of [['by mouse', () => base], ['by keyboard', () => plai
         const said = watch(p);
         try {
             await p.goto(where());
-            await framesbeyond(0, p);
+            await listening(p);
             const box = await canvasbox(p);
             // A drag across the canvas: sweeps, a pause, and a jump out of it and back.
             await p.mouse.move(box.x + 20, box.y + 30);
@@ -727,6 +904,7 @@ for (const [how, where] of [['by mouse', () => base], ['by keyboard', () => plai
             await p.mouse.move(box.x + 900, box.y + 300);
             await p.mouse.move(box.x + 400, box.y + 500, { steps: 10 });
             await p.mouse.up();
+            await framesbeyond(0, p);
             // Beyond 10 seconds of frames, so the GIF holds the last 10 seconds alone.
             await p.waitForFunction(() => window.verletFrames > 1200, null, { timeout: 60000, polling: 100 });
             // The frame count the page shows, sampled while the save is under way.
@@ -791,6 +969,7 @@ test('where the threaded program cannot load, the page goes on on one thread and
     const said = watch(p);
     await p.route(`${base}verlet-toy.js`, (route) => route.abort());
     await p.goto(base);
+    await begin(p);
     const control = p.locator('#save');
     await control.waitFor({ state: 'visible', timeout: patience });
     const first = await grab(p);
@@ -812,7 +991,7 @@ test('where the save worker cannot load, saving says so in a line', async () => 
     const p = await context.newPage();
     await p.route(/verlet-toy-gif\.js$/, (route) => route.abort());
     await p.goto(base);
-    await framesbeyond(0, p);
+    await begin(p);
     const control = p.locator('#save');
     await control.waitFor({ state: 'visible', timeout: patience });
     await p.waitForFunction(() => document.getElementById('saved').textContent !== '', null,

@@ -120,9 +120,12 @@ async function measure(who) {
             await page.reload();
             reload.push(await firstframe(page));
         }
+        // The toy's page holds its first frame until the pointer comes: it comes to the centre
+        // and rests there, on every page alike.
+        const at = await topage(page, canvas);
+        await page.mouse.move(...at(400, 300));
         await sleep(2000);
         const rest = await cpu(() => sleep(seconds * 1000));
-        const at = await topage(page, canvas);
         const move = await cpu(() => moving(page, at));
         const late = await latencies(page, at, radius);
         return { fresh, reload, rest, move, ...late };

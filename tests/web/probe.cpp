@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/frame.h"
 #include "app/run.h"
 #include "app/scene.h"
 #include "kit/graphics.h"
@@ -13,6 +14,9 @@
 //   radius0        circle 0's radius
 //   frame N        the white pixels of the picture after N frames with the pointer never moved
 //   frames A B     the same for every N from A to B, as an array of such arrays
+//   frames A B X Y the same with the pointer on (X, Y) from the first frame on
+//   held           the picture the page shows before the pointer first comes: the first
+//                  frame's drawing up to its first read of the pointer
 //   steer X Y      the white pixels of circle 0's outline at (X, Y) and the line to the centre
 // Pixels are printed as a JSON array of indices y * 800 + x.
 
@@ -45,13 +49,26 @@ int main(int argc, char** argv) {
         printwhite();
         return 0;
     }
-    if (argc == 4 && std::strcmp(argv[1], "frames") == 0) {
+    if (argc == 2 && std::strcmp(argv[1], "held") == 0) {
+        Circles circles = startscene();
+        cleardevice();
+        resolvecontacts(circles);
+        holdrod(circles);
+        drawrod(circles);
+        drawcircles(circles);
+        printwhite();
+        return 0;
+    }
+    if ((argc == 4 || argc == 6) && std::strcmp(argv[1], "frames") == 0) {
         Circles circles = startscene();
         int from = std::atoi(argv[2]), to = std::atoi(argv[3]);
+        Pointer at{argc == 6 ? std::atoi(argv[4]) : 0, argc == 6 ? std::atoi(argv[5]) : 0};
+        PointerScript pointer;
+        if (argc == 6) pointer = [at](int) { return at; };
         // The picture before any frame is the black one initwindow opened.
         std::printf("[");
         if (from == 0) printwhite(to > 0 ? "," : "");
-        run(circles, nullptr, to, [&](int f, const Circles&) {
+        run(circles, pointer, to, [&](int f, const Circles&) {
             if (f + 1 >= from) printwhite(f + 1 < to ? "," : "");
         });
         std::printf("]\n");
@@ -64,6 +81,6 @@ int main(int argc, char** argv) {
         printwhite();
         return 0;
     }
-    std::fprintf(stderr, "usage: probe radius0 | frame N | frames A B | steer X Y\n");
+    std::fprintf(stderr, "usage: probe radius0 | frame N | frames A B [X Y] | held | steer X Y\n");
     return 2;
 }

@@ -1,0 +1,334 @@
+// The toy shown larger, under a private Xvfb with a screen of 1920x1280: --zoom 2 opens a drawing
+// area of 1600x1200 whose picture is the recorder's picture of the same session, each pixel a
+// square of 2x2; F11 fills the screen with the picture at the largest whole size that fits,
+// centred on black, and F11 again gives the window back as it was, with or without a window
+// manager.
+
+// gtest first: Xlib defines None, a name gtest uses.
+#include <gtest/gtest.h>
+// After gtest.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <png.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/scene.h"
+#include "kit/picture.h"
+#include "physics/toint.h"
+#include "tests/child.h"
+#include "tests/poll.h"
+#include "tests/tempdir.h"
+#include "tests/x11_desktop.h"
+#include "tests/x11_server.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const std::string bgi = windowtitle;
+constexpr auto patience = std::chrono::seconds(60);
+constexpr int screenwidth = 1920, screenheight = 1280;
+
+// A PNG as 0x00RRGGBB pixels, row by row; empty when it could not be read.
+std::vector<std::uint32_t> readpng(const std::string& path) {
+    std::string file = slurp(path);
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, file.data(), file.size())) return {};
+    image.format = PNG_FORMAT_RGB;
+    std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
+    std::vector<std::uint32_t> pixels(rgb.size() / 3);
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] =
+            std::uint32_t{rgb[3 * i]} << 16 | std::uint32_t{rgb[3 * i + 1]} << 8 | rgb[3 * i + 2];
+    return pixels;
+}
+
+// Each pixel of a width-wide picture as a square of scale x scale, with no smoothing.
+std::vector<std::uint32_t> scaled(const std::vector<std::uint32_t>& pixels, int width, int scale) {
+    int height = static_cast<int>(pixels.size()) / width;
+    std::vector<std::uint32_t> out(pixels.size() * scale * scale);
+    for (int y = 0; y < height * scale; ++y)
+        for (int x = 0; x < width * scale; ++x)
+            out[static_cast<std::size_t>(y) * width * scale + x] =
+                pixels[static_cast<std::size_t>(y / scale) * width + x / scale];
+    return out;
+}
+
+// "same", or how many pixels differ and where the first one is, in a picture `across` wide.
+std::string compare(const std::vector<std::uint32_t>& got, const std::vector<std::uint32_t>& want,
+                    int across) {
+    if (got.size() != want.size()) return "sizes differ";
+    long differ = 0;
+    std::size_t first = 0;
+    for (std::size_t i = 0; i < got.size(); ++i)
+        if (got[i] != want[i] && !differ++) first = i;
+    if (!differ) return "same";
+    return std::to_string(differ) + " pixels differ, the first at (" +
+           std::to_string(first % across) + ", " + std::to_string(first / across) + ")";
+}
+
+// Circle 0's radius in the toy's scene; srand(1) is the unseeded generator.
+int radius0() {
+    std::srand(1);
+    Circles circles = makecircles();
+    place(circles);
+    return toint(circles[0].getr());
+}
+
+// A key pressed and let go on the keyboard, through XTest, on a connection of its own.
+void press(const std::string& display, KeySym key) {
+    Display* d = XOpenDisplay(display.c_str());
+    ASSERT_NE(d, nullptr);
+    KeyCode code = XKeysymToKeycode(d, key);
+    XTestFakeKeyEvent(d, code, True, CurrentTime);
+    XTestFakeKeyEvent(d, code, False, CurrentTime);
+    XSync(d, False);
+    XCloseDisplay(d);
+}
+
+class ZoomTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.ok()) << "Xvfb did not start";
+        screen = std::make_unique<Desktop>(server.display());
+        ASSERT_TRUE(screen->ok()) << "cannot connect to " << server.display();
+    }
+
+    // Openbox on the display, ready to frame windows.
+    void windowmanager() {
+        wm = std::make_unique<Child>("openbox", std::vector<std::string>{"--sm-disable"},
+                                     server.environment());
+        ASSERT_TRUE(eventually([&] { return screen->framesnewwindows(); }, patience))
+            << "openbox frames no window: " << wm->err();
+    }
+
+    // The toy with these arguments, started in the scratch folder, and its window; with sdl, on
+    // the SDL back end, as SDL_VIDEODRIVER=x11 asks.
+    Child* toy(const std::vector<std::string>& args, bool sdl = false) {
+        Launch how;
+        how.env = server.environment();
+        if (sdl) how.env.push_back("SDL_VIDEODRIVER=x11");
+        how.dir = scratch.path;
+        toys.push_back(std::make_unique<Child>(TOY, args, how));
+        eventually([&] { return (w = screen->find(bgi)) != 0; }, patience);
+        return toys.back().get();
+    }
+
+    // The drawing area once the window has it at this size, or as it stands after a while.
+    Desktop::Geometry settle(int across, int down) {
+        Desktop::Geometry g{};
+        eventually(
+            [&] {
+                g = screen->geometry(w);
+                return g.width == across && g.height == down;
+            },
+            10s);
+        return g;
+    }
+
+    // Waits until circle 0 is drawn on the pointer at picture pixel (x, y) and the line from it
+    // runs to the centre: every white pixel of them white on screen, as a square of scale x scale
+    // from (left, top) of the drawing area. How many stay missing.
+    long waitforcircle0(int x, int y, int scale, int left, int top, int across, int down) {
+        Picture want(width, height);
+        want.circle(x, y, radius0());
+        want.line(x, y, width / 2, height / 2);
+        long missing = 0;
+        eventually(
+            [&] {
+                auto got = screen->screenshot(w, across, down);
+                if (got.empty()) return false;
+                missing = 0;
+                for (int py = 0; py < height; ++py)
+                    for (int px = 0; px < width; ++px)
+                        if (want.at(px, py) == Picture::white)
+                            for (int k = 0; k < scale * scale; ++k) {
+                                int sx = left + px * scale + k % scale;
+                                int sy = top + py * scale + k / scale;
+                                if (got[static_cast<std::size_t>(sy) * across + sx] !=
+                                    Picture::white)
+                                    ++missing;
+                            }
+                return missing == 0;
+            },
+            patience);
+        return missing;
+    }
+
+    XServer server{
+        24,
+        {"-screen", "0", std::to_string(screenwidth) + "x" + std::to_string(screenheight) + "x24"}};
+    std::unique_ptr<Desktop> screen;
+    std::unique_ptr<Child> wm;
+    std::vector<std::unique_ptr<Child>> toys;
+    TempDir scratch;
+    Window w = 0;
+};
+
+struct Backend {
+    const char* name;
+    bool sdl;
+};
+
+void PrintTo(const Backend& b, std::ostream* os) {
+    *os << b.name;
+}
+
+class Zoomed : public ZoomTest, public testing::WithParamInterface<Backend> {};
+
+// The same recorded session, replayed by the recorder at 800x600 and scaled by 2 without
+// smoothing, is the window's picture pixel for pixel.
+TEST_P(Zoomed, ZoomTwoShowsTheRecordersPictureScaledByTwo) {
+    Child* t = toy({"--zoom", "2", "--record", "s.txt"}, GetParam().sdl);
+    ASSERT_NE(w, 0u) << "no window; " << t->err();
+    Desktop::Geometry g = settle(2 * width, 2 * height);
+    EXPECT_EQ(g.width, 2 * width);
+    EXPECT_EQ(g.height, 2 * height);
+    EXPECT_EQ(g.x, 0);
+    EXPECT_EQ(g.y, 0);
+    // Sweeps over the area, in screen pixels, then the pointer held near the bottom right.
+    for (int sweep = 0; sweep < 3; ++sweep)
+        for (int x = 0; x < 2 * width; x += 61) {
+            screen->movepointer(sweep % 2 ? 2 * width - 1 - x : x, 200 + 350 * sweep);
+            std::this_thread::sleep_for(5ms);
+        }
+    screen->movepointer(2 * width - 61, 2 * height - 61);
+    // The heap settles within seconds mostly; a picture the same over a second and a half is
+    // taken as settled, else the last one before the close is compared.
+    std::vector<std::uint32_t> shot;
+    bool settled = eventually(
+        [&] {
+            shot = screen->screenshot(w, 2 * width, 2 * height);
+            for (int gap : {130, 170, 230, 290, 370}) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(gap));
+                if (shot.empty() || screen->screenshot(w, 2 * width, 2 * height) != shot)
+                    return false;
+            }
+            return true;
+        },
+        30s);
+    if (!settled) shot = screen->screenshot(w, 2 * width, 2 * height);
+    ASSERT_FALSE(shot.empty()) << "no screenshot";
+    ASSERT_TRUE(screen->close(w));
+    auto status = t->wait(patience);
+    ASSERT_TRUE(status.has_value()) << "still running after the close request";
+    EXPECT_EQ(describe(*status), "exit status 0") << t->err();
+
+    // The recorder's picture after `frames` frames of the session, or after all of them.
+    auto replayed = [&](int frames) {
+        std::vector<std::string> args{"--pointer", "s.txt", "--png", "r.png"};
+        if (frames > 0) args.insert(args.end(), {"--frames", std::to_string(frames)});
+        Child r(RECORDER, args, Launch().in(scratch.path));
+        auto done = r.wait(patience);
+        EXPECT_TRUE(done.has_value() && shellstatus(*done) == 0) << r.err();
+        return readpng(scratch / "r.png");
+    };
+    std::vector<std::uint32_t> picture = replayed(0);
+    ASSERT_EQ(picture.size(), static_cast<std::size_t>(width) * height);
+    std::string same = compare(shot, scaled(picture, width, 2), 2 * width);
+    if (same == "same") return;
+    // A heap that never came to rest rocks on for a few frames between the screenshot and the
+    // close: the screenshot is then one of the last frames.
+    ASSERT_FALSE(settled) << same;
+    std::string text = slurp(scratch / "s.txt");
+    std::size_t end = text.rfind('\n', text.size() - 2);
+    int last = std::atoi(text.c_str() + (end == std::string::npos ? 0 : end + 1));
+    bool found = false;
+    for (int n = last; n > 0 && n > last - 100 && !found; --n)
+        found = compare(shot, scaled(replayed(n), width, 2), 2 * width) == "same";
+    EXPECT_TRUE(found) << same << "; the heap never came to rest, and none of the last 100 "
+                       << "frames is the screenshot";
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, Zoomed,
+                         testing::Values(Backend{"x11", false}, Backend{"sdl", true}),
+                         [](const testing::TestParamInfo<Backend>& i) { return i.param.name; });
+
+struct Manager {
+    const char* name;
+    bool openbox;
+    bool sdl;
+};
+
+void PrintTo(const Manager& m, std::ostream* os) {
+    *os << m.name;
+}
+
+class FullScreen : public ZoomTest, public testing::WithParamInterface<Manager> {};
+
+// F11 fills the 1920x1280 screen with the picture at 2x, centred on black, the pointer read in
+// picture pixels; F11 again gives back the window of 800x600 where it was, of fixed size.
+TEST_P(FullScreen, F11FillsTheScreenAndF11AgainReturns) {
+    if (GetParam().openbox) windowmanager();
+    Child* t = toy({}, GetParam().sdl);
+    ASSERT_NE(w, 0u) << "no window; " << t->err();
+    Desktop::Geometry before = settle(width, height);
+    // A window manager frames and places the window a moment after it maps.
+    if (GetParam().openbox) eventually([&] { return (before = screen->geometry(w)).y > 0; }, 10s);
+    screen->movepointer(before.x + 250, before.y + 420);
+    EXPECT_EQ(waitforcircle0(250, 420, 1, 0, 0, width, height), 0);
+
+    press(server.display(), XK_F11);
+    Desktop::Geometry full = settle(screenwidth, screenheight);
+    ASSERT_EQ(full.width, screenwidth) << "the window did not fill the screen";
+    ASSERT_EQ(full.height, screenheight);
+    EXPECT_EQ(full.x, 0);
+    EXPECT_EQ(full.y, 0);
+    // 1600x1200 fits, 2400x1800 does not: scale 2, with margins of 160 and 40.
+    const int left = (screenwidth - 2 * width) / 2, top = (screenheight - 2 * height) / 2;
+    // Twice, a moment apart, as a hand moves: SDL may hand over a motion that came with the
+    // new size before the size itself.
+    screen->movepointer(left + 2 * 300, top + 2 * 200);
+    std::this_thread::sleep_for(100ms);
+    screen->movepointer(left + 2 * 300 + 1, top + 2 * 200 + 1);
+    EXPECT_EQ(waitforcircle0(300, 200, 2, left, top, screenwidth, screenheight), 0);
+    auto shot = screen->screenshot(w, screenwidth, screenheight);
+    ASSERT_FALSE(shot.empty());
+    long lit = 0;
+    for (int y = 0; y < screenheight; ++y)
+        for (int x = 0; x < screenwidth; ++x) {
+            bool margin = x < left || x >= left + 2 * width || y < top || y >= top + 2 * height;
+            if (margin && shot[static_cast<std::size_t>(y) * screenwidth + x] != Picture::black)
+                ++lit;
+        }
+    EXPECT_EQ(lit, 0) << "pixels of the margins not black";
+    // In the margins the pointer is on no picture pixel: circle 0 stays where it was.
+    screen->movepointer(20, 600);
+    EXPECT_EQ(waitforcircle0(300, 200, 2, left, top, screenwidth, screenheight), 0);
+
+    press(server.display(), XK_F11);
+    Desktop::Geometry after = settle(width, height);
+    EXPECT_EQ(after.width, width);
+    EXPECT_EQ(after.height, height);
+    EXPECT_EQ(after.x, before.x);
+    EXPECT_EQ(after.y, before.y);
+    EXPECT_TRUE(eventually([&] { return screen->fixedsize(w, width, height); }, 10s));
+    screen->movepointer(after.x + 600, after.y + 150);
+    EXPECT_EQ(waitforcircle0(600, 150, 1, 0, 0, width, height), 0);
+
+    ASSERT_TRUE(screen->close(w));
+    auto status = t->wait(patience);
+    ASSERT_TRUE(status.has_value()) << "still running after the close request";
+    EXPECT_EQ(describe(*status), "exit status 0") << t->err();
+    EXPECT_EQ(t->err(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, FullScreen,
+                         testing::Values(Manager{"bare", false, false},
+                                         Manager{"openbox", true, false},
+                                         Manager{"sdl_openbox", true, true}),
+                         [](const testing::TestParamInfo<Manager>& i) { return i.param.name; });
+
+}  // namespace
