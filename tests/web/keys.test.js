@@ -108,6 +108,9 @@ const frames = (p) => p.evaluate(() => window.verletFrames);
 async function open(p, where) {
     await p.goto(where);
     await p.locator('#controls:not(.waiting)').waitFor({ timeout: patience });
+    // The frames begin when the pointer first comes over the picture.
+    const box = await p.locator('#canvas').boundingBox();
+    await p.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
     await p.waitForFunction(() => window.verletFrames > 10, null, { timeout: patience, polling: 20 });
 }
 
