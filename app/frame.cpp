@@ -26,6 +26,15 @@ void moveframe(Circles& circles, Pointer first, Pointer later) {
     acceleration = pull(later.x, later.y);
 }
 
+void drawheld(const Circles& circles) {
+    Circles copy = circles;
+    cleardevice();
+    resolvecontacts(copy);
+    holdrod(copy);
+    drawrod(copy);
+    drawcircles(copy);
+}
+
 // Pairs are resolved in index order and corrections take effect at once, so later pairs see
 // the positions earlier ones left.
 void resolvecontacts(Circles& circles) {

@@ -11,6 +11,10 @@ void frame(Circles& circles);
 // frame; for a replay that needs where the circles are and not the picture.
 void moveframe(Circles& circles, Pointer first, Pointer later);
 
+// What frame() draws before it first reads the pointer, the circles left as they are: the
+// picture a page holds until the pointer first comes, while it still takes keys and files.
+void drawheld(const Circles& circles);
+
 // The frame's steps, for tests and for tools that run the frame in pieces.
 void resolvecontacts(Circles& circles);
 void holdrod(Circles& circles);

@@ -8,6 +8,7 @@
 #include "app/restart.h"
 #include "app/scene.h"
 #include "kit/graphics.h"
+#include "kit/pointer.h"
 #include "kit/readlog.h"
 
 namespace {
@@ -138,6 +139,13 @@ void playpage() {
         if (watching) {
             watchframe(play, watch);
         } else {
+            // Until the pointer first comes the frame's picture so far holds, and a key or a
+            // file chosen meanwhile is taken here, between frames, rather than wait behind the
+            // frame's first read of the pointer. A file's frames read no pointer and run.
+            if (!kit::pointerplaced()) {
+                drawheld(play.circles);
+                if (!kit::awaitpointerorkey()) continue;
+            }
             frame(play.circles);
             ++play.ran;
         }

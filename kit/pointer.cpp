@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "kit/core.h"
+#include "kit/keys.h"
 #include "kit/readlog.h"
 
 namespace kit {
@@ -19,10 +20,11 @@ std::atomic<void (*)()> holding{nullptr};
 std::mutex placing;
 std::condition_variable firstplaced;
 
-// A read while the reads are held and the pointer was never placed shows the picture and waits.
+// A read while the reads are held and the pointer was never placed shows the picture and waits;
+// a frame whose reads are given (a replay) takes nothing of the pointer and goes on.
 void hold() {
     void (*wait)() = holding.load();
-    if (!wait || placed.load()) return;
+    if (!wait || placed.load() || readsgiven()) return;
     kit::showpicture();
     while (!placed.load()) wait();
 }
@@ -56,6 +58,14 @@ bool pointerplaced() {
 
 void holdreads(void (*wait)()) {
     holding.store(wait);
+}
+
+bool awaitpointerorkey() {
+    void (*wait)() = holding.load();
+    if (!wait || placed.load()) return true;
+    kit::showpicture();
+    while (!placed.load() && !keywaiting()) wait();
+    return placed.load();
 }
 
 void awaitplacing(int ms) {

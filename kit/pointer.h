@@ -26,6 +26,11 @@ bool pointerplaced();
 // picture as drawn so far and waits. `wait` is called again and again until then; it returns
 // after a short while or once the pointer is placed. Called by the back end as its window opens.
 void holdreads(void (*wait)());
+// For a program whose reads are held, between frames: until the pointer is placed or a key
+// waits, shows the picture as drawn so far and waits as a held read does, so the program can take
+// its keys (and whatever they wake it for) before the pointer ever comes. True once the pointer
+// is placed, and at once when the reads are not held.
+bool awaitpointerorkey();
 // A wait for holdreads on a thread that may block: until the pointer is placed, or ms have passed.
 void awaitplacing(int ms);
 

@@ -80,6 +80,10 @@ void setreads(int x, int y, int x2, int y2) {
     current.firstgiven[1] = y;
 }
 
+bool readsgiven() {
+    return current.given;
+}
+
 void setlaterreads(int x2, int y2) {
     current.scripted = true;
     current.later[0] = x2;

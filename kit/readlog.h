@@ -38,6 +38,9 @@ void noterestart();
 // its later ones x2, y2, whatever the live pointer does. Lasts until the frame's delay.
 void setreads(int x, int y, int x2, int y2);
 
+// Whether setreads gave this frame's reads, so a read of the pointer takes none of it.
+bool readsgiven();
+
 // The frames ended so far (delays called), from any thread: a back end whose pause also serves
 // getch's waiting tells a frame's pause from that by it, and one that shows frames from its window
 // thread counts the frame it shows by it.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include "kit/keys.h"
 #include "kit/picture.h"
 #include "kit/pointer.h"
+#include "kit/readlog.h"
 #include "tests/fake_backend.h"
 #include "tests/picturepixels.h"
 #include "tests/poll.h"
@@ -418,6 +420,53 @@ TEST(KitRulesTest, HeldReadsShowThePictureAndWaitForThePointer) {
     EXPECT_TRUE(shown) << "the picture was not shown while the read waited";
     EXPECT_EQ(x, 120);
     EXPECT_EQ(y, 340);
+}
+
+// A frame whose reads are given (a replay on the page) reads them at once, though the reads are
+// held and the pointer never came.
+TEST(KitRulesTest, HeldReadsOfAFrameWithGivenReadsDoNotWait) {
+    OPEN_WINDOW_OR_SKIP(800, 600);
+    kit::holdreads([] { kit::awaitplacing(10); });
+    std::atomic<bool> read{false};
+    // Places the pointer only if the reads still wait after a generous while.
+    std::thread hand([&] {
+        eventually([&] { return read.load(); }, 10s);
+        kit::setpointer(1, 2);
+    });
+    kit::setreads(50, 60, 70, 80);
+    int y = mousey();
+    int x = mousex();
+    bool placed = kit::pointerplaced();
+    read = true;
+    hand.join();
+    EXPECT_FALSE(placed) << "the given reads waited for the pointer";
+    EXPECT_EQ(x, 50);
+    EXPECT_EQ(y, 60);
+}
+
+// Between frames a program whose reads are held waits for the pointer or a key, showing the
+// picture meanwhile: a key ends the wait with the pointer still to come, the pointer with it come.
+TEST(KitRulesTest, AwaitPointerOrKeyEndsAtAKeyOrThePointer) {
+    OPEN_WINDOW_OR_SKIP(800, 600);
+    kit::holdreads([] { kit::awaitplacing(10); });
+    cleardevice();
+    line(10, 10, 790, 590);
+    circle(400, 300, 50);
+    bool shown = false;
+    std::thread keyboard([&] {
+        shown = eventually([] { return shows(picture(firstframe)); }, 10s);
+        kit::presskey('r');
+    });
+    bool placed = kit::awaitpointerorkey();
+    keyboard.join();
+    EXPECT_TRUE(shown) << "the picture was not shown while waiting";
+    EXPECT_FALSE(placed);
+    EXPECT_EQ(getch(), 'r');
+    std::thread hand([] { kit::setpointer(30, 40); });
+    placed = kit::awaitpointerorkey();
+    hand.join();
+    EXPECT_TRUE(placed);
+    EXPECT_TRUE(kit::awaitpointerorkey()) << "a placed pointer waits no more";
 }
 
 TEST(KitRulesTest, LostDisplayEndsWithOneErrorLineAndStatusOne) {

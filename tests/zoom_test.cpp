@@ -98,6 +98,19 @@ void press(const std::string& display, KeySym key) {
     XCloseDisplay(d);
 }
 
+// What a screen of across x down shows of a width x height picture at scale, centred on black.
+std::vector<std::uint32_t> centred(const std::vector<std::uint32_t>& pixels, int scale, int across,
+                                   int down) {
+    std::vector<std::uint32_t> big = scaled(pixels, width, scale);
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(across) * down, Picture::black);
+    const int left = (across - width * scale) / 2, top = (down - height * scale) / 2;
+    for (int y = 0; y < height * scale; ++y)
+        for (int x = 0; x < width * scale; ++x)
+            out[static_cast<std::size_t>(top + y) * across + left + x] =
+                big[static_cast<std::size_t>(y) * width * scale + x];
+    return out;
+}
+
 class ZoomTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -165,6 +178,23 @@ protected:
             },
             patience);
         return missing;
+    }
+
+    // The recorder's picture at the end of this pointer file of the scratch folder; empty when
+    // it could not be made.
+    std::vector<std::uint32_t> recorded(const std::string& file) {
+        Child r(RECORDER, {"--pointer", file, "--png", "r.png"}, Launch().in(scratch.path));
+        auto done = r.wait(patience);
+        EXPECT_TRUE(done.has_value() && shellstatus(*done) == 0) << r.err();
+        return readpng(scratch / "r.png");
+    }
+
+    // Closes the window as the close button does; the toy ends with status 0.
+    void closes(Child* t) {
+        ASSERT_TRUE(screen->close(w));
+        auto status = t->wait(patience);
+        ASSERT_TRUE(status.has_value()) << "still running after the close request";
+        EXPECT_EQ(describe(*status), "exit status 0") << t->err();
     }
 
     XServer server{
@@ -252,6 +282,86 @@ TEST_P(Zoomed, ZoomTwoShowsTheRecordersPictureScaledByTwo) {
                        << "frames is the screenshot";
 }
 
+// A session replayed with --zoom 2 plays at twice the size and ends on the recorder's picture of
+// the file scaled by 2, which it holds while the live pointer moves over it.
+TEST_P(Zoomed, ReplayAtTwoEndsOnTheRecordersPictureScaledByTwo) {
+    // The scene falls, follows the pointer to two places, starts over and follows it on.
+    scratch.write("s.txt",
+                  "SCENE glibc\n0 100 100\n40 700 500\nRESTART 90\n100 300 200 310 210\n"
+                  "150 50 580\n249 50 580\n");
+    std::vector<std::uint32_t> last = recorded("s.txt");
+    ASSERT_EQ(last.size(), static_cast<std::size_t>(width) * height);
+    const std::vector<std::uint32_t> want = scaled(last, width, 2);
+    Child* t = toy({"--replay", "s.txt", "--zoom", "2"}, GetParam().sdl);
+    ASSERT_NE(w, 0u) << "no window; " << t->err();
+    Desktop::Geometry g = settle(2 * width, 2 * height);
+    ASSERT_EQ(g.width, 2 * width);
+    ASSERT_EQ(g.height, 2 * height);
+    std::vector<std::uint32_t> shot;
+    EXPECT_TRUE(eventually(
+        [&] {
+            shot = screen->screenshot(w, 2 * width, 2 * height);
+            return shot == want;
+        },
+        patience))
+        << "the replay never showed the recorder's last picture at 2x: "
+        << compare(shot, want, 2 * width);
+    for (int x = 0; x < 2 * width; x += 97) {
+        screen->movepointer(x, 300 + x / 3);
+        std::this_thread::sleep_for(10ms);
+    }
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(compare(screen->screenshot(w, 2 * width, 2 * height), want, 2 * width), "same")
+        << "the replay did not hold its last frame";
+    closes(t);
+    EXPECT_EQ(t->err(), "");
+}
+
+// R, Space and the right arrow in a window of --zoom 2: the file records one restart, the paused
+// picture stands still while the pointer moves, each step runs a frame, and the recorder's last
+// picture of the file, scaled by 2, is the paused window's.
+TEST_F(ZoomTest, KeysWorkInAZoomedWindow) {
+    Child* t = toy({"--zoom", "2", "--record", "s.txt"});
+    ASSERT_NE(w, 0u) << "no window; " << t->err();
+    settle(2 * width, 2 * height);
+    screen->movepointer(2 * 250, 2 * 420);
+    ASSERT_EQ(waitforcircle0(250, 420, 2, 0, 0, 2 * width, 2 * height), 0);
+    screen->typekey(w, XK_r);
+    screen->movepointer(2 * 600, 2 * 150);
+    ASSERT_EQ(waitforcircle0(600, 150, 2, 0, 0, 2 * width, 2 * height), 0);
+    screen->typekey(w, XK_space);
+    ASSERT_TRUE(screen->ping(w, patience));
+    std::this_thread::sleep_for(300ms);
+    std::vector<std::uint32_t> paused = screen->screenshot(w, 2 * width, 2 * height);
+    ASSERT_FALSE(paused.empty()) << "no screenshot";
+    screen->movepointer(2 * 100, 2 * 500);
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(compare(screen->screenshot(w, 2 * width, 2 * height), paused, 2 * width), "same")
+        << "frames ran while paused";
+    // A step runs one frame: the picture changes. Circle 0 is drawn before the frame places it
+    // on the pointer, so a second step shows it there; nothing runs after it.
+    screen->typekey(w, XK_Right);
+    EXPECT_TRUE(eventually([&] { return screen->screenshot(w, 2 * width, 2 * height) != paused; },
+                           patience))
+        << "the right arrow ran no frame";
+    screen->typekey(w, XK_Right);
+    EXPECT_EQ(waitforcircle0(100, 500, 2, 0, 0, 2 * width, 2 * height), 0);
+    ASSERT_TRUE(screen->ping(w, patience));
+    std::this_thread::sleep_for(300ms);
+    std::vector<std::uint32_t> stepped = screen->screenshot(w, 2 * width, 2 * height);
+    closes(t);
+    std::string text = slurp(scratch / "s.txt");
+    int restarts = 0;
+    for (std::size_t at = text.find("\nRESTART "); at != std::string::npos;
+         at = text.find("\nRESTART ", at + 1))
+        ++restarts;
+    EXPECT_EQ(restarts, 1) << text;
+    std::vector<std::uint32_t> last = recorded("s.txt");
+    ASSERT_EQ(last.size(), static_cast<std::size_t>(width) * height);
+    EXPECT_EQ(compare(stepped, scaled(last, width, 2), 2 * width), "same")
+        << "the recorder's last frame is not the stepped picture";
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, Zoomed,
                          testing::Values(Backend{"x11", false}, Backend{"sdl", true}),
                          [](const testing::TestParamInfo<Backend>& i) { return i.param.name; });
@@ -322,6 +432,55 @@ TEST_P(FullScreen, F11FillsTheScreenAndF11AgainReturns) {
     auto status = t->wait(patience);
     ASSERT_TRUE(status.has_value()) << "still running after the close request";
     EXPECT_EQ(describe(*status), "exit status 0") << t->err();
+    EXPECT_EQ(t->err(), "");
+}
+
+// F11 while paused: the paused picture fills the screen at once and comes back at 800x600 with
+// the second F11, though the program waits for a key all the while; Space then plays on.
+TEST_P(FullScreen, F11WhilePausedShowsThePausedPicture) {
+    if (GetParam().openbox) windowmanager();
+    Child* t = toy({}, GetParam().sdl);
+    ASSERT_NE(w, 0u) << "no window; " << t->err();
+    Desktop::Geometry before = settle(width, height);
+    if (GetParam().openbox) eventually([&] { return (before = screen->geometry(w)).y > 0; }, 10s);
+    screen->movepointer(before.x + 250, before.y + 420);
+    ASSERT_EQ(waitforcircle0(250, 420, 1, 0, 0, width, height), 0);
+    screen->typekey(w, XK_space);
+    ASSERT_TRUE(screen->ping(w, patience));
+    std::this_thread::sleep_for(300ms);
+    std::vector<std::uint32_t> paused = screen->screenshot(w, width, height);
+    ASSERT_FALSE(paused.empty()) << "no screenshot";
+
+    press(server.display(), XK_F11);
+    Desktop::Geometry full = settle(screenwidth, screenheight);
+    ASSERT_EQ(full.width, screenwidth) << "the window did not fill the screen";
+    ASSERT_EQ(full.height, screenheight);
+    const std::vector<std::uint32_t> big = centred(paused, 2, screenwidth, screenheight);
+    std::vector<std::uint32_t> shot;
+    EXPECT_TRUE(eventually(
+        [&] {
+            shot = screen->screenshot(w, screenwidth, screenheight);
+            return shot == big;
+        },
+        10s))
+        << "the full screen does not show the paused picture at 2x: "
+        << compare(shot, big, screenwidth);
+
+    press(server.display(), XK_F11);
+    settle(width, height);
+    EXPECT_TRUE(eventually(
+        [&] {
+            shot = screen->screenshot(w, width, height);
+            return shot == paused;
+        },
+        10s))
+        << "the window does not show the paused picture again: " << compare(shot, paused, width);
+
+    Desktop::Geometry after = screen->geometry(w);
+    screen->typekey(w, XK_space);
+    screen->movepointer(after.x + 600, after.y + 150);
+    EXPECT_EQ(waitforcircle0(600, 150, 1, 0, 0, width, height), 0) << "Space did not play on";
+    closes(t);
     EXPECT_EQ(t->err(), "");
 }
 

@@ -12,8 +12,8 @@
 #include "kit/backend.h"
 #include "kit/mergerects.h"
 #include "kit/picture.h"
-#include "kit/readlog.h"
 #include "kit/pointer.h"
+#include "kit/readlog.h"
 #include "kit/web/handover.h"
 #include "kit/web/page.h"
 
@@ -122,8 +122,8 @@ std::string open(const char* title, int, int, int width, int height) {
     handoff.count = 0;
     kit::web::takesession(width, height);
     // The frames start once the pointer first comes over the canvas; the program's thread
-    // blocks until then.
-    kit::holdreads([] { kit::awaitplacing(1000); });
+    // blocks until then, looking now and then for a key (kit::awaitpointerorkey).
+    kit::holdreads([] { kit::awaitplacing(50); });
     if (!emscripten_sync_run_in_main_runtime_thread(EM_FUNC_SIG_III, openonpage, title, &handoff))
         return kit::web::nocanvas;
     return {};

@@ -104,13 +104,13 @@ function samepicture(shown, expected, what) {
 
 const frames = (p) => p.evaluate(() => window.verletFrames);
 
-// Opens the page and waits until its controls show: the program is the page's for good.
+// Opens the page, waits until its controls show (the program is the page's for good) and brings
+// the pointer over the picture, where the frames start.
 async function open(p, where) {
     await p.goto(where);
     await p.locator('#controls:not(.waiting)').waitFor({ timeout: patience });
-    // The frames begin when the pointer first comes over the picture.
     const box = await p.locator('#canvas').boundingBox();
-    await p.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    await p.mouse.move(box.x + box.width / 2, box.y + box.height / 2, { steps: 2 });
     await p.waitForFunction(() => window.verletFrames > 10, null, { timeout: patience, polling: 20 });
 }
 
@@ -312,6 +312,79 @@ for (const [how, where] of [['threaded', () => base], ['on one thread', () => pl
             const a = new Set(shown);
             const same = (expected) => expected.length === shown.length && expected.every((i) => a.has(i));
             assert.ok(same(atend) || same(onemore), 'the recorder\'s PNG of the session after the replay');
+            assert.deepEqual(said, []);
+        } finally {
+            await p.close();
+        }
+    });
+}
+
+// Before the pointer ever comes over the picture the page holds its first frame. Keys pressed
+// then change nothing and run no frame; a session file chosen by the keyboard alone (Tab to the
+// button, Enter, the file chooser) plays, its own pointer driving it, to the recorder's last
+// picture; after it the live toy waits for the pointer again; a file dropped then plays too; and
+// once the pointer comes the frames run.
+for (const [how, where] of [['threaded', () => base], ['on one thread', () => plainbase]]) {
+    test(`${how}, before the pointer comes keys run no frame, and a session chosen by keyboard or dropped plays to its end`, async () => {
+        const file = path.join(scratch, `early-${how}.txt`);
+        const text = 'SCENE glibc\n0 100 100\n40 700 500\nRESTART 90\n100 300 200 310 210\n' +
+            '150 50 580\n249 50 580\n';
+        writeFileSync(file, text);
+        const expected = await recorded(file);
+        const p = await browser.context.newPage();
+        const said = watch(p);
+        // The count of frames stays where it is for a second.
+        const still = async (what) => {
+            const from = await frames(p);
+            for (let i = 0; i < 10; ++i) {
+                await p.waitForTimeout(100);
+                assert.equal(await frames(p), from, `${what}: frames ran before the pointer came`);
+            }
+        };
+        try {
+            await p.goto(where());
+            await p.locator('#controls:not(.waiting)').waitFor({ timeout: patience });
+            assert.equal(await frames(p), 0);
+            await p.keyboard.press('r');
+            await p.keyboard.press('Space');
+            await p.waitForFunction(() => document.getElementById('state').textContent === 'Paused', null,
+                { timeout: patience });
+            await p.keyboard.press('.');
+            await p.keyboard.press('Space');
+            await p.waitForFunction(() => document.getElementById('state').textContent === '', null,
+                { timeout: patience });
+            await still('after R, Space, . and Space');
+            // Tab to the button, Enter, and the file chooser.
+            for (let i = 0; i < 10 && await p.evaluate(() => document.activeElement.id) !== 'watch'; ++i)
+                await p.keyboard.press('Tab');
+            assert.equal(await p.evaluate(() => document.activeElement.id), 'watch');
+            const [chooser] = await Promise.all([p.waitForEvent('filechooser'), p.keyboard.press('Enter')]);
+            await chooser.setFiles(file);
+            await p.waitForFunction(() => /^The end of /.test(document.getElementById('state').textContent), null,
+                { timeout: 60000, polling: 50 });
+            samepicture(await grab(p), expected, 'the end of the session chosen before the pointer came');
+            // A key other than R gives the pointer back: the live toy starts afresh, and waits for it.
+            await p.evaluate(() => document.activeElement.blur());
+            await p.keyboard.press('x');
+            await p.waitForFunction(() => document.getElementById('state').textContent === '', null,
+                { timeout: patience });
+            await still('after the chosen session');
+            await p.evaluate((t) => {
+                const data = new DataTransfer();
+                data.items.add(new File([t], 'dropped.txt', { type: 'text/plain' }));
+                document.querySelector('main').dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true }));
+            }, text);
+            await p.waitForFunction(() => /^The end of dropped\.txt/.test(document.getElementById('state').textContent),
+                null, { timeout: 60000, polling: 50 });
+            samepicture(await grab(p), expected, 'the end of the session dropped before the pointer came');
+            await p.keyboard.press('x');
+            await p.waitForFunction(() => document.getElementById('state').textContent === '', null,
+                { timeout: patience });
+            await still('after the dropped session');
+            const from = await frames(p);
+            const box = await p.locator('#canvas').boundingBox();
+            await p.mouse.move(box.x + 300, box.y + 200, { steps: 4 });
+            await reached(p, from + 30);
             assert.deepEqual(said, []);
         } finally {
             await p.close();
