@@ -149,9 +149,17 @@ function wholeframe(seen, before, after, check) {
     const from = Math.max(before - lag, 0);
     const near = probeframes(from, after + 1).findIndex((expected) => check(seen, expected));
     if (near >= 0) return from + near;
-    const earlier = probeframes(0, from).findIndex((expected) => check(seen, expected));
-    if (earlier >= 0) console.log(`a look between counts ${before} and ${after} showed frame ${earlier}`);
-    return earlier;
+    // Latest first and a few hundred frames at a time, so that no one probe's answer grows with
+    // the length of the session.
+    for (let to = from - 1; to >= 0; to -= 200) {
+        const first = Math.max(to - 199, 0);
+        const found = probeframes(first, to).findLastIndex((expected) => check(seen, expected));
+        if (found >= 0) {
+            console.log(`a look between counts ${before} and ${after} showed frame ${first + found}`);
+            return first + found;
+        }
+    }
+    return -1;
 }
 
 // Whether some whole frame the probe draws, from `lag` before the count taken before a look at
