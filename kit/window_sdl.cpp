@@ -216,8 +216,7 @@ void handle(const SDL_Event& e, Asked& asked) {
             if (e.key.keysym.sym == SDLK_F11) {
                 if (!e.key.repeat) {
                     fullscreen = !fullscreen;
-                    SDL_SetWindowFullscreen(window,
-                                            fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+                    SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
                 }
                 return;
             }

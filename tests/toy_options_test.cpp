@@ -89,8 +89,7 @@ TEST(ToyHelp, NamesTheOptionAndTheExitStatuses) {
          {"--record FILE", "--replay FILE", "--zoom N", "--version",
           "verlet-toy-record --pointer FILE", "Keys in the window:",
           "R            start the scene over", "Space        pause", "Right or .   one frame",
-          "Esc          close the window", "F11",
-          "Exit status: 0 the window was closed"})
+          "Esc          close the window", "F11", "Exit status: 0 the window was closed"})
         EXPECT_NE(r.out.find(part), std::string::npos) << part << " missing from\n" << r.out;
     Ran v = toy({"--version"}, dir.path);
     EXPECT_EQ(v.out, "verlet-toy 0.1.0\n");

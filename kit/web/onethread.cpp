@@ -10,8 +10,8 @@
 #include "kit/backend.h"
 #include "kit/mergerects.h"
 #include "kit/picture.h"
-#include "kit/readlog.h"
 #include "kit/pointer.h"
+#include "kit/readlog.h"
 #include "kit/web/handover.h"
 #include "kit/web/page.h"
 
