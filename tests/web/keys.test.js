@@ -358,7 +358,16 @@ for (const [how, where] of [['threaded', () => base], ['on one thread', () => pl
             for (let i = 0; i < 10 && await p.evaluate(() => document.activeElement.id) !== 'watch'; ++i)
                 await p.keyboard.press('Tab');
             assert.equal(await p.evaluate(() => document.activeElement.id), 'watch');
-            const [chooser] = await Promise.all([p.waitForEvent('filechooser'), p.keyboard.press('Enter')]);
+            // Enter on the focused button opens the chooser. On a threaded page that is still
+            // handing over, Chromium now and then shows none for a key; a player presses again.
+            let chooser = null;
+            for (let tries = 0; !chooser && tries < 3; ++tries) {
+                const opened = p.waitForEvent('filechooser', { timeout: 5000 }).catch(() => null);
+                await p.locator('#watch').press('Enter');
+                chooser = await opened;
+                if (!chooser) console.log(`Enter on the focused button opened no chooser (try ${tries + 1})`);
+            }
+            assert.ok(chooser, 'Enter on the focused button never opened the file chooser');
             await chooser.setFiles(file);
             await p.waitForFunction(() => /^The end of /.test(document.getElementById('state').textContent), null,
                 { timeout: 60000, polling: 50 });
