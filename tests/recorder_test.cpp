@@ -44,6 +44,7 @@
 #include "tests/determinism/expected.h"
 #include "tests/fresh_process.h"
 #include "tests/gif_frames.h"
+#include "tests/pngpixels.h"
 #include "tests/pointertext.h"
 #include "tests/tempdir.h"
 #include "tools/record/gifwriter.h"
@@ -55,19 +56,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// A PNG read back with libpng as 8-bit RGB; empty when it could not be read.
-std::vector<std::uint8_t> readpng(const std::string& path) {
-    std::string file = slurp(path);
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, file.data(), file.size())) return {};
-    image.format = PNG_FORMAT_RGB;
-    std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
-    return rgb;
-}
 
 struct Result {
     int status;  // the exit status, or 128 + the signal that ended it
@@ -1803,7 +1791,7 @@ TEST_P(RecorderGif, PlaysEveryOtherFrame) {
     }
 
     if (c.frames % 2 == 0) return;
-    std::vector<std::uint8_t> rgb = readpng(dir / "o.png");
+    std::vector<std::uint8_t> rgb = readpngrgb(dir / "o.png");
     ASSERT_EQ(rgb.size(), static_cast<std::size_t>(width) * height * 3);
     for (std::size_t i = 0; i < shown.size(); ++i)
         ASSERT_EQ(shown[i] ? 255 : 0, rgb[3 * i])
@@ -1834,7 +1822,7 @@ TEST(RecorderPng, IsTheLastFrame) {
     EXPECT_EQ(file[24], 8) << "bit depth";
     EXPECT_EQ(file[25], 2) << "colour type: RGB";
 
-    std::vector<std::uint8_t> rgb = readpng(dir / "o.png");
+    std::vector<std::uint8_t> rgb = readpngrgb(dir / "o.png");
     ASSERT_EQ(rgb.size(), static_cast<std::size_t>(width) * height * 3);
     Fnv hash;
     int white = 0;
@@ -1869,7 +1857,7 @@ TEST(RecorderScene, PlacesTheSceneTheFileNames) {
         dir.write("p.txt", file);
         Result r = record({"--pointer", "p.txt", "--png", "o.png"}, dir.path);
         ASSERT_EQ(r.status, 0) << what << ": " << r.err;
-        std::vector<std::uint8_t> rgb = readpng(dir / "o.png");
+        std::vector<std::uint8_t> rgb = readpngrgb(dir / "o.png");
         ASSERT_EQ(rgb.size(), static_cast<std::size_t>(width) * height * 3) << what;
 
         FreshProcess::reset();
@@ -1973,7 +1961,7 @@ TEST_P(RecorderSession, IsTheTailOfTheRecordersGif) {
             ASSERT_TRUE(tail[i] == whole[skip + i]) << what << ": picture " << i << " of the tail";
         // With an odd number of frames the GIF ends on the last frame, the recorder's PNG.
         if (frames % 2 == 0) continue;
-        std::vector<std::uint8_t> rgb = readpng(dir / "r.png");
+        std::vector<std::uint8_t> rgb = readpngrgb(dir / "r.png");
         ASSERT_EQ(rgb.size(), tail.back().size() * 3) << what;
         for (std::size_t i = 0; i < tail.back().size(); ++i)
             ASSERT_EQ(tail.back()[i] ? 255 : 0, rgb[3 * i])

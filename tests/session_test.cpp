@@ -30,6 +30,7 @@
 #include "app/scene.h"
 #include "tests/child.h"
 #include "tests/desktop_test.h"
+#include "tests/pngpixels.h"
 #include "tests/poll.h"
 #include "tests/tempdir.h"
 
@@ -43,33 +44,9 @@ constexpr auto patience = std::chrono::seconds(60);
 // Most heaps held in a corner come to rest within 25 s; some never do.
 constexpr auto rest = std::chrono::seconds(30);
 
-// A PNG as 0x00RRGGBB pixels, row by row; empty when it could not be read.
-std::vector<std::uint32_t> readpng(const std::string& path) {
-    std::string file = slurp(path);
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, file.data(), file.size())) return {};
-    image.format = PNG_FORMAT_RGB;
-    std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
-    std::vector<std::uint32_t> pixels(rgb.size() / 3);
-    for (std::size_t i = 0; i < pixels.size(); ++i)
-        pixels[i] =
-            std::uint32_t{rgb[3 * i]} << 16 | std::uint32_t{rgb[3 * i + 1]} << 8 | rgb[3 * i + 2];
-    return pixels;
-}
-
-// "same", or how many pixels differ and where the first one is.
+// "same", or how many pixels differ and where the first one is, in the toy's window.
 std::string compare(const std::vector<std::uint32_t>& got, const std::vector<std::uint32_t>& want) {
-    if (got.size() != want.size()) return "sizes differ";
-    long differ = 0;
-    std::size_t first = 0;
-    for (std::size_t i = 0; i < got.size(); ++i)
-        if (got[i] != want[i] && !differ++) first = i;
-    if (!differ) return "same";
-    return std::to_string(differ) + " pixels differ, the first at (" +
-           std::to_string(first % width) + ", " + std::to_string(first / width) + ")";
+    return comparepixels(got, want, width);
 }
 
 // The scene its first line names, the last frame it names (-1 for none), and whether every

@@ -25,6 +25,7 @@
 #include "kit/picture.h"
 #include "physics/toint.h"
 #include "tests/child.h"
+#include "tests/pngpixels.h"
 #include "tests/poll.h"
 #include "tests/tempdir.h"
 #include "tests/x11_desktop.h"
@@ -38,23 +39,6 @@ const std::string bgi = windowtitle;
 constexpr auto patience = std::chrono::seconds(60);
 constexpr int screenwidth = 1920, screenheight = 1280;
 
-// A PNG as 0x00RRGGBB pixels, row by row; empty when it could not be read.
-std::vector<std::uint32_t> readpng(const std::string& path) {
-    std::string file = slurp(path);
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, file.data(), file.size())) return {};
-    image.format = PNG_FORMAT_RGB;
-    std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
-    std::vector<std::uint32_t> pixels(rgb.size() / 3);
-    for (std::size_t i = 0; i < pixels.size(); ++i)
-        pixels[i] =
-            std::uint32_t{rgb[3 * i]} << 16 | std::uint32_t{rgb[3 * i + 1]} << 8 | rgb[3 * i + 2];
-    return pixels;
-}
-
 // Each pixel of a width-wide picture as a square of scale x scale, with no smoothing.
 std::vector<std::uint32_t> scaled(const std::vector<std::uint32_t>& pixels, int width, int scale) {
     int height = static_cast<int>(pixels.size()) / width;
@@ -64,19 +48,6 @@ std::vector<std::uint32_t> scaled(const std::vector<std::uint32_t>& pixels, int 
             out[static_cast<std::size_t>(y) * width * scale + x] =
                 pixels[static_cast<std::size_t>(y / scale) * width + x / scale];
     return out;
-}
-
-// "same", or how many pixels differ and where the first one is, in a picture `across` wide.
-std::string compare(const std::vector<std::uint32_t>& got, const std::vector<std::uint32_t>& want,
-                    int across) {
-    if (got.size() != want.size()) return "sizes differ";
-    long differ = 0;
-    std::size_t first = 0;
-    for (std::size_t i = 0; i < got.size(); ++i)
-        if (got[i] != want[i] && !differ++) first = i;
-    if (!differ) return "same";
-    return std::to_string(differ) + " pixels differ, the first at (" +
-           std::to_string(first % across) + ", " + std::to_string(first / across) + ")";
 }
 
 // Circle 0's radius in the toy's scene; srand(1) is the unseeded generator.
@@ -267,7 +238,7 @@ TEST_P(Zoomed, ZoomTwoShowsTheRecordersPictureScaledByTwo) {
     };
     std::vector<std::uint32_t> picture = replayed(0);
     ASSERT_EQ(picture.size(), static_cast<std::size_t>(width) * height);
-    std::string same = compare(shot, scaled(picture, width, 2), 2 * width);
+    std::string same = comparepixels(shot, scaled(picture, width, 2), 2 * width);
     if (same == "same") return;
     // A heap that never came to rest rocks on for a few frames between the screenshot and the
     // close: the screenshot is then one of the last frames.
@@ -277,7 +248,7 @@ TEST_P(Zoomed, ZoomTwoShowsTheRecordersPictureScaledByTwo) {
     int last = std::atoi(text.c_str() + (end == std::string::npos ? 0 : end + 1));
     bool found = false;
     for (int n = last; n > 0 && n > last - 100 && !found; --n)
-        found = compare(shot, scaled(replayed(n), width, 2), 2 * width) == "same";
+        found = comparepixels(shot, scaled(replayed(n), width, 2), 2 * width) == "same";
     EXPECT_TRUE(found) << same << "; the heap never came to rest, and none of the last 100 "
                        << "frames is the screenshot";
 }
@@ -305,13 +276,13 @@ TEST_P(Zoomed, ReplayAtTwoEndsOnTheRecordersPictureScaledByTwo) {
         },
         patience))
         << "the replay never showed the recorder's last picture at 2x: "
-        << compare(shot, want, 2 * width);
+        << comparepixels(shot, want, 2 * width);
     for (int x = 0; x < 2 * width; x += 97) {
         screen->movepointer(x, 300 + x / 3);
         std::this_thread::sleep_for(10ms);
     }
     std::this_thread::sleep_for(300ms);
-    EXPECT_EQ(compare(screen->screenshot(w, 2 * width, 2 * height), want, 2 * width), "same")
+    EXPECT_EQ(comparepixels(screen->screenshot(w, 2 * width, 2 * height), want, 2 * width), "same")
         << "the replay did not hold its last frame";
     closes(t);
     EXPECT_EQ(t->err(), "");
@@ -336,7 +307,8 @@ TEST_F(ZoomTest, KeysWorkInAZoomedWindow) {
     ASSERT_FALSE(paused.empty()) << "no screenshot";
     screen->movepointer(2 * 100, 2 * 500);
     std::this_thread::sleep_for(500ms);
-    EXPECT_EQ(compare(screen->screenshot(w, 2 * width, 2 * height), paused, 2 * width), "same")
+    EXPECT_EQ(comparepixels(screen->screenshot(w, 2 * width, 2 * height), paused, 2 * width),
+              "same")
         << "frames ran while paused";
     // A step runs one frame: the picture changes. Circle 0 is drawn before the frame places it
     // on the pointer, so a second step shows it there; nothing runs after it.
@@ -358,7 +330,7 @@ TEST_F(ZoomTest, KeysWorkInAZoomedWindow) {
     EXPECT_EQ(restarts, 1) << text;
     std::vector<std::uint32_t> last = recorded("s.txt");
     ASSERT_EQ(last.size(), static_cast<std::size_t>(width) * height);
-    EXPECT_EQ(compare(stepped, scaled(last, width, 2), 2 * width), "same")
+    EXPECT_EQ(comparepixels(stepped, scaled(last, width, 2), 2 * width), "same")
         << "the recorder's last frame is not the stepped picture";
 }
 
@@ -464,7 +436,7 @@ TEST_P(FullScreen, F11WhilePausedShowsThePausedPicture) {
         },
         10s))
         << "the full screen does not show the paused picture at 2x: "
-        << compare(shot, big, screenwidth);
+        << comparepixels(shot, big, screenwidth);
 
     press(server.display(), XK_F11);
     settle(width, height);
@@ -474,7 +446,8 @@ TEST_P(FullScreen, F11WhilePausedShowsThePausedPicture) {
             return shot == paused;
         },
         10s))
-        << "the window does not show the paused picture again: " << compare(shot, paused, width);
+        << "the window does not show the paused picture again: "
+        << comparepixels(shot, paused, width);
 
     Desktop::Geometry after = screen->geometry(w);
     screen->typekey(w, XK_space);
