@@ -7,7 +7,9 @@ mergeInto(LibraryManager.library, {
   // frame copies and puts the rectangles it changed. The screen shows no more than one picture an
   // animation frame, and a hidden page needs none. job names the memory, the handoff's place in
   // it (base, in words), the picture's size and pixels, and the canvas; paint is kitPage.paint.
-  // It uses nothing else, so it can run in a worker of its own.
+  // With job.now it puts each frame as soon as it is handed over instead, and leaves it to the
+  // browser to show the latest at its next frame. It uses nothing else, so it can run in a worker
+  // of its own.
   $kitPresent: function(job, paint) {
     var heap = new Int32Array(job.buffer);
     var bytes = new Uint8Array(job.buffer);
@@ -31,13 +33,14 @@ mergeInto(LibraryManager.library, {
       Atomics.store(heap, base + 7, heap[base + 2]);
       Atomics.store(heap, base, 0);
       Atomics.notify(heap, base);
+      if (job.now) return arm();
       // While frames keep coming, the next animation frame is likely to find one: asking for it
       // now spares a wake per frame for the wait below.
       requestAnimationFrame(put);
     }
     function arm() {
       var state = Atomics.load(heap, base);
-      if (state == 1) return requestAnimationFrame(put);
+      if (state == 1) return job.now ? put() : requestAnimationFrame(put);
       // Browsers without waitAsync look once an animation frame.
       if (!Atomics.waitAsync) return requestAnimationFrame(arm);
       var wait = Atomics.waitAsync(heap, base, state);
@@ -82,7 +85,8 @@ mergeInto(LibraryManager.library, {
     },
     start: function() {
       if (typeof document == 'undefined' || ENVIRONMENT_IS_PTHREAD ||
-          typeof Worker == 'undefined' || typeof OffscreenCanvas == 'undefined')
+          typeof Worker == 'undefined' || typeof OffscreenCanvas == 'undefined' ||
+          Module['kitPresentOn'] == 'page')
         return;
       try {
         var worker = kitPresenter.worker = kitPresenter.spawn();
@@ -105,14 +109,17 @@ mergeInto(LibraryManager.library, {
   kit_web_startpresenter: function(handoff) {
     var base = handoff >> 2;
     var canvas = kitPage.canvas;
+    // Module.kitPresentOn picks another presenter, for measuring them side by side: 'page' puts
+    // the frames from the page's thread, 'now' from the worker as soon as each comes.
+    var on = Module['kitPresentOn'];
     var job = {buffer: wasmMemory.buffer, base: base, width: HEAP32[base + 4],
-               height: HEAP32[base + 5], rgba: HEAPU32[base + 6]};
+               height: HEAP32[base + 5], rgba: HEAPU32[base + 6], now: on == 'now'};
     var worker = kitPresenter.worker;
     kitPresenter.worker = null;
     if (worker) {
       if (!kitPresenter.holds) job.canvas = canvas.transferControlToOffscreen();
       worker.postMessage({job: job}, job.canvas ? [job.canvas] : []);
-    } else if (canvas.transferControlToOffscreen && typeof Worker != 'undefined') {
+    } else if (canvas.transferControlToOffscreen && typeof Worker != 'undefined' && on != 'page') {
       job.canvas = canvas.transferControlToOffscreen();
       kitPresenter.spawn().postMessage({job: job}, [job.canvas]);
     } else {
