@@ -12,8 +12,9 @@
 // The recorder's PNGs read back with libpng, and pictures compared pixel by pixel, for the tests
 // that hold a window's screenshot against the recorder's frame.
 
-// A PNG as 8-bit RGB, row by row; empty when it could not be read.
-inline std::vector<std::uint8_t> readpngrgb(const std::string& path) {
+// A PNG as 8-bit RGB, row by row, with its size where asked; empty when it could not be read.
+inline std::vector<std::uint8_t> readpngrgb(const std::string& path, int* width = nullptr,
+                                            int* height = nullptr) {
     std::string file = slurp(path);
     png_image image;
     std::memset(&image, 0, sizeof image);
@@ -22,13 +23,16 @@ inline std::vector<std::uint8_t> readpngrgb(const std::string& path) {
     image.format = PNG_FORMAT_RGB;
     std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
     if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
+    if (width) *width = static_cast<int>(image.width);
+    if (height) *height = static_cast<int>(image.height);
     return rgb;
 }
 
-// A PNG as 0x00RRGGBB pixels, row by row, as a screenshot holds them; empty when it could not
-// be read.
-inline std::vector<std::uint32_t> readpng(const std::string& path) {
-    std::vector<std::uint8_t> rgb = readpngrgb(path);
+// A PNG as 0x00RRGGBB pixels, row by row, as a screenshot holds them, with its size where
+// asked; empty when it could not be read.
+inline std::vector<std::uint32_t> readpng(const std::string& path, int* width = nullptr,
+                                          int* height = nullptr) {
+    std::vector<std::uint8_t> rgb = readpngrgb(path, width, height);
     std::vector<std::uint32_t> pixels(rgb.size() / 3);
     for (std::size_t i = 0; i < pixels.size(); ++i)
         pixels[i] =

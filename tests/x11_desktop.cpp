@@ -46,6 +46,14 @@ Window Desktop::find(const std::string& title) {
     return findbelow(DefaultRootWindow(dpy), title, XInternAtom(dpy, "_NET_WM_NAME", False));
 }
 
+Window Desktop::waitfor(const std::string& title, std::chrono::steady_clock::time_point deadline) {
+    for (;;) {
+        if (Window w = find(title)) return w;
+        if (std::chrono::steady_clock::now() > deadline) return 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
 Window Desktop::findbelow(Window parent, const std::string& title, Atom netname) {
     Window root, up, *children = nullptr;
     unsigned int count = 0;

@@ -22,6 +22,8 @@ public:
     // A mapped window whose WM_NAME or _NET_WM_NAME is title, top-level ones first; 0 if
     // there is none.
     Window find(const std::string& title);
+    // The same, looked for every 100 ms until it shows; 0 if it has not by deadline.
+    Window waitfor(const std::string& title, std::chrono::steady_clock::time_point deadline);
 
     struct Geometry {
         int x, y, width, height;  // the drawing area, x and y on the screen

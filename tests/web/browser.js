@@ -1,6 +1,6 @@
-// What the page test and the page's benchmark share: the web build's folders, web/serve.py or a
-// plain static server on a free port, headless Chromium with software rendering, and the CPU time of every process the
-// browser runs.
+// What the page tests and the page's benchmark share: the web build's folders, web/serve.py or a
+// plain static server on a free port, headless Chromium with software rendering, the CPU time of
+// every process the browser runs, what a page complains of, and a PNG's pixels.
 import { spawn } from 'node:child_process';
 import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -97,4 +97,39 @@ export function cputime(skip = []) {
     }
     // Linux counts these times in ticks of 1/100 s on every architecture Debian ships.
     return total / 100;
+}
+
+// The console's errors and warnings and the failed requests of a page, as they come.
+export function listen(p) {
+    const said = [];
+    p.on('console', (m) => {
+        if (m.type() === 'error' || m.type() === 'warning') said.push(`${m.type()}: ${m.text()}`);
+    });
+    p.on('pageerror', (e) => said.push(`page error: ${e.message}`));
+    p.on('requestfailed', (r) => said.push(`request failed: ${r.url()}`));
+    return said;
+}
+
+// A PNG's size and the pixels of it that are bright (each channel over 127, as [x, y]) or white
+// (as indices), decoded by the browser in decoder, a page of its own.
+// A crop [x, y, width, height] takes that part of the PNG alone.
+export async function pngpixels(decoder, png, kind, crop = null) {
+    return decoder.evaluate(async ([b64, kind, crop]) => {
+        const blob = await (await fetch(`data:image/png;base64,${b64}`)).blob();
+        const bitmap = await createImageBitmap(blob);
+        const [cx, cy, cw, ch] = crop || [0, 0, bitmap.width, bitmap.height];
+        const copy = document.createElement('canvas');
+        [copy.width, copy.height] = [cw, ch];
+        const context = copy.getContext('2d', { willReadFrequently: true });
+        context.drawImage(bitmap, -cx, -cy);
+        const data = context.getImageData(0, 0, copy.width, copy.height).data;
+        const found = [];
+        for (let i = 0; i < data.length; i += 4) {
+            if (kind === 'bright' && data[i] > 127 && data[i + 1] > 127 && data[i + 2] > 127)
+                found.push([(i / 4) % copy.width, Math.floor(i / 4 / copy.width)]);
+            if (kind === 'white' && data[i] === 255 && data[i + 1] === 255 && data[i + 2] === 255)
+                found.push(i / 4);
+        }
+        return { width: copy.width, height: copy.height, found };
+    }, [png.toString('base64'), kind, crop]);
 }

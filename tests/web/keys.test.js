@@ -10,7 +10,7 @@ import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { dist, launch, serve, servestatic } from './browser.js';
+import { dist, launch, listen, pngpixels, serve, servestatic } from './browser.js';
 
 const recorder = process.env.VERLET_RECORDER;
 // Generous: the machine may be busy with other tests.
@@ -39,17 +39,6 @@ after(async () => {
     if (scratch) rmSync(scratch, { recursive: true, force: true });
 });
 
-// The console's errors and warnings and the failed requests of a page, as they come.
-function watch(p) {
-    const said = [];
-    p.on('console', (m) => {
-        if (m.type() === 'error' || m.type() === 'warning') said.push(`${m.type()}: ${m.text()}`);
-    });
-    p.on('pageerror', (e) => said.push(`page error: ${e.message}`));
-    p.on('requestfailed', (r) => said.push(`request failed: ${r.url()}`));
-    return said;
-}
-
 // The white pixels of the canvas the page shows, as indices, read through a copy.
 function grab(p) {
     return p.evaluate(() => {
@@ -68,19 +57,7 @@ function grab(p) {
 
 // The white pixels of a PNG file, decoded by the browser.
 async function pngwhite(file) {
-    return decoder.evaluate(async (b64) => {
-        const blob = await (await fetch(`data:image/png;base64,${b64}`)).blob();
-        const bitmap = await createImageBitmap(blob);
-        const copy = document.createElement('canvas');
-        [copy.width, copy.height] = [bitmap.width, bitmap.height];
-        const context = copy.getContext('2d', { willReadFrequently: true });
-        context.drawImage(bitmap, 0, 0);
-        const data = context.getImageData(0, 0, copy.width, copy.height).data;
-        const white = [];
-        for (let i = 0; i < data.length; i += 4)
-            if (data[i] === 255 && data[i + 1] === 255 && data[i + 2] === 255) white.push(i / 4);
-        return white;
-    }, readFileSync(file).toString('base64'));
+    return (await pngpixels(decoder, readFileSync(file), 'white')).found;
 }
 
 // The recorder's picture at the end of the pointer file `file`, or after `frames` frames, as
@@ -160,7 +137,7 @@ const state = (p) => p.locator('#state').textContent();
 for (const [how, where] of [['threaded', () => base], ['on one thread', () => plainbase]]) {
     test(`${how}, keys and buttons restart, pause and step, and the saved session replays to the page's picture`, async () => {
         const p = await browser.context.newPage();
-        const said = watch(p);
+        const said = listen(p);
         try {
             await open(p, where());
             const box = await p.locator('#canvas').boundingBox();
@@ -238,7 +215,7 @@ test('on a phone-sized touch page the buttons are a finger high, and a tapped se
     const phone = await launch({ hasTouch: true, isMobile: true, viewport: { width: 390, height: 844 } });
     try {
         const p = phone.context.pages()[0] || await phone.context.newPage();
-        const said = watch(p);
+        const said = listen(p);
         await open(p, plainbase);
         for (const id of ['restart', 'pause', 'step', 'watch']) {
             const box = await p.locator(`#${id}`).boundingBox();
@@ -276,7 +253,7 @@ for (const [how, where] of [['threaded', () => base], ['on one thread', () => pl
             '150 50 580\n249 50 580\n');
         const expected = await recorded(file);
         const p = await browser.context.newPage();
-        const said = watch(p);
+        const said = listen(p);
         try {
             await open(p, where());
             const [chooser] = await Promise.all([p.waitForEvent('filechooser'), p.locator('#watch').click()]);
@@ -332,7 +309,7 @@ for (const [how, where] of [['threaded', () => base], ['on one thread', () => pl
         writeFileSync(file, text);
         const expected = await recorded(file);
         const p = await browser.context.newPage();
-        const said = watch(p);
+        const said = listen(p);
         // The count of frames stays where it is for a second.
         const still = async (what) => {
             const from = await frames(p);
@@ -403,7 +380,7 @@ for (const [how, where] of [['threaded', () => base], ['on one thread', () => pl
 
 test('a file that is no session gets a calm line and the toy plays on', async () => {
     const p = await browser.context.newPage();
-    const said = watch(p);
+    const said = listen(p);
     try {
         await open(p, plainbase);
         const bad = path.join(scratch, 'notes.txt');

@@ -9,7 +9,7 @@ import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSy
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { build, dist, distzip, launch, root, serve, servestatic, site } from './browser.js';
+import { build, dist, distzip, launch, listen, pngpixels as decodepng, root, serve, servestatic, site } from './browser.js';
 
 const probejs = path.join(build, 'tests', 'web', 'verlet-web-probe.js');
 // Set to a folder to keep screenshots of the page there.
@@ -221,29 +221,8 @@ async function begin(p = page, top = p) {
     await framesbeyond(0, p);
 }
 
-// A PNG's size and the pixels of it that are bright (each channel over 127, as [x, y]) or white
-// (as indices), decoded by the browser in a page of its own.
-// A crop [x, y, width, height] takes that part of the PNG alone.
-async function pngpixels(png, kind, crop = null) {
-    return decoder.evaluate(async ([b64, kind, crop]) => {
-        const blob = await (await fetch(`data:image/png;base64,${b64}`)).blob();
-        const bitmap = await createImageBitmap(blob);
-        const [cx, cy, cw, ch] = crop || [0, 0, bitmap.width, bitmap.height];
-        const copy = document.createElement('canvas');
-        [copy.width, copy.height] = [cw, ch];
-        const context = copy.getContext('2d', { willReadFrequently: true });
-        context.drawImage(bitmap, -cx, -cy);
-        const data = context.getImageData(0, 0, copy.width, copy.height).data;
-        const found = [];
-        for (let i = 0; i < data.length; i += 4) {
-            if (kind === 'bright' && data[i] > 127 && data[i + 1] > 127 && data[i + 2] > 127)
-                found.push([(i / 4) % copy.width, Math.floor(i / 4 / copy.width)]);
-            if (kind === 'white' && data[i] === 255 && data[i + 1] === 255 && data[i + 2] === 255)
-                found.push(i / 4);
-        }
-        return { width: copy.width, height: copy.height, found };
-    }, [png.toString('base64'), kind, crop]);
-}
+// A PNG's pixels (browser.js), decoded by this test's decoder page.
+const pngpixels = (png, kind, crop = null) => decodepng(decoder, png, kind, crop);
 
 // Bright pixels of a screenshot of the top page, within box, as [x, y] in the box's pixels.
 async function screenbright(top, box) {
@@ -337,7 +316,7 @@ test('the page loads with its title, an 800x600 canvas and no console complaint'
 // frame runs: the picture does not pile into the corner of a pointer at 0, 0.
 test('before the pointer comes the page shows the scene and an invitation, and no frame runs', async () => {
     const p = await context.newPage();
-    const said = watch(p);
+    const said = listen(p);
     await p.goto(base);
     const held = probe('held');
     const deadline = Date.now() + patience;
@@ -449,7 +428,7 @@ test('on a narrow screen the canvas shrinks and the pointer still lands on pictu
 test('the page runs at 90 frames a second or more, and its screenshot shows the toy', async () => {
     // A page of its own, whose pointer came to the start place and stayed, as the probe's frames.
     const threaded = await context.newPage();
-    const said = watch(threaded);
+    const said = listen(threaded);
     await threaded.goto(base);
     await begin(threaded);
     await framerate(threaded, 'served by serve.py');
@@ -458,17 +437,6 @@ test('the page runs at 90 frames a second or more, and its screenshot shows the 
     assert.deepEqual(complaints, []);
     await threaded.close();
 });
-
-// The console's errors and warnings and the failed requests of a page, as they come.
-function watch(p) {
-    const said = [];
-    p.on('console', (m) => {
-        if (m.type() === 'error' || m.type() === 'warning') said.push(`${m.type()}: ${m.text()}`);
-    });
-    p.on('pageerror', (e) => said.push(`page error: ${e.message}`));
-    p.on('requestfailed', (r) => said.push(`request failed: ${r.url()}`));
-    return said;
-}
 
 // Which of the two programs p (a page or a frame) fetched, and what it says of itself.
 function howitruns(p) {
@@ -541,7 +509,7 @@ test('served threaded, the page starts on one thread and the threaded program ca
     assert.ok(recorder, 'VERLET_RECORDER names the desktop build\'s recorder');
     const scratch = mkdtempSync(path.join(tmpdir(), 'verlet-handover-'));
     const p = await context.newPage();
-    const said = watch(p);
+    const said = listen(p);
     let release;
     const held = new Promise((resolve) => { release = resolve; });
     // A weak reference to the one-thread program's module, which the page hands its factory.
@@ -626,7 +594,7 @@ test('served threaded, the page starts on one thread and the threaded program ca
 
 test('on a plain static server the web-dist page runs on one thread, frame for frame as threaded', async () => {
     const plain = await context.newPage();
-    const said = watch(plain);
+    const said = listen(plain);
     await plain.goto(plainbase);
     await begin(plain);
     const how = await howitruns(plain);
@@ -652,7 +620,7 @@ test('on a plain static server the web-dist page runs on one thread, frame for f
 
 test('embedded in an iframe of another origin, the page runs and follows the mouse', async () => {
     const host = await context.newPage();
-    const said = watch(host);
+    const said = listen(host);
     await host.goto(embedbase);
     const frame = host.frames().find((f) => f.url() === plainbase);
     assert.ok(frame, `no frame of ${plainbase} in ${host.frames().map((f) => f.url())}`);
@@ -709,7 +677,7 @@ for (const { width, height, ratio, touch, least } of screens) {
         const scratch = mkdtempSync(path.join(tmpdir(), 'verlet-screen-'));
         try {
             const sized = own.context.pages()[0] || await own.context.newPage();
-            const said = watch(sized);
+            const said = listen(sized);
             await sized.goto(plainbase);
             assert.equal(await sized.title(), 'verlet-toy');
             await begin(sized);
@@ -896,7 +864,7 @@ for (const [how, where] of [['by mouse', () => base], ['by keyboard', () => plai
         assert.ok(recorder && gifcheck, 'VERLET_RECORDER and VERLET_GIFCHECK name the desktop build\'s recorder and checker');
         const scratch = mkdtempSync(path.join(tmpdir(), 'verlet-save-'));
         const p = await context.newPage();
-        const said = watch(p);
+        const said = listen(p);
         try {
             await p.goto(where());
             await listening(p);
@@ -974,7 +942,7 @@ for (const [how, where] of [['by mouse', () => base], ['by keyboard', () => plai
 // started with, says so, and saves its session.
 test('where the threaded program cannot load, the page goes on on one thread and says so', async () => {
     const p = await context.newPage();
-    const said = watch(p);
+    const said = listen(p);
     await p.route(`${base}verlet-toy.js`, (route) => route.abort());
     await p.goto(base);
     await begin(p);

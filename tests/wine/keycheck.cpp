@@ -14,7 +14,6 @@
 // failure names its check and ends with status 1.
 
 #include <X11/keysym.h>
-#include <png.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -27,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/pngpixels.h"
 #include "tests/x11_desktop.h"
 
 namespace {
@@ -67,41 +67,16 @@ std::vector<unsigned char> readppm(const char* path, int& width, int& height) {
     return rgb;
 }
 
-std::vector<unsigned char> readpng(const char* path, int& width, int& height) {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path)) return {};
-    image.format = PNG_FORMAT_RGB;
-    std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
-    width = static_cast<int>(image.width);
-    height = static_cast<int>(image.height);
-    return rgb;
-}
-
-// The PNG as 0x00RRGGBB pixels, as screenshots come.
-std::vector<std::uint32_t> pixelsof(const std::vector<unsigned char>& rgb) {
-    std::vector<std::uint32_t> out(rgb.size() / 3);
-    for (std::size_t i = 0; i < out.size(); ++i)
-        out[i] =
-            std::uint32_t{rgb[3 * i]} << 16 | std::uint32_t{rgb[3 * i + 1]} << 8 | rgb[3 * i + 2];
-    return out;
-}
-
 int holds(const std::string& title, const char* pngpath) {
     int width = 0, height = 0;
-    std::vector<std::uint32_t> want = pixelsof(readpng(pngpath, width, height));
+    std::vector<std::uint32_t> want = readpng(pngpath, &width, &height);
     if (want.empty()) return fail("cannot read the recorder's PNG");
     const char* display = std::getenv("DISPLAY");
     Desktop desktop(display ? display : "");
     if (!desktop.ok()) return fail("cannot open the X display");
     const auto deadline = std::chrono::steady_clock::now() + patience;
-    Window w = 0;
-    while (!(w = desktop.find(title))) {
-        if (std::chrono::steady_clock::now() > deadline) return fail("no X window with the title");
-        usleep(100000);
-    }
+    Window w = desktop.waitfor(title, deadline);
+    if (!w) return fail("no X window with the title");
     Desktop::Geometry g = desktop.geometry(w);
     int round = 0;
     while (desktop.screenshot(w, width, height) != want) {
@@ -128,7 +103,7 @@ int holds(const std::string& title, const char* pngpath) {
 int same(const char* shotpath, const char* pngpath) {
     int sw = 0, sh = 0, pw = 0, ph = 0;
     std::vector<unsigned char> shot = readppm(shotpath, sw, sh);
-    std::vector<unsigned char> png = readpng(pngpath, pw, ph);
+    std::vector<std::uint8_t> png = readpngrgb(pngpath, &pw, &ph);
     if (shot.empty()) return fail("cannot read the screenshot");
     if (png.empty()) return fail("cannot read the recorder's PNG");
     if (sw != pw || sh != ph) return fail("the screenshot and the PNG differ in size");
@@ -148,11 +123,8 @@ int play(const std::string& title, const Area& area, const char* shotpath) {
     Desktop desktop(display ? display : "");
     if (!desktop.ok()) return fail("cannot open the X display");
     const auto deadline = std::chrono::steady_clock::now() + patience;
-    Window w = 0;
-    while (!(w = desktop.find(title))) {
-        if (std::chrono::steady_clock::now() > deadline) return fail("no X window with the title");
-        usleep(100000);
-    }
+    Window w = desktop.waitfor(title, deadline);
+    if (!w) return fail("no X window with the title");
     auto to = [&](int x, int y, int ms = 8) {
         desktop.movepointer(area.x + x, area.y + y);
         usleep(static_cast<useconds_t>(ms) * 1000);

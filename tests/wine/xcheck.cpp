@@ -90,11 +90,8 @@ int main(int argc, char** argv) {
     if (!desktop.ok()) return fail("cannot open the X display");
     const auto deadline = std::chrono::steady_clock::now() + patience;
 
-    Window w = 0;
-    while (!(w = desktop.find(title))) {
-        if (std::chrono::steady_clock::now() > deadline) return fail("no X window with the title");
-        usleep(100000);
-    }
+    Window w = desktop.waitfor(title, deadline);
+    if (!w) return fail("no X window with the title");
     // The X window must hold the whole drawing area (Wine may or may not put the frame in it).
     Desktop::Geometry g = desktop.geometry(w);
     std::printf("X window %dx%d at %d,%d; drawing area %dx%d at %d,%d\n", g.width, g.height, g.x,
