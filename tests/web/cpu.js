@@ -5,6 +5,7 @@
 // (the web-dist folder, no isolation headers), where it runs on one thread. Prints rows for the
 // bench table.
 import { existsSync } from 'node:fs';
+import { loadavg } from 'node:os';
 import path from 'node:path';
 import { cputime, dist, launch, serve, servestatic, site } from './browser.js';
 
@@ -80,6 +81,7 @@ try {
     row('  the same browser on a blank page', `${blank.cpu.toFixed(1)} %`, '');
     row(`one-thread page (plain server) frames per second, ${seconds} s`, single.fps.toFixed(1), '>= 90');
     row('one-thread page CPU use, all of Chromium, % of one core', `${single.cpu.toFixed(1)} %`, '<= 15 %');
+    row('  load average over the last minute, after these', loadavg()[0].toFixed(2), '');
 } finally {
     await browser.close();
     server.kill();
