@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/child.h"
@@ -291,6 +293,40 @@ TEST(ToyReplayFile, NoWindowEndsWithStatusOne) {
                          "window.\n"),
               std::string::npos)
         << r.err;
+}
+
+// A session may come through a pipe, as from `--replay <(zcat s.txt.gz)`: it is read to its end
+// like a file, a good one played (here with no window, so status 1) and a bad one refused.
+TEST(ToyReplayFile, PipeIsReadAsAFile) {
+    struct Case {
+        const char* name;
+        const char* text;
+        int status;
+        const char* said;  // a line the toy says
+    };
+    const Case cases[] = {
+        {"a good session", "SCENE musl\n0 1 2\nRESTART 4\n9 3 4\n", 1,
+         "Error: Drawing operation was attempted when there was no current window.\n"},
+        {"a bad line", "0 1 2\nRESTART x\n", 2,
+         "verlet-toy: s.fifo line 2: RESTART 'x' is not an integer\n"},
+        {"nothing at all", "", 2,
+         "verlet-toy: s.fifo names no frame: there is no session in it to replay\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string fifo = dir / "s.fifo";
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
+        // The writer opens the pipe once the toy does, writes and closes it: the toy's end of file.
+        std::thread writer([&] { std::ofstream(fifo) << c.text; });
+        Ran r = toy({"--replay", "s.fifo"}, dir.path);
+        // A toy that never opened the pipe leaves the writer waiting for a reader: this is one.
+        int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+        writer.join();
+        if (reader >= 0) close(reader);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+    }
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <X11/Xatom.h>
+#include <X11/keysym.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -513,18 +514,23 @@ std::vector<std::string> lines(const std::string& text) {
     return all;
 }
 
-// The server stopped, or the window destroyed by another client, under the running toy: one
-// error line and status 1, never an abort from a thread waiting for itself.
+// The server stopped, or the window destroyed by another client, under the running toy or the
+// toy paused by Space (its program then waits for a key): one error line and status 1, never an
+// abort from a thread waiting for itself, nor a toy left waiting for a key that cannot come.
 TEST(DisplayLostTest, ToyEndsWithOneErrorLineAndStatusOne) {
     struct Case {
         const char* name;
         int signal;  // sent to the server; 0: another client destroys the window instead
         std::string reason;
+        bool paused;
     };
     const Case cases[] = {
-        {"server terminated", SIGTERM, "the connection to the display"},
-        {"server killed", SIGKILL, "the connection to the display"},
-        {"window destroyed by another client", 0, "the window was destroyed by another program"},
+        {"server terminated", SIGTERM, "the connection to the display", false},
+        {"server killed", SIGKILL, "the connection to the display", false},
+        {"window destroyed by another client", 0, "the window was destroyed by another program",
+         false},
+        {"server killed while paused", SIGKILL, "the connection to the display", true},
+        {"window destroyed while paused", 0, "the window was destroyed by another program", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -537,6 +543,18 @@ TEST(DisplayLostTest, ToyEndsWithOneErrorLineAndStatusOne) {
             ASSERT_TRUE(eventually([&] { return (w = screen.find(bgi)) != 0; }, patience))
                 << toy.err();
             std::this_thread::sleep_for(300ms);
+            if (c.paused) {
+                screen.typekey(w, XK_space);
+                // Paused once the picture stands still; the circles are still falling.
+                ASSERT_TRUE(eventually(
+                    [&] {
+                        auto before = screen.screenshot(w, 800, 600);
+                        std::this_thread::sleep_for(100ms);
+                        return !before.empty() && screen.screenshot(w, 800, 600) == before;
+                    },
+                    patience))
+                    << "the toy did not pause";
+            }
             if (!c.signal) {
                 Display* d = XOpenDisplay(server.display().c_str());
                 ASSERT_NE(d, nullptr);
