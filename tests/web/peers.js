@@ -22,8 +22,8 @@ import { copyFileSync, existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { cpus, loadavg, tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { build, cputime, launch, serve, site } from './browser.js';
-import { litpixel, screencast } from './shown.js';
+import { build, cputime, launch, root, serve, site } from './browser.js';
+import { launchonscreen, pageorigin, spotter, xserver } from './shown.js';
 import { pagescript } from './watch.js';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -34,9 +34,11 @@ const moves = 60;
 const settle = Number(process.env.VERLET_WEB_SETTLE || 20);
 
 const matter = path.join(here, 'node_modules', 'matter-js', 'build', 'matter.min.js');
-for (const file of [path.join(site, 'index.html'), matter]) {
+// The native build's watcher of the X screen (bench/screen_spot.cpp).
+const spotprogram = process.env.VERLET_SCREEN_SPOT || path.join(root, 'build', 'bench', 'screen-spot');
+for (const file of [path.join(site, 'index.html'), matter, spotprogram]) {
     if (!existsSync(file)) {
-        console.error(`${file} missing: run make web-bundle and make web-test-deps`);
+        console.error(`${file} missing: run make web-bundle, make web-test-deps and make build`);
         process.exit(1);
     }
 }
@@ -64,7 +66,7 @@ const pages = {
 const presenters = (process.env.VERLET_PEER_PRESENT || '').split(',').filter(Boolean);
 for (const on of presenters)
     pages[`present=${on}`] = { ...pages.ours, url: `${ours.url}?present=${on}` };
-// Room for every page's picture at 1x, so the screen's pixels are the picture's.
+// Room for every page's picture at 1x.
 const viewport = { width: 1000, height: 800 };
 const servers = [ours.child.pid, peer.child.pid];
 
@@ -120,38 +122,21 @@ async function moving(page, at) {
     }
 }
 
-// Whether circle 0's outline of radius r shows at picture point (x, y) in a screencast frame:
-// eight points on it, each lit within a pixel, as the canvas checker looks for it.
-function outline(at, x, y, r) {
-    return (image, top) => {
-        for (let k = 0; k < 8; ++k) {
-            const a = k * Math.PI / 4;
-            const [px, py] = at(x + Math.round(r * Math.cos(a)), y + Math.round(r * Math.sin(a)));
-            let found = false;
-            for (let dy = -1; dy <= 1 && !found; ++dy)
-                for (let dx = -1; dx <= 1 && !found; ++dx)
-                    found = litpixel(image, Math.floor(px) + dx, Math.floor(py + top) + dy);
-            if (!found) return false;
-        }
-        return true;
-    };
-}
-
-// Pointer to picture for each of the moves, two ways: to the end of the animation frame that put
-// the outline on the canvas (the checker in watch.js), and to the swap of the compositor frame
-// that showed it (the screencast, shown.js).
-async function latencies(browser, page, at, radius) {
+// Pointer to picture for each of the moves: to the end of the animation frame that put circle
+// 0's outline at the new spot on the canvas (the checker in watch.js), and, given a spotter and
+// where the page is on its screen, to the moment the X server first held it (shown.js).
+async function latencies(page, at, radius, spot = null, origin = [0, 0]) {
     const took = [], shown = [];
     let missed = 0, unseen = 0;
-    const cast = await screencast(browser.context, page);
-    const began = performance.now();
-    let captured = 0;
     for (let m = 0; m < moves; ++m) {
         const k = (m * 3) % 8;
         const x = Math.round(400 + 180 * Math.cos(k * Math.PI / 4));
         const y = Math.round(300 + 180 * Math.sin(k * Math.PI / 4));
         await page.evaluate(([id, x, y, r]) => window.verletBench.watch(id, x, y, r), [m, x, y, radius]);
-        await page.mouse.move(...at(x, y));
+        const move = () => page.mouse.move(...at(x, y));
+        const [px, py] = at(x, y);
+        const onscreen = spot ? await spot.watch(origin[0] + px, origin[1] + py, radius, move)
+            : await move();
         const seen = await page.evaluate((id) => new Promise((resolve) => {
             const bench = window.verletBench;
             const done = (shown) => resolve({ shown, moved: bench.moves[0] });
@@ -161,20 +146,45 @@ async function latencies(browser, page, at, radius) {
         }), m);
         if (seen.shown && seen.moved) took.push(seen.shown - seen.moved);
         else ++missed;
-        const swapped = seen.moved && await cast.first(seen.moved, outline(at, x, y, radius));
-        if (swapped) shown.push(swapped - seen.moved);
-        else ++unseen;
-        captured += cast.frames.length;
-        cast.clear();
+        if (spot && onscreen && seen.moved) shown.push(onscreen - seen.moved);
+        else if (spot) ++unseen;
         // A random moment of the next frame.
         await sleep(20 + Math.random() * 17);
     }
-    await cast.stop();
-    const rate = captured / ((performance.now() - began) / 1000);
-    return { took, missed, shown, unseen, rate };
+    return { took, missed, shown, unseen };
 }
 
-async function measure(who, { only } = {}) {
+// The moves again in a real window on the private X server, each timed both ways.
+async function onscreen(who) {
+    const { url, canvas, radius } = pages[who];
+    const browser = await launchonscreen(screen.display, 1100, 950);
+    const spot = spotter(spotprogram, screen.display);
+    try {
+        await browser.context.addInitScript({ content: pagescript });
+        const page = browser.context.pages()[0] || await browser.context.newPage();
+        await page.goto(url);
+        await firstframe(page);
+        const box = await page.locator(canvas).boundingBox();
+        if (box.width !== 800) throw new Error(`${who}: the picture is ${box.width} wide on the screen, not 800`);
+        const at = await topage(page, canvas);
+        await page.mouse.move(...at(400, 300));
+        await sleep(2000);
+        // Circle 0 rests on the pointer at the centre: the spotter must find it there, and only
+        // there. (matter-js's circle 0 hangs a few pixels off its pointer, its windows are
+        // placed as the others' are.)
+        const origin = await pageorigin(page);
+        const [cx, cy] = at(400, 300);
+        if (who !== 'peer' && !await spot.look(origin[0] + cx, origin[1] + cy, radius) ||
+            who !== 'peer' && await spot.look(origin[0] + cx + 3, origin[1] + cy, radius))
+            throw new Error(`${who}: circle 0 is not where the screen should show it`);
+        return await latencies(page, at, radius, spot, origin);
+    } finally {
+        spot.stop();
+        await browser.close();
+    }
+}
+
+async function measure(who) {
     const { url, canvas, radius } = pages[who];
     const browser = await launch({ viewport });
     try {
@@ -192,10 +202,9 @@ async function measure(who, { only } = {}) {
         const at = await topage(page, canvas);
         await page.mouse.move(...at(400, 300));
         await sleep(2000);
-        if (only === 'latency') return await latencies(browser, page, at, radius);
         const rest = await cpu(() => sleep(seconds * 1000));
         const move = await cpu(() => moving(page, at));
-        const late = await latencies(browser, page, at, radius);
+        const late = await latencies(page, at, radius);
         // Settled: the pointer back at the centre and long still, the circles at rest.
         await page.mouse.move(...at(400, 300));
         await sleep(settle * 1000);
@@ -225,18 +234,23 @@ const toys = ['ours', ...presenters.map((on) => `present=${on}`)];
 const results = Object.fromEntries(Object.keys(pages).map((who) => [who, []]));
 const loads = [];
 const floors = [];
+// The real windows' screen: room for a window whose page holds every picture at 1x.
+const screen = await xserver(1280, 1024);
 try {
     for (let r = 0; r < runs; ++r) {
         for (const who of [...toys, 'peer', 'circle']) {
             loads.push(loadavg()[0]);
-            results[who].push(await measure(who));
+            const result = await measure(who);
+            result.screen = await onscreen(who);
+            results[who].push(result);
         }
         floors.push(await floor());
-        results.late.push(await measure('late', { only: 'latency' }));
+        results.late.push({ screen: await onscreen('late') });
     }
 } finally {
     ours.child.kill();
     peer.child.kill();
+    screen.stop();
     rmSync(peerdir, { recursive: true, force: true });
 }
 
@@ -261,9 +275,9 @@ function pair(what, pick, digits, unit, target, who = 'ours') {
 }
 // Pooled moves of every run: a percentile of ours beside the peer's, with their ratio and
 // difference; lower rows put another page's in ours' column.
-function pooled(what, field, q, target, who = 'ours') {
-    const o = quantile(results[who].flatMap((r) => r[field]), q);
-    const p = quantile(results.peer.flatMap((r) => r[field]), q);
+function pooled(what, pick, q, target, who = 'ours') {
+    const o = quantile(results[who].flatMap(pick), q);
+    const p = quantile(results.peer.flatMap(pick), q);
     // The checker in watch.js sees only canvases drawn in an animation frame.
     if (o === undefined || p === undefined) return row(what, 'unseen', '', '', target);
     const sign = o >= p ? '+' : '-';
@@ -283,9 +297,9 @@ function pairs(what, pick, digits, unit, target) {
     pair(what, pick, digits, unit, target);
     for (const [label, who] of also()) pair(label, pick, digits, unit, '', who);
 }
-function pooleds(what, field, q, target) {
-    pooled(what, field, q, target);
-    for (const [label, who] of also()) pooled(label, field, q, '', who);
+function pooleds(what, pick, q, target) {
+    pooled(what, pick, q, target);
+    for (const [label, who] of also()) pooled(label, pick, q, '', who);
 }
 pairs('page CPU, all of Chromium, % of one core', (r) => r.move, 1, ' %', '');
 pair(cheapest, (r) => r.move, 1, ' %', '', 'circle');
@@ -295,19 +309,20 @@ for (const who of toys) {
 }
 row('  the same browser, a black canvas, moving', `${range(floors, 1)} %`, '', '', '');
 const moved = runs * moves;
-pooleds(`pointer -> shown (compositor), median of ${moved}`, 'shown', 0.5, '<= matter-js');
-pooled(cheapest, 'shown', 0.5, '', 'circle');
-pooled(late, 'shown', 0.5, '', 'late');
-pooleds('pointer -> shown, 95th percentile', 'shown', 0.95, '<= matter-js +10');
-pooled(cheapest, 'shown', 0.95, '', 'circle');
-pooled(late, 'shown', 0.95, '', 'late');
-pairs('  screen frames the screencast took a second', (r) => r.rate, 0, '', '');
-pooleds(`pointer -> canvas (drawing thread), median`, 'took', 0.5, '');
-pooled(cheapest, 'took', 0.5, '', 'circle');
-pooled(late, 'took', 0.5, '', 'late');
-pooleds('pointer -> canvas, 95th percentile', 'took', 0.95, '');
-pooled(cheapest, 'took', 0.95, '', 'circle');
-pooled(late, 'took', 0.95, '', 'late');
+// Three ways to the same moves: the screen of a real window (what the eye sees), the canvas in
+// that window, and the canvas of the headless browser the other figures come from.
+const ways = [
+    ['pointer -> screen', (r) => r.screen.shown, ['<= matter-js', '<= matter-js +10']],
+    ['pointer -> canvas, the same moves', (r) => r.screen.took, ['', '']],
+    ['pointer -> canvas, headless', (r) => r.took ?? [], ['', '']],
+];
+for (const [what, pick, targets] of ways) {
+    for (const [q, name, target] of [[0.5, `median of ${moved}`, targets[0]], [0.95, '95th percentile', targets[1]]]) {
+        pooleds(`${what}, ${name}`, pick, q, target);
+        pooled(cheapest, pick, q, '', 'circle');
+        pooled(late, pick, q, '', 'late');
+    }
+}
 pairs('navigation -> first frame, fresh profile', (r) => r.fresh, 0, ' ms', '');
 pairs('navigation -> first frame, reload', (r) => Math.min(...r.reload), 0, ' ms',
     `<= +${Math.max(...results.ours.map((r) => r.compile)).toFixed(0)} ms`);
@@ -315,7 +330,7 @@ pair(cheapest, (r) => Math.min(...r.reload), 0, ' ms', '', 'circle');
 row('  compiling the first program\'s WebAssembly', `${range(results.ours.map((r) => r.compile), 0)} ms`, '', '', '');
 pairs('page CPU 2 s after load, pointer at rest', (r) => r.rest, 1, ' %', '');
 pairs('page CPU, settled, pointer at rest', (r) => r.settled, 1, ' %', '<= before');
-const count = (who, field) => results[who].reduce((n, r) => n + r[field], 0);
+const count = (who, field) => results[who].reduce((n, r) => n + (r[field] ?? 0) + (r.screen[field] ?? 0), 0);
 for (const [field, how] of [['missed', 'on the canvas'], ['unseen', 'on the screen']]) {
     if (Object.keys(results).some((who) => count(who, field)))
         console.log(`  moves whose outline never showed ${how} within 1 s: ${Object.keys(results).map((who) => `${who} ${count(who, field)}`).join(', ')}`);

@@ -1,99 +1,86 @@
-// The page as the eye sees it, for the peers bench: the compositor's frames, taken with the
-// DevTools screencast, each with the time the compositor swapped it in. Where the checker in
-// watch.js reads the canvas in the drawing thread's animation frame, this looks at what was
-// really put on the screen, after the canvas went through the page's frame and the compositor.
-import { inflateSync } from 'node:zlib';
+// The page as the eye sees it, for the peers bench: a real Chromium window on a private Xvfb,
+// watched from the X server by bench/screen-spot. What the X server holds is what the browser's
+// compositor put on the screen, after the canvas went through the page's frame (or straight from
+// a worker's OffscreenCanvas) and the compositor's own frame; the checker in watch.js sees only
+// the canvas, at the end of the drawing thread's animation frame.
+import { spawn } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { createInterface } from 'node:readline';
+import { chromium } from 'playwright-core';
 
-// A PNG as { width, height, channels, pixels }: 8-bit grey, RGB or RGBA without interlacing,
-// which is what Chromium's screencast sends.
-export function decodepng(bytes) {
-    const signature = '89504e470d0a1a0a';
-    if (bytes.subarray(0, 8).toString('hex') !== signature) throw new Error('not a PNG');
-    let width = 0, height = 0, channels = 0;
-    const data = [];
-    for (let at = 8; at + 8 <= bytes.length;) {
-        const length = bytes.readUInt32BE(at);
-        const kind = bytes.toString('latin1', at + 4, at + 8);
-        const body = bytes.subarray(at + 8, at + 8 + length);
-        if (kind === 'IHDR') {
-            width = body.readUInt32BE(0);
-            height = body.readUInt32BE(4);
-            const depth = body[8], type = body[9], interlace = body[12];
-            channels = { 0: 1, 2: 3, 4: 2, 6: 4 }[type];
-            if (depth !== 8 || !channels || interlace) throw new Error(`PNG type ${type}/${depth}/${interlace}`);
-        } else if (kind === 'IDAT') {
-            data.push(body);
-        } else if (kind === 'IEND') {
-            break;
-        }
-        at += 12 + length;
-    }
-    const raw = inflateSync(Buffer.concat(data));
-    const stride = width * channels;
-    const pixels = Buffer.alloc(stride * height);
-    for (let y = 0; y < height; ++y) {
-        const filter = raw[y * (stride + 1)];
-        const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
-        const out = y * stride, up = out - stride;
-        for (let i = 0; i < stride; ++i) {
-            const a = i >= channels ? pixels[out + i - channels] : 0;
-            const b = y > 0 ? pixels[up + i] : 0;
-            const c = y > 0 && i >= channels ? pixels[up + i - channels] : 0;
-            let p = line[i];
-            if (filter === 1) p += a;
-            else if (filter === 2) p += b;
-            else if (filter === 3) p += (a + b) >> 1;
-            else if (filter === 4) {
-                const e = a + b - c, pa = Math.abs(e - a), pb = Math.abs(e - b), pc = Math.abs(e - c);
-                p += pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
-            }
-            pixels[out + i] = p & 255;
-        }
-    }
-    return { width, height, channels, pixels };
-}
-
-// Whether a page pixel is lit in a decoded frame.
-export function litpixel(image, x, y) {
-    if (x < 0 || y < 0 || x >= image.width || y >= image.height) return false;
-    const i = (y * image.width + x) * image.channels;
-    for (let k = 0; k < Math.min(3, image.channels); ++k)
-        if (image.pixels[i + k] > 100) return true;
-    return false;
-}
-
-// Starts the screencast of page. Every frame is kept, undecoded, with its swap time in
-// milliseconds since the epoch (the clock of performance.timeOrigin), and acknowledged at once:
-// the screencast sends a frame only once the one before is acknowledged, so decoding here
-// would let frames go by unseen.
-export async function screencast(context, page) {
-    const session = await context.newCDPSession(page);
-    const frames = [];
-    session.on('Page.screencastFrame', (frame) => {
-        session.send('Page.screencastFrameAck', { sessionId: frame.sessionId }).catch(() => {});
-        frames.push({ at: frame.metadata.timestamp * 1000, top: frame.metadata.offsetTop,
-            data: frame.data, image: null });
+// A private Xvfb of width x height, on a display number it picks itself; resolves to
+// { display, stop }.
+export function xserver(width, height) {
+    return new Promise((resolve, reject) => {
+        const child = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', `${width}x${height}x24`,
+            '-nolisten', 'tcp', '-nolisten', 'unix', '-nolock'],
+        { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
+        let text = '';
+        child.stdio[3].on('data', (chunk) => {
+            text += chunk;
+            if (text.endsWith('\n'))
+                resolve({ display: `:${text.trim()}`, stop: () => child.kill() });
+        });
+        child.on('error', reject);
+        child.on('exit', (code) => reject(new Error(`Xvfb exited with ${code}`)));
     });
-    await session.send('Page.startScreencast', { format: 'png', everyNthFrame: 1 });
+}
+
+// Chromium in a window of width x height at the screen's corner, without a GPU, in a profile of
+// its own that close() removes. The page is the window's own size (no viewport of Playwright's).
+export async function launchonscreen(display, width, height) {
+    const profile = mkdtempSync(path.join(tmpdir(), 'verlet-chromium-'));
+    const context = await chromium.launchPersistentContext(profile, {
+        executablePath: '/usr/bin/chromium',
+        headless: false,
+        env: { ...process.env, DISPLAY: display },
+        args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+            '--disable-background-networking', '--disable-component-update', '--disable-sync',
+            '--window-position=0,0', `--window-size=${width},${height}`],
+        viewport: null,
+    });
     return {
-        frames,
-        // The swap time of the first frame swapped in after since (ms since the epoch) for which
-        // seen(image) holds, or null if none comes within timeout ms.
-        async first(since, seen, timeout = 1000) {
-            const end = Date.now() + timeout;
-            for (let i = 0; ; ++i) {
-                while (i >= frames.length) {
-                    if (Date.now() > end) return null;
-                    await new Promise((resolve) => setTimeout(resolve, 2));
-                }
-                const frame = frames[i];
-                if (frame.at < since) continue;
-                frame.image ??= decodepng(Buffer.from(frame.data, 'base64'));
-                if (seen(frame.image, frame.top)) return frame.at;
-            }
+        context,
+        close: async () => {
+            await context.close();
+            rmSync(profile, { recursive: true, force: true });
         },
-        // Forgets the frames so far.
-        clear() { frames.length = 0; },
-        stop: () => session.send('Page.stopScreencast').catch(() => {}),
+    };
+}
+
+// Where page point (0, 0) is on the screen: below the browser's own bars.
+export async function pageorigin(page) {
+    return page.evaluate(() => [screenX + outerWidth - innerWidth, screenY + outerHeight - innerHeight]);
+}
+
+// bench/screen-spot on display: watch(x, y, r, act) resolves, once act() has run, to the
+// moment (ms since the epoch) circle r about the screen pixel at point (x, y) first showed, or
+// null if it did not within a second; look(x, y, r) whether it shows now.
+export function spotter(program, display) {
+    const child = spawn(program, [], { env: { ...process.env, DISPLAY: display },
+        stdio: ['pipe', 'pipe', 'inherit'] });
+    const lines = createInterface({ input: child.stdout });
+    const waiting = [];
+    lines.on('line', (line) => waiting.shift()?.(line));
+    const next = () => new Promise((resolve) => waiting.push(resolve));
+    const ask = (line) => {
+        const answer = next();
+        child.stdin.write(`${line}\n`);
+        return answer;
+    };
+    const seen = (line) => (line.startsWith('SEEN ') ? Number(line.slice(5)) : null);
+    return {
+        async watch(x, y, r, act) {
+            const ready = next();
+            const answer = next();
+            child.stdin.write(`WATCH ${Math.floor(x)} ${Math.floor(y)} ${r}\n`);
+            if (await ready !== 'READY') throw new Error('screen-spot did not start watching');
+            await act();
+            return seen(await answer);
+        },
+        look: async (x, y, r) => seen(await ask(`LOOK ${Math.floor(x)} ${Math.floor(y)} ${r}`)) !== null,
+        stop: () => child.kill(),
     };
 }
