@@ -85,12 +85,15 @@ test-deps:
 
 # Each figure beside its target, the real window's under a private Xvfb, then the page's in
 # headless Chromium beside a blank page; then the window beside a plain-SDL peer and the page
-# beside a matter-js page, in interleaved runs.
+# beside a matter-js page and the cheapest page, in interleaved runs, the page's pointer to
+# screen in a real Chromium window on a private Xvfb.
 bench: build web-dist web-test-deps
 	@scripts/need $(TEST_PACKAGES)
 	@$(ASOWNER) scripts/bench $(call quote,$(BUILD))
 	@VERLET_WEB_BUILD=$(call quote,$(abspath $(WEBBUILD))) $(ASOWNER) node tests/web/cpu.js
-	@VERLET_WEB_BUILD=$(call quote,$(abspath $(WEBBUILD))) $(ASOWNER) node tests/web/peers.js
+	@VERLET_WEB_BUILD=$(call quote,$(abspath $(WEBBUILD))) \
+	  VERLET_SCREEN_SPOT=$(call quote,$(abspath $(BUILD))/bench/screen-spot) \
+	  $(ASOWNER) node tests/web/peers.js
 
 # The fuzzers for a minute each.
 check:
