@@ -5,8 +5,9 @@
 //   canvas, on the fresh profile and then on two reloads; for ours, what compiling the first
 //   program's WebAssembly takes, which a reload may spend beyond the peer's;
 // - CPU of all of Chromium's processes over VERLET_WEB_SECONDS (default 6), 2 s after load with
-//   the pointer at rest, then while Playwright moves it round an ellipse, 50 moves a second, and
-//   once the scene has settled (VERLET_WEB_SETTLE seconds later, default 20);
+//   the pointer at rest at the centre (where the toy has no pull, so its scene moves on), then
+//   while Playwright moves it round an ellipse, 50 moves a second, and once the scene has
+//   settled with the pointer parked low (VERLET_WEB_SETTLE seconds later, default 20);
 // - pointer to picture, for 60 moves to far-apart spots, from the page's mousemove to where
 //   circle 0's outline first shows at the new spot, two ways: on the canvas, at the end of the
 //   drawing thread's animation frame (watch.js), and on the screen, at the swap of the
@@ -205,8 +206,10 @@ async function measure(who) {
         const rest = await cpu(() => sleep(seconds * 1000));
         const move = await cpu(() => moving(page, at));
         const late = await latencies(page, at, radius);
-        // Settled: the pointer back at the centre and long still, the circles at rest.
-        await page.mouse.move(...at(400, 300));
+        // Settled: the pointer parked low and long still, so the toy's pull is straight down and
+        // its circles come to rest on the floor, as matter-js's do under its gravity. (At the
+        // centre the toy has no pull, and its circles drift for ever.)
+        await page.mouse.move(...at(400, 590));
         await sleep(settle * 1000);
         const settled = await cpu(() => sleep(seconds * 1000));
         const compile = toys.includes(who) ? await compiletime(page) : 0;
