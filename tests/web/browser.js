@@ -50,14 +50,17 @@ export function servestatic(folder) {
     });
 }
 
+// What every Chromium here starts with: no GPU, and none of its calls out to the network.
+export const chromiumflags = ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+    '--disable-background-networking', '--disable-component-update', '--disable-sync'];
+
 // Debian's Chromium, headless and without a GPU, in a profile of its own that close() removes.
 export async function launch(options = {}) {
     const profile = mkdtempSync(path.join(tmpdir(), 'verlet-chromium-'));
     const context = await chromium.launchPersistentContext(profile, {
         executablePath: '/usr/bin/chromium',
         headless: true,
-        args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-            '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+        args: ['--headless', ...chromiumflags],
         viewport: { width: 1000, height: 700 },
         acceptDownloads: true,
         ...options,

@@ -4,11 +4,8 @@
 // a worker's OffscreenCanvas) and the compositor's own frame; the checker in watch.js sees only
 // the canvas, at the end of the drawing thread's animation frame.
 import { spawn } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import path from 'node:path';
 import { createInterface } from 'node:readline';
-import { chromium } from 'playwright-core';
+import { chromiumflags, launch } from './browser.js';
 
 // A private Xvfb of width x height, on a display number it picks itself; resolves to
 // { display, stop }.
@@ -28,26 +25,15 @@ export function xserver(width, height) {
     });
 }
 
-// Chromium in a window of width x height at the screen's corner, without a GPU, in a profile of
-// its own that close() removes. The page is the window's own size (no viewport of Playwright's).
-export async function launchonscreen(display, width, height) {
-    const profile = mkdtempSync(path.join(tmpdir(), 'verlet-chromium-'));
-    const context = await chromium.launchPersistentContext(profile, {
-        executablePath: '/usr/bin/chromium',
+// Chromium in a window of width x height at the screen's corner, as launch (browser.js) starts
+// it but not headless. The page is the window's own size (no viewport of Playwright's).
+export function launchonscreen(display, width, height) {
+    return launch({
         headless: false,
         env: { ...process.env, DISPLAY: display },
-        args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-            '--disable-background-networking', '--disable-component-update', '--disable-sync',
-            '--window-position=0,0', `--window-size=${width},${height}`],
+        args: [...chromiumflags, '--window-position=0,0', `--window-size=${width},${height}`],
         viewport: null,
     });
-    return {
-        context,
-        close: async () => {
-            await context.close();
-            rmSync(profile, { recursive: true, force: true });
-        },
-    };
 }
 
 // Where page point (0, 0) is on the screen: below the browser's own bars.
