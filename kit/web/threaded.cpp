@@ -20,13 +20,12 @@
 // The kit's back end in a browser page. The program's main runs on a worker of its own
 // (PROXY_TO_PTHREAD) and the kit's window thread on another, so both block as threads do
 // anywhere: a pause is one timed wait, and the window thread sleeps until a frame or a wake.
-// The page's own thread only opens the canvas and hands the pointer to the kit.
+// The page's own thread opens the canvas, hands the pointer to the kit and puts the frames.
 //
 // A frame crosses to the canvas through the handoff below, in the memory the page shares with its
 // workers: the window thread writes the changed rectangles, already in the canvas's byte order,
-// into a copy of the picture and marks the handoff ready; at its next animation frame a presenter
-// in a worker of its own (kit/web/threaded.js) copies and puts just those rectangles on an
-// OffscreenCanvas.
+// into a copy of the picture and marks the handoff ready; at its next animation frame the page's
+// presenter (kit/web/threaded.js) copies and puts just those rectangles on the canvas.
 //
 // The page may have started the one-thread program first; this program then takes the session
 // over as its window opens (kit/web/handover.h).

@@ -1,7 +1,8 @@
 // The threaded page's presenter (kit/web/threaded.cpp): it puts on the canvas the frames the
-// window thread hands over in shared memory, from a worker of its own with an OffscreenCanvas, so
-// frames never pass through the page's thread (the compositor takes them from the worker), or on
-// the page's thread where the browser offers no OffscreenCanvas.
+// window thread hands over in shared memory, from the page's thread at its animation frames. A
+// move then shows at the first screen frame after the program drew it, where a worker's
+// OffscreenCanvas keeps animation frames of a phase of its own and shows it up to a frame later.
+// The worker's ways stay for measuring them side by side (Module.kitPresentOn).
 mergeInto(LibraryManager.library, {
   // The presenter: sleeps until the window thread hands a frame over, then at the next animation
   // frame copies and puts the rectangles it changed. The screen shows no more than one picture an
@@ -66,10 +67,10 @@ mergeInto(LibraryManager.library, {
     };
   },
 
-  // Starts the presenter's worker as the program's script runs, before its WebAssembly is even
-  // fetched, and hands it the canvas at once, so that the worker's start and the canvas's first
-  // drawing context, a good part of the wait for the first frame, overlap the program's download,
-  // compile and start instead of following them.
+  // With a worker presenting, starts it as the program's script runs, before its WebAssembly is
+  // even fetched, and hands it the canvas at once, so that the worker's start and the canvas's
+  // first drawing context overlap the program's download, compile and start instead of following
+  // them.
   $kitPresenter__deps: ['$kitPage', '$kitPresent', '$kitPresenterWorker'],
   $kitPresenter__postset: 'kitPresenter.start();',
   $kitPresenter: {
@@ -77,6 +78,13 @@ mergeInto(LibraryManager.library, {
     // Whether the worker holds the canvas already; the page's element can then no longer be
     // resized, and the worker sizes the canvas itself.
     holds: false,
+    // Whether a worker presents: Module.kitPresentOn 'worker' (at its animation frames) or 'now'
+    // (as soon as each frame comes), where the browser offers workers an OffscreenCanvas.
+    inworker: function() {
+      var on = Module['kitPresentOn'];
+      return (on == 'worker' || on == 'now') && typeof Worker != 'undefined' &&
+          typeof OffscreenCanvas != 'undefined';
+    },
     // A worker waiting for its canvas and its job. Its code is the functions above, so no eval
     // is needed.
     spawn: function() {
@@ -84,9 +92,7 @@ mergeInto(LibraryManager.library, {
       return new Worker(URL.createObjectURL(new Blob([source], {type: 'text/javascript'})));
     },
     start: function() {
-      if (typeof document == 'undefined' || ENVIRONMENT_IS_PTHREAD ||
-          typeof Worker == 'undefined' || typeof OffscreenCanvas == 'undefined' ||
-          Module['kitPresentOn'] == 'page')
+      if (typeof document == 'undefined' || ENVIRONMENT_IS_PTHREAD || !kitPresenter.inworker())
         return;
       try {
         var worker = kitPresenter.worker = kitPresenter.spawn();
@@ -109,17 +115,15 @@ mergeInto(LibraryManager.library, {
   kit_web_startpresenter: function(handoff) {
     var base = handoff >> 2;
     var canvas = kitPage.canvas;
-    // Module.kitPresentOn picks another presenter, for measuring them side by side: 'page' puts
-    // the frames from the page's thread, 'now' from the worker as soon as each comes.
-    var on = Module['kitPresentOn'];
     var job = {buffer: wasmMemory.buffer, base: base, width: HEAP32[base + 4],
-               height: HEAP32[base + 5], rgba: HEAPU32[base + 6], now: on == 'now'};
+               height: HEAP32[base + 5], rgba: HEAPU32[base + 6],
+               now: Module['kitPresentOn'] == 'now'};
     var worker = kitPresenter.worker;
     kitPresenter.worker = null;
     if (worker) {
       if (!kitPresenter.holds) job.canvas = canvas.transferControlToOffscreen();
       worker.postMessage({job: job}, job.canvas ? [job.canvas] : []);
-    } else if (canvas.transferControlToOffscreen && typeof Worker != 'undefined' && on != 'page') {
+    } else if (kitPresenter.inworker() && canvas.transferControlToOffscreen) {
       job.canvas = canvas.transferControlToOffscreen();
       kitPresenter.spawn().postMessage({job: job}, [job.canvas]);
     } else {

@@ -7,7 +7,7 @@
 // - CPU of all of Chromium's processes over VERLET_WEB_SECONDS (default 6), 2 s after load with
 //   the pointer at rest at the centre (where the toy has no pull, so its scene moves on), then
 //   while Playwright moves it round an ellipse, 50 moves a second, and once the scene has
-//   settled with the pointer parked low (VERLET_WEB_SETTLE seconds later, default 20);
+//   settled with the pointer parked in a corner (VERLET_WEB_SETTLE seconds later, default 20);
 // - pointer to picture, for 60 moves to far-apart spots, from the page's mousemove to where
 //   circle 0's outline first shows at the new spot, two ways: on the canvas, at the end of the
 //   drawing thread's animation frame (watch.js), and on the screen, at the swap of the
@@ -62,7 +62,7 @@ const pages = {
     // The same page drawing each move one animation frame late: what a method must see.
     late: { url: `${peer.url}circle.html?late`, canvas: 'canvas', radius: 41 },
 };
-// VERLET_PEER_PRESENT=page,now measures the toy's other presenters too (web/index.html's
+// VERLET_PEER_PRESENT=worker,now measures the toy's other presenters too (web/index.html's
 // ?present=), each as ours is, in rows of their own.
 const presenters = (process.env.VERLET_PEER_PRESENT || '').split(',').filter(Boolean);
 for (const on of presenters)
@@ -206,14 +206,19 @@ async function measure(who) {
         const rest = await cpu(() => sleep(seconds * 1000));
         const move = await cpu(() => moving(page, at));
         const late = await latencies(page, at, radius);
-        // Settled: the pointer parked low and long still, so the toy's pull is straight down and
-        // its circles come to rest on the floor, as matter-js's do under its gravity. (At the
-        // centre the toy has no pull, and its circles drift for ever.)
-        await page.mouse.move(...at(400, 590));
+        // Settled: the pointer parked long in the bottom left corner, so the toy's pull points
+        // there and its circles pile into the corner and come to rest, as matter-js's do under
+        // its gravity. (At the centre the toy has no pull, and parked straight below it the
+        // circles still creep along the floor for minutes.) Whether the picture stood still
+        // while measured is checked, not assumed.
+        await page.mouse.move(...at(0, 599));
         await sleep(settle * 1000);
+        const picture = () => page.locator(canvas).screenshot();
+        const before = await picture();
         const settled = await cpu(() => sleep(seconds * 1000));
+        const still = before.equals(await picture());
         const compile = toys.includes(who) ? await compiletime(page) : 0;
-        return { fresh, reload, rest, move, settled, compile, ...late };
+        return { fresh, reload, rest, move, settled, still, compile, ...late };
     } finally {
         await browser.close();
     }
@@ -306,9 +311,14 @@ function pooleds(what, pick, q, target) {
 }
 pairs('page CPU, all of Chromium, % of one core', (r) => r.move, 1, ' %', '');
 pair(cheapest, (r) => r.move, 1, ' %', '', 'circle');
+// Run by run, and all runs together: the cheapest page's own figure moves by a quarter between
+// runs, so the sums say more than any one pair.
+const sum = (who) => results[who].reduce((n, r) => n + r.move, 0);
 for (const who of toys) {
     const ratios = results[who].map((r, i) => r.move / results.circle[i].move);
-    row(`  ${who === 'ours' ? 'ours' : `?${who}`} over the cheapest page`, '', '', `${range(ratios, 2)}x`, '<= 1.25x');
+    row(`  ${who === 'ours' ? 'ours' : `?${who}`} over the cheapest page`, '', '',
+        `${range(ratios, 2)}x`, '<= 1.25x');
+    row('    all runs together', '', '', `${(sum(who) / sum('circle')).toFixed(2)}x`, '<= 1.25x');
 }
 row('  the same browser, a black canvas, moving', `${range(floors, 1)} %`, '', '', '');
 const moved = runs * moves;
@@ -332,7 +342,11 @@ pairs('navigation -> first frame, reload', (r) => Math.min(...r.reload), 0, ' ms
 pair(cheapest, (r) => Math.min(...r.reload), 0, ' ms', '', 'circle');
 row('  compiling the first program\'s WebAssembly', `${range(results.ours.map((r) => r.compile), 0)} ms`, '', '', '');
 pairs('page CPU 2 s after load, pointer at rest', (r) => r.rest, 1, ' %', '');
-pairs('page CPU, settled, pointer at rest', (r) => r.settled, 1, ' %', '<= before');
+pairs('page CPU, settled, pointer at rest', (r) => r.settled, 1, ' %',
+    presenters.includes('worker') ? '<= worker' : '');
+const unsettled = Object.keys(results).filter((who) => results[who].some((r) => r.still === false));
+if (unsettled.length)
+    console.log(`  runs whose picture still moved while measured settled: ${unsettled.map((who) => `${who} ${results[who].filter((r) => r.still === false).length}`).join(', ')}`);
 const count = (who, field) => results[who].reduce((n, r) => n + (r[field] ?? 0) + (r.screen[field] ?? 0), 0);
 for (const [field, how] of [['missed', 'on the canvas'], ['unseen', 'on the screen']]) {
     if (Object.keys(results).some((who) => count(who, field)))
