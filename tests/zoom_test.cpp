@@ -122,6 +122,21 @@ protected:
         return g;
     }
 
+    // The drawing area once the window is back at the size and place of `was`, or as it stands
+    // after a while: leaving full screen, the window takes its size a moment before a window
+    // manager puts its frame back.
+    Desktop::Geometry returnto(const Desktop::Geometry& was) {
+        Desktop::Geometry g{};
+        eventually(
+            [&] {
+                g = screen->geometry(w);
+                return g.width == was.width && g.height == was.height && g.x == was.x &&
+                       g.y == was.y;
+            },
+            10s);
+        return g;
+    }
+
     // Waits until circle 0 is drawn on the pointer at picture pixel (x, y) and the line from it
     // runs to the centre: every white pixel of them white on screen, as a square of scale x scale
     // from (left, top) of the drawing area. How many stay missing.
@@ -391,7 +406,7 @@ TEST_P(FullScreen, F11FillsTheScreenAndF11AgainReturns) {
     EXPECT_EQ(waitforcircle0(300, 200, 2, left, top, screenwidth, screenheight), 0);
 
     press(server.display(), XK_F11);
-    Desktop::Geometry after = settle(width, height);
+    Desktop::Geometry after = returnto(before);
     EXPECT_EQ(after.width, width);
     EXPECT_EQ(after.height, height);
     EXPECT_EQ(after.x, before.x);
@@ -439,7 +454,7 @@ TEST_P(FullScreen, F11WhilePausedShowsThePausedPicture) {
         << comparepixels(shot, big, screenwidth);
 
     press(server.display(), XK_F11);
-    settle(width, height);
+    returnto(before);
     EXPECT_TRUE(eventually(
         [&] {
             shot = screen->screenshot(w, width, height);

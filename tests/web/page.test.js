@@ -43,8 +43,8 @@ function probe(...args) {
     }));
 }
 
-// The canvas as it stands, with the page's count of frames. The page puts frames from a worker and
-// the browser shows them a moment later, so the count may run a few frames ahead of the picture,
+// The canvas as it stands, with the page's count of frames. The page puts frames at its animation
+// frames and the browser shows them a moment later, so the count may run a few frames ahead of the picture,
 // or one behind it when the count was taken just before the program's delay began. While a
 // threaded page starts, the one-thread program's canvas lies over the page's and is the one seen.
 function grab(p = page) {
