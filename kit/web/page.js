@@ -113,13 +113,14 @@ mergeInto(LibraryManager.library, {
       _kit_web_pointer(x, y);
     }
     function move(e) { place(e.clientX, e.clientY); }
-    canvas.addEventListener('mousemove', move);
     // The browser holds mousemove back until its next animation frame; where it offers the
-    // pointer's raw moves, the program, which draws on its own clock, gets them as they come.
-    // mousemove then only repeats the last of them. Inside another site's frame Chromium gives
-    // the raw moves in the top page's coordinates, so there mousemove alone counts.
+    // pointer's raw moves, the program, which draws on its own clock, gets them as they come,
+    // and mousemove, which would only repeat the last of them, is not listened to. Inside another
+    // site's frame Chromium gives the raw moves in the top page's coordinates, so there mousemove
+    // alone counts.
     var raw = 'onpointerrawupdate' in canvas && window.top === window;
-    if (raw) canvas.addEventListener('pointerrawupdate', move);
+    var moves = raw ? 'pointerrawupdate' : 'mousemove';
+    canvas.addEventListener(moves, move);
     // A finger dragged on the canvas steers instead of scrolling the page.
     function touch(e) {
       e.preventDefault();
@@ -131,8 +132,7 @@ mergeInto(LibraryManager.library, {
     kitPage.unlisten = function() {
       kitPage.unlisten = null;
       if (kitPage.unlistenkeys) kitPage.unlistenkeys();
-      canvas.removeEventListener('mousemove', move);
-      if (raw) canvas.removeEventListener('pointerrawupdate', move);
+      canvas.removeEventListener(moves, move);
       canvas.removeEventListener('touchstart', touch, {passive: false});
       canvas.removeEventListener('touchmove', touch, {passive: false});
     };

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -19,13 +20,16 @@
 
 // The kit's back end in a browser page. The program's main runs on a worker of its own
 // (PROXY_TO_PTHREAD) and the kit's window thread on another, so both block as threads do
-// anywhere: a pause is one timed wait, and the window thread sleeps until a frame or a wake.
-// The page's own thread opens the canvas, hands the pointer to the kit and puts the frames.
+// anywhere: a pause is one timed wait, and the window thread sleeps until a wake or until the
+// program stops pausing and the live picture is due. The page's own thread opens the canvas,
+// hands the pointer to the kit and puts the frames.
 //
 // A frame crosses to the canvas through the handoff below, in the memory the page shares with its
-// workers: the window thread writes the changed rectangles, already in the canvas's byte order,
-// into a copy of the picture and marks the handoff ready; at its next animation frame the page's
-// presenter (kit/web/threaded.js) copies and puts just those rectangles on the canvas.
+// workers: at each delay the program's thread itself writes the changed rectangles, already in
+// the canvas's byte order, into a copy of the picture and marks the handoff ready, which spares
+// waking the window thread a frame; at its next animation frame the page's presenter
+// (kit/web/threaded.js) copies and puts just those rectangles on the canvas. The window thread
+// hands over the live picture the same way.
 //
 // The page may have started the one-thread program first; this program then takes the session
 // over as its window opens (kit/web/handover.h).
@@ -65,8 +69,8 @@ Handoff handoff;
 // The picture in the canvas's byte order, as of the last present.
 std::vector<std::uint32_t> rgba;
 
-// Counts wakes; the window thread waits for it to move. handedover is the count whose frames the
-// window thread has handed to the page, pausedwakes the count the program's last pause saw.
+// Counts wakes; the window thread waits for it to move. handedover is the count whose pictures
+// the window thread has handed to the page, pausedwakes the count the program's last pause saw.
 std::atomic<std::int32_t> wakes{0};
 std::atomic<std::int32_t> handedover{0};
 std::int32_t seenwakes = 0;
@@ -84,17 +88,34 @@ int openonpage(const char* title, Handoff* h) {
 // marked changed holds only a few of them, and everything after this, the page's copy, the
 // canvas and the compositor, costs by the pixel. Returns false when nothing changed.
 bool convert(const std::uint32_t* pixels, int width, kit::Rect& r) {
+    // Two pixels a step, as one 64-bit word (the left one in the lower half): most pixels of a
+    // changed tile are as they were, and comparing them in pairs halves the loop.
+    constexpr std::uint64_t opaque =
+        std::uint64_t{kit::web::canvaspixel(0)} << 32 | kit::web::canvaspixel(0);
     int left = r.x + r.width, right = r.x - 1, top = -1, bottom = -1;
     for (int y = r.y; y < r.y + r.height; ++y) {
         std::uint32_t* to = rgba.data() + static_cast<std::size_t>(y) * width;
         const std::uint32_t* from = pixels + static_cast<std::size_t>(y) * width;
         int first = -1, last = -1;
-        for (int x = r.x; x < r.x + r.width; ++x) {
+        int x = r.x, end = r.x + r.width;
+        for (; x + 1 < end; x += 2) {
+            std::uint64_t now, was;
+            std::memcpy(&now, from + x, sizeof now);
+            std::memcpy(&was, to + x, sizeof was);
+            now |= opaque;
+            if (now == was) continue;
+            std::memcpy(to + x, &now, sizeof now);
+            bool leftchanged = static_cast<std::uint32_t>(now) != static_cast<std::uint32_t>(was);
+            if (first < 0) first = leftchanged ? x : x + 1;
+            last = (now >> 32) != (was >> 32) ? x + 1 : x;
+        }
+        if (x < end) {
             std::uint32_t v = kit::web::canvaspixel(from[x]);
-            if (v == to[x]) continue;
-            to[x] = v;
-            if (first < 0) first = x;
-            last = x;
+            if (v != to[x]) {
+                to[x] = v;
+                if (first < 0) first = x;
+                last = x;
+            }
         }
         if (first < 0) continue;
         left = std::min(left, first);
@@ -176,11 +197,11 @@ void wake() {
 }
 
 // One timed wait on a word nothing changes: a worker may block, and the wait ends within a
-// fraction of a millisecond of the deadline. The window thread hands the frames over, so nothing
-// of the pause has passed yet.
-void pause(int ms, std::chrono::steady_clock::time_point) {
+// fraction of a millisecond of the deadline. It ends ms after the program called delay: handing
+// the frame over took some of that already.
+void pause(int ms, std::chrono::steady_clock::time_point from) {
     std::int32_t frame = handoff.frames.fetch_add(1) + 1;
-    // A frame that changed nothing on screen wakes nobody. Once the page has put everything
+    // A frame that changed nothing on screen hands nothing over. Once the page has put everything
     // before it, the canvas shows this frame too, and its count says so.
     std::int32_t asked = wakes.load();
     if (asked == pausedwakes && handedover.load() == asked && handoff.state.load() == idle)
@@ -189,7 +210,8 @@ void pause(int ms, std::chrono::steady_clock::time_point) {
     // Replayed frames follow one another at once: the canvas on top shows the last of them.
     if (kit::web::replaying(frame)) return;
     static std::atomic<std::int32_t> never{0};
-    double until = emscripten_get_now() + std::max(ms, 0);
+    std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - from;
+    double until = emscripten_get_now() + std::max(ms, 0) - spent.count();
     for (double left = until - emscripten_get_now(); left > 0; left = until - emscripten_get_now())
         futexwait(never, 0, left);
 }
@@ -199,7 +221,7 @@ void pause(int ms, std::chrono::steady_clock::time_point) {
 // The page keeps showing the last frame when the program ends.
 const kit::Backend& kit::pagebackend() {
     static const Backend backend{
-        "page", true,   Shows::windowthread, open, nullptr, present, wait, nullptr, wake,
+        "page", true,   Shows::programthread, open, nullptr, present, wait, nullptr, wake,
         pause,  nullptr};
     return backend;
 }

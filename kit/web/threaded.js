@@ -1,10 +1,10 @@
 // The threaded page's presenter (kit/web/threaded.cpp): it puts on the canvas the frames the
-// window thread hands over in shared memory, from the page's thread at its animation frames. A
+// program's thread hands over in shared memory, from the page's thread at its animation frames. A
 // move then shows at the first screen frame after the program drew it, where a worker's
 // OffscreenCanvas keeps animation frames of a phase of its own and shows it up to a frame later.
 // The worker's ways stay for measuring them side by side (Module.kitPresentOn).
 mergeInto(LibraryManager.library, {
-  // The presenter: sleeps until the window thread hands a frame over, then at the next animation
+  // The presenter: sleeps until the program hands a frame over, then at the next animation
   // frame copies and puts the rectangles it changed. The screen shows no more than one picture an
   // animation frame, and a hidden page needs none. job names the memory, the handoff's place in
   // it (base, in words), the picture's size and pixels, and the canvas; paint is kitPage.paint.
