@@ -33,21 +33,15 @@
 #include "tests/pngpixels.h"
 #include "tests/poll.h"
 #include "tests/tempdir.h"
+#include "tests/window_session.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace {
 
-const std::string bgi = windowtitle;
-constexpr auto patience = std::chrono::seconds(60);
 // Most heaps held in a corner come to rest within 25 s; some never do.
 constexpr auto rest = std::chrono::seconds(30);
-
-// "same", or how many pixels differ and where the first one is, in the toy's window.
-std::string compare(const std::vector<std::uint32_t>& got, const std::vector<std::uint32_t>& want) {
-    return comparepixels(got, want, width);
-}
 
 // The scene its first line names, the last frame it names (-1 for none), and whether every
 // other line is whole: three or five numbers, ending in a newline.
@@ -79,49 +73,13 @@ FileShape shapeof(const std::string& text) {
     return s;
 }
 
-class SessionTest : public DesktopTest {
+class SessionTest : public WindowSession {
 protected:
-    // Openbox on the display, ready to frame windows.
-    void windowmanager() {
-        wm = std::make_unique<Child>("openbox", std::vector<std::string>{"--sm-disable"},
-                                     server.environment());
-        ASSERT_TRUE(eventually([&] { return screen->framesnewwindows(); }, patience))
-            << "openbox frames no window: " << wm->err();
-    }
-
     // The toy recording into `file`, started in the scratch folder, and its framed window.
     Child* toy(const std::string& file, const std::string& stdoutpath = "") {
         Launch how;
         how.stdoutpath = stdoutpath;
         return launch(TOY, {"--record", file}, how);
-    }
-
-    // A program that starts the toy, started in the scratch folder, and the toy's window.
-    // Entries of how.env come on top of the display's.
-    Child* launch(const std::string& program, const std::vector<std::string>& args, Launch how) {
-        std::vector<std::string> extra = how.env;
-        how.env = server.environment();
-        how.env.insert(how.env.end(), extra.begin(), extra.end());
-        how.dir = scratch.path;
-        children.push_back(std::make_unique<Child>(program, args, how));
-        Child* t = children.back().get();
-        eventually([&] { return (w = screen->find(bgi)) != 0; }, patience);
-        if (!w) return t;
-        // The window manager frames and places the window a moment after it is mapped.
-        eventually(
-            [&] {
-                area = screen->geometry(w);
-                return !wm || area.y > 0;
-            },
-            10s);
-        return t;
-    }
-
-    // Moves the pointer to a point of the drawing area (or past it) and lets a frame or two see
-    // it.
-    void to(int x, int y, std::chrono::milliseconds pause = 4ms) {
-        screen->movepointer(area.x + x, area.y + y);
-        std::this_thread::sleep_for(pause);
     }
 
     // A few seconds of play: fast sweeps across the window, out of it and back, and circles.
@@ -141,11 +99,6 @@ protected:
         }
         to(-40, 200, 300ms);
         to(10, 200);
-    }
-
-    // Across the window at height y, a frame or so a step.
-    void across(int y) {
-        for (int x = 0; x < width; x += 41) to(x, y, 8ms);
     }
 
     // Two restarts, a pause with moves during it and three steps with moves between, then the
@@ -172,14 +125,6 @@ protected:
         return screen->screenshot(w, width, height);
     }
 
-    // The recorder run in the scratch folder; the status as a shell gives it.
-    int recorder(const std::vector<std::string>& args, std::string* err = nullptr) {
-        Child r(RECORDER, args, Launch().in(scratch.path));
-        auto status = r.wait(patience);
-        if (err) *err = r.err();
-        return status ? shellstatus(*status) : -1;
-    }
-
     // After a failed write has said `said`: the toy plays on (still running, still answering a
     // ping) and closing it ends with status 1, with nothing more on standard error.
     void playsonthenendswithone(Child* t, const std::string& said) {
@@ -193,11 +138,6 @@ protected:
         EXPECT_EQ(describe(*status), "exit status 1");
         EXPECT_EQ(t->err(), said);
     }
-
-    TempDir scratch;
-    std::unique_ptr<Child> wm;
-    Window w = 0;
-    Desktop::Geometry area{};
 };
 
 TEST_F(SessionTest, ReplayDrawsTheScreenshotPixelForPixel) {
@@ -475,7 +415,8 @@ TEST_F(SessionTest, FullDiskLeavesOnlyWholeLines) {
     how.dir = scratch.path;
     children.push_back(std::make_unique<Child>("unshare", args, how));
     Child* t = children.back().get();
-    eventually([&] { return (w = screen->find(bgi)) != 0 || t->wait(0ms).has_value(); }, patience);
+    eventually([&] { return (w = screen->find(windowtitle)) != 0 || t->wait(0ms).has_value(); },
+               patience);
     if (auto ended = t->wait(0ms); ended && shellstatus(*ended) == 77)
         GTEST_SKIP() << "no tmpfs of our own here: " << t->err();
     ASSERT_NE(w, 0u) << "no window; " << t->err();

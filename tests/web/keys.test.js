@@ -11,10 +11,9 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { dist, launch, listen, pngpixels, serve, servestatic } from './browser.js';
+import { frames, grab, odd, open, patience, reached, savefiles, settled } from './played.js';
 
 const recorder = process.env.VERLET_RECORDER;
-// Generous: the machine may be busy with other tests.
-const patience = 30000;
 
 let server;
 let base;
@@ -38,22 +37,6 @@ after(async () => {
     for (const child of [server, plainserver]) child?.kill();
     if (scratch) rmSync(scratch, { recursive: true, force: true });
 });
-
-// The white pixels of the canvas the page shows, as indices, read through a copy.
-function grab(p) {
-    return p.evaluate(() => {
-        const canvas = document.getElementById('startcanvas') || document.getElementById('canvas');
-        const copy = document.createElement('canvas');
-        [copy.width, copy.height] = [canvas.width, canvas.height];
-        const context = copy.getContext('2d', { willReadFrequently: true });
-        context.drawImage(canvas, 0, 0);
-        const data = context.getImageData(0, 0, copy.width, copy.height).data;
-        const white = [];
-        for (let i = 0; i < data.length; i += 4)
-            if (data[i] === 255 && data[i + 1] === 255 && data[i + 2] === 255) white.push(i / 4);
-        return white;
-    });
-}
 
 // The white pixels of a PNG file, decoded by the browser.
 async function pngwhite(file) {
@@ -79,56 +62,10 @@ function samepicture(shown, expected, what) {
         `${stray.length} stray (${stray.slice(0, 3).map(at)})`);
 }
 
-const frames = (p) => p.evaluate(() => window.verletFrames);
-
-// Opens the page, waits until its controls show (the program is the page's for good) and brings
-// the pointer over the picture, where the frames start.
-async function open(p, where) {
-    await p.goto(where);
-    await p.locator('#controls:not(.waiting)').waitFor({ timeout: patience });
-    const box = await p.locator('#canvas').boundingBox();
-    await p.mouse.move(box.x + box.width / 2, box.y + box.height / 2, { steps: 2 });
-    await p.waitForFunction(() => window.verletFrames > 10, null, { timeout: patience, polling: 20 });
-}
-
-// Waits until the count of frames on the canvas settles, and returns it.
-async function settled(p) {
-    let last = await frames(p);
-    for (;;) {
-        await p.waitForTimeout(300);
-        const now = await frames(p);
-        if (now === last) return now;
-        last = now;
-    }
-}
-
-// Waits until the paused page has run `count` frames in all.
-function reached(p, count) {
-    return p.waitForFunction((n) => window.verletFrames >= n, count, { timeout: patience, polling: 20 });
-}
-
-// The page saves an odd number of frames, so its GIF ends on its last frame: a paused page with
-// an even count steps once more with `step`. Returns the count.
-async function odd(p, step) {
-    const count = await settled(p);
-    if (count % 2 === 1) return count;
-    await step();
-    await reached(p, count + 1);
-    return settled(p);
-}
-
 // Saves what was played by `press` and returns the pointer file's path.
 async function save(p, press, name) {
-    const downloads = [];
-    p.on('download', (d) => downloads.push(d));
-    await press();
-    const deadline = Date.now() + patience;
-    while (!downloads.some((d) => d.suggestedFilename() === 'verlet-toy-session.txt') && Date.now() < deadline)
-        await p.waitForTimeout(50);
-    const d = downloads.find((d) => d.suggestedFilename() === 'verlet-toy-session.txt');
-    assert.ok(d, 'the session file was downloaded');
     const file = path.join(scratch, name);
-    await d.saveAs(file);
+    await savefiles(p, press, { 'verlet-toy-session.txt': file });
     return file;
 }
 
