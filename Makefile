@@ -168,7 +168,15 @@ TEST_PACKAGES += desktop-file-utils mandoc lintian appstream $(PACKAGE_PACKAGES)
 
 .PHONY: install uninstall package
 
+# make cuts a recipe's line at a line break in a value, so such a value never reaches the script.
+define newline
+
+
+endef
+linebroken = $(firstword $(foreach v,PREFIX DESTDIR INSTALL_RECORD,$(if $(findstring $(newline),$($(v))),$(v))))
+
 install: build
+	@$(if $(linebroken),echo "install: $(linebroken) holds a line break (which make cannot pass on); nothing installed" >&2; exit 2,:)
 	@scripts/install $(call quote,$(BUILD)) $(call quote,$(PREFIX)) $(call quote,$(DESTDIR)) \
 	  $(call quote,$(INSTALL_RECORD))
 
