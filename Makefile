@@ -52,7 +52,8 @@ deps:
 	@scripts/need $(BUILD_PACKAGES)
 
 build: deps
-	@$(ASOWNER) cmake -S . -B $(call quote,$(BUILD)) $(CMAKE_FLAGS) $(EVERYTHING) >/dev/null
+	@$(ASOWNER) $(call quietly,$(BUILD)/configure.log) cmake -S . -B $(call quote,$(BUILD)) \
+	  $(CMAKE_FLAGS) $(EVERYTHING) >/dev/null
 	@$(call announce,Building the programs and the tests in $(BUILD)/ (the first time several minutes))
 	@$(ASOWNER) $(call quietly,$(BUILD)/build.log) cmake --build $(call quote,$(BUILD)) \
 	  -j $(call quote,$(JOBS))
