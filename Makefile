@@ -1,4 +1,6 @@
 # Every target installs the Debian packages it needs (as root), and only those missing.
+# No "Entering directory" lines from the builds make starts, CMake's among them.
+MAKEFLAGS += --no-print-directory
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -34,6 +36,12 @@ ASOWNER := scripts/as-owner
 EVERYTHING := -DVERLET_TOY_ONLY=OFF
 # make run configures a new build folder for the toy alone; a folder that exists keeps what it is.
 TOY_ONLY := $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DVERLET_TOY_ONLY=ON)
+# make test's builds keep their output in a log, shown only when they fail, with a line every
+# 30 s while they run (scripts/quietly); other targets show the builds' output as it comes.
+QUIET :=
+quietly = $(if $(QUIET),scripts/quietly $(call quote,$(1)))
+# A line that says what a quiet build builds, for make test.
+announce = $(if $(QUIET),echo $(call quote,$(1)),:)
 
 .PHONY: all deps build run unit test test-deps bench check soak windows windows-deps windows-sources \
         windows-build windows-dist web web-bundle web-dist web-test-deps clean
@@ -44,8 +52,11 @@ deps:
 	@scripts/need $(BUILD_PACKAGES)
 
 build: deps
-	@$(ASOWNER) cmake -S . -B $(call quote,$(BUILD)) $(CMAKE_FLAGS) $(EVERYTHING) >/dev/null
-	@$(ASOWNER) cmake --build $(call quote,$(BUILD)) -j $(call quote,$(JOBS))
+	@$(ASOWNER) $(call quietly,$(BUILD)/configure.log) cmake -S . -B $(call quote,$(BUILD)) \
+	  $(CMAKE_FLAGS) $(EVERYTHING) >/dev/null
+	@$(call announce,Building the programs and the tests in $(BUILD)/ (the first time several minutes))
+	@$(ASOWNER) $(call quietly,$(BUILD)/build.log) cmake --build $(call quote,$(BUILD)) \
+	  -j $(call quote,$(JOBS))
 
 # The toy alone, its build's output in a log that is shown only when the build fails, and a line
 # every 30 s while it runs.
@@ -70,11 +81,17 @@ unit: build
 # Windows image libraries' sources are unpacked where the Wine tests' cross build reads them.
 # After CTest: five seconds of each fuzzer, then the whole suite under the sanitisers.
 # The Windows tests are on in the build that make test configures, and fail if they cannot run.
+# The builds are quiet; CTest's lines come as they are, with a line naming the tests still
+# running when none has come for 30 s (scripts/ticking), and after them the note of any test
+# that passed only on its second run (tests/web/retry.sh), whose output CTest does not show.
 test: CMAKE_FLAGS += -DVERLET_WINDOWS_TESTS=ON
+test: QUIET := yes
 test: test-deps windows-sources build web-dist web-test-deps
 	@$(ASOWNER) scripts/labelled $(call quote,$(BUILD)) $(LABELS)
-	@VERLET_WEB_BUILD=$(call quote,$(abspath $(WEBBUILD))) $(ASOWNER) \
-	  ctest --test-dir $(call quote,$(BUILD)) --output-on-failure -j $(call quote,$(JOBS))
+	@$(ASOWNER) rm -rf $(call quote,$(BUILD)/test-notes)
+	@VERLET_WEB_BUILD=$(call quote,$(abspath $(WEBBUILD))) $(ASOWNER) scripts/ticking \
+	  ctest --test-dir $(call quote,$(BUILD)) --output-on-failure -j $(call quote,$(JOBS)); \
+	  status=$$?; cat $(call quote,$(BUILD))/test-notes/*.txt 2>/dev/null; exit $$status
 	@scripts/need $(FUZZ_PACKAGES)
 	@$(ASOWNER) scripts/fuzz 5
 	@$(ASOWNER) scripts/sanitized-tests
@@ -137,18 +154,21 @@ web: web-bundle
 web-bundle:
 	@scripts/need $(WEB_PACKAGES)
 	@$(ASOWNER) scripts/deb-sources $(call quote,$(abspath $(WEBBUILD))/deb-sources) giflib
-	@$(EMENV) $(ASOWNER) emcmake cmake -S . -B $(call quote,$(WEBBUILD)) \
-	  -DCMAKE_BUILD_TYPE=Release >/dev/null
-	@$(EMENV) $(ASOWNER) cmake --build $(call quote,$(WEBBUILD)) -j $(call quote,$(JOBS))
+	@$(EMENV) $(ASOWNER) $(call quietly,$(WEBBUILD)/configure.log) emcmake cmake -S . \
+	  -B $(call quote,$(WEBBUILD)) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@$(call announce,Building the page with Emscripten in $(WEBBUILD)/ (the first time a few minutes))
+	@$(EMENV) $(ASOWNER) $(call quietly,$(WEBBUILD)/build.log) cmake \
+	  --build $(call quote,$(WEBBUILD)) -j $(call quote,$(JOBS))
 
 # What a static host needs, and nothing else: $(WEBBUILD)/dist/verlet-toy-web and a .zip of it.
 web-dist: web-bundle
-	@$(EMENV) $(ASOWNER) cmake --build $(call quote,$(WEBBUILD)) --target web-dist
+	@$(EMENV) $(ASOWNER) $(call quietly,$(WEBBUILD)/dist.log) cmake \
+	  --build $(call quote,$(WEBBUILD)) --target web-dist
 
 # npm ci runs again only when the lock file changes; its cache stays in the build folder.
 web-test-deps:
 	@scripts/need $(WEB_TEST_PACKAGES)
-	@$(ASOWNER) $(MAKE) --no-print-directory tests/web/node_modules/.package-lock.json
+	@$(ASOWNER) $(MAKE) -s tests/web/node_modules/.package-lock.json
 
 tests/web/node_modules/.package-lock.json: tests/web/package-lock.json
 	@cd tests/web && npm ci --no-audit --no-fund --loglevel=error \
@@ -168,7 +188,15 @@ TEST_PACKAGES += desktop-file-utils mandoc lintian appstream $(PACKAGE_PACKAGES)
 
 .PHONY: install uninstall package
 
+# make cuts a recipe's line at a line break in a value, so such a value never reaches the script.
+define newline
+
+
+endef
+linebroken = $(firstword $(foreach v,PREFIX DESTDIR INSTALL_RECORD,$(if $(findstring $(newline),$($(v))),$(v))))
+
 install: build
+	@$(if $(linebroken),echo "install: $(linebroken) holds a line break (which make cannot pass on); nothing installed" >&2; exit 2,:)
 	@scripts/install $(call quote,$(BUILD)) $(call quote,$(PREFIX)) $(call quote,$(DESTDIR)) \
 	  $(call quote,$(INSTALL_RECORD))
 

@@ -1,14 +1,18 @@
 # The record of a make install that was not staged, shared by scripts/install and
 # scripts/uninstall; sourced, not run. A record reads
-#   verlet-toy install record 1
+#   verlet-toy install record 2
 #   prefix /the/prefix/resolved
+#   folder /the/prefix/resolved/share/path
 #   SHA256  /the/prefix/resolved/share/path/under/it
-# with a prefix line before the files installed under it; a later install under another prefix
-# adds its own. Uninstall removes a file only when its path is one this project installs, it
-# still lies under the recorded prefix with no symbolic link on the way, and its bytes are the
-# ones installed; and it reads a record only when no other user could have written it.
+# with a prefix line before the folders the install made and the files it put under that
+# prefix; a later install under another prefix adds its own. Uninstall removes a file only when
+# its path is one this project installs, it still lies under the recorded prefix with no
+# symbolic link on the way, and its bytes are the ones installed; then each folder the install
+# made, when it is empty. It reads a record only when no other user could have written it.
+# Records of the first kind, from before folders were listed, are read as well.
 
-record_header="verlet-toy install record 1"
+record_header="verlet-toy install record 2"
+old_record_header="verlet-toy install record 1"
 
 # Every file make install puts under its prefix, by its path under the prefix.
 install_set="bin/verlet-toy
@@ -28,8 +32,24 @@ share/man/man1/verlet-toy-record.1.gz
 share/man/man1/verlet-toy.1.gz
 share/metainfo/io.github.verlet_toy.verlet_toy.metainfo.xml"
 
+# Every folder on the way to those files, by its path under the prefix, parents first.
+install_folders=$(while IFS= read -r path; do
+    while [[ $path == */* ]]; do
+        path=${path%/*}
+        echo "$path"
+    done
+done <<<"$install_set" | LC_ALL=C sort -u)
+
 # Whether PATH (under a prefix) is one this project installs.
 installs() { grep -q -x -F -e "$1" <<<"$install_set"; }
+
+# Whether FOLDER is one an install under PREFIX may have made: the prefix itself, a folder above
+# it, or one on the way to the project's files under it.
+madefolder() {
+    local prefix=${1%/} folder=$2
+    [[ $folder == "$prefix" || $prefix == "${folder%/}"/* ]] && return 0
+    [[ $folder == "$prefix"/* ]] && grep -q -x -F -e "${folder#"$prefix"/}" <<<"$install_folders"
+}
 
 # Whether the record at FILE can be trusted: a regular file, not a link, owned by the user who
 # reads it, and neither it nor its folder writable by anyone else, who could otherwise have put
@@ -58,16 +78,16 @@ trusted() {
     fi
 }
 
-# Reads the record at FILE into `prefixes` and `entries` (each "PREFIX<TAB>SHA256<TAB>PATH"),
-# checking every line before anything is done with any of them. Otherwise `why` says what is
-# wrong, naming the line.
+# Reads the record at FILE into `prefixes`, `entries` (each "PREFIX<TAB>SHA256<TAB>PATH") and
+# `folders` (each "PREFIX<TAB>FOLDER"), checking every line before anything is done with any of
+# them. Otherwise `why` says what is wrong, naming the line.
 readrecord() {
-    local file=$1 line number=0 prefix= sum path
-    prefixes=() entries=() why=
+    local file=$1 line number=0 prefix= sum path folder
+    prefixes=() entries=() folders=() why=
     while IFS= read -r line || [[ -n $line ]]; do
         number=$((number + 1))
         if ((number == 1)); then
-            [[ $line == "$record_header" ]] && continue
+            [[ $line == "$record_header" || $line == "$old_record_header" ]] && continue
             why="$file line 1: not a verlet-toy install record"
             return 1
         fi
@@ -80,6 +100,16 @@ readrecord() {
                 return 1
             fi
             prefixes+=("$prefix")
+            continue
+        fi
+        if [[ $line == "folder "* ]]; then
+            folder=${line#folder }
+            if [[ -z $prefix || $folder != /* || $folder == *$'\t'* ||
+                $(realpath -m -s -- "$folder") != "$folder" ]] || ! madefolder "$prefix" "$folder"; then
+                why="$file line $number: $(printf %q "$folder") is not a folder an install under the prefix makes"
+                return 1
+            fi
+            folders+=("$prefix"$'\t'"$folder")
             continue
         fi
         sum=${line%%  *} path=${line#*  }
