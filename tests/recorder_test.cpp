@@ -814,6 +814,16 @@ INSTANTIATE_TEST_SUITE_P(
                 {"--frames", "2147483648", png, "o.png"},
                 "--frames 2147483648 is out of range (1..2147483647)"},
         BadCall{"frames_empty_inline", {"--frames=", png, "o.png"}, "--frames needs a value"},
+        // An empty value after '=' is no value, for every option: the next argument is not
+        // taken for it.
+        BadCall{
+            "frames_empty_then_number", {"--frames=", "5", png, "o.png"}, "--frames needs a value"},
+        BadCall{"pointer_empty_then_name",
+                {"--pointer=", "p.txt", png, "o.png"},
+                "--pointer needs a value"},
+        BadCall{"gif_empty_then_name", {"--gif=", "o.gif"}, "--gif needs a value"},
+        BadCall{"png_empty_then_name", {"--png=", "o.png"}, "--png needs a value"},
+        BadCall{"trace_empty_then_name", {"--trace=", "o.csv"}, "--trace needs a value"},
         BadCall{"frames_far_out_of_range",
                 {"--frames", "-99999999999999999999999999999"},
                 "--frames -99999999999999999999999... is out of range (1..2147483647)"},
@@ -888,6 +898,9 @@ INSTANTIATE_TEST_SUITE_P(
                     BadCall{"two_on_stdout",
                             {gif, "-", png, "o.png", trace, "-"},
                             "--gif and --trace cannot both go to standard output ('-')"},
+                    BadCall{"frames_empty_then_number",
+                            {"--frames=", "5", trace, "o.csv"},
+                            "--frames needs a value"},
                     BadCall{"control_characters_in_path",
                             {trace, "nowhere/a\x1b[2J\tb.csv"},
                             "cannot write nowhere/a\\x1b[2J\\tb.csv: No such file or directory"},
