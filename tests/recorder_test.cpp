@@ -1400,6 +1400,25 @@ INSTANTIATE_TEST_SUITE_P(
                   "trap '' XFSZ; ulimit -f 1; \"$0\" --frames 1 --png o.png --trace o.csv",
                   1,
                   "cannot write o.png: File too large; o.png and o.csv not written",
+                  {}},
+        // The file size limit's signal, left at its default, does not end the run unsaid: the
+        // write fails as any other.
+        ShellCase{"png_past_size_limit",
+                  "ulimit -f 1; \"$0\" --png lim.png",
+                  1,
+                  "cannot write lim.png: File too large",
+                  {}},
+        ShellCase{"trace_past_size_limit",
+                  "ulimit -f 20; \"$0\" --frames 600 --trace big.csv",
+                  1,
+                  "cannot write big.csv: File too large",
+                  {}},
+        // A closed standard error is no output file's descriptor: the line is lost, not written
+        // into the trace.
+        ShellCase{"closed_stderr_failure",
+                  "ulimit -f 20; \"$0\" --frames 600 --trace big.csv 2>&-",
+                  1,
+                  "",
                   {}}),
     [](const testing::TestParamInfo<ShellCase>& i) { return i.param.name; });
 
