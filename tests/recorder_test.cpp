@@ -1233,6 +1233,122 @@ TEST(RecorderOutputFiles, ReadOnlyFileIsRefused) {
     EXPECT_EQ(slurp(dir / "ro.csv"), "old\n");
 }
 
+// Takes a lock on the whole of `path` as a recording toy does, from this process; -1 when it
+// cannot.
+int lockfile(const std::string& path) {
+    int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    struct flock whole;
+    std::memset(&whole, 0, sizeof whole);
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    if (fd >= 0 && fcntl(fd, F_SETLK, &whole) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+const std::string lockedline =
+    "verlet-toy-record: cannot write live: another program is writing it (it is locked)";
+
+// A file another program holds a lock on (a toy recording into it) is refused before the run,
+// status 2 and nothing written, and left as it was.
+TEST(RecorderOutputFiles, LockedFileIsRefusedBeforeTheRun) {
+    TempDir dir;
+    dir.write("live", "SCENE glibc\n0 1 2\n");
+    int fd = lockfile(dir / "live");
+    ASSERT_GE(fd, 0) << std::strerror(errno);
+    Result r = record({"--frames", "5", "--png", "o.png", "--trace", "live"}, dir.path);
+    close(fd);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, lockedline + "\n");
+    EXPECT_EQ(dir.names(), std::set<std::string>{"live"});
+    EXPECT_TRUE(slurp(dir / "live") == "SCENE glibc\n0 1 2\n") << "the locked file changed";
+}
+
+// A lock taken during the run (a toy started on the file meanwhile, or on the name the run was
+// to make) keeps the file from being replaced at the end: status 1, the one line saying what
+// was written, and the locked file as the other program has it.
+TEST(RecorderOutputFiles, FileLockedDuringTheRunIsNotReplaced) {
+    for (bool existed : {true, false}) {
+        SCOPED_TRACE(existed ? "an old file" : "a new name");
+        TempDir dir;
+        if (existed) dir.write("live", "old\n");
+        ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+        auto child =
+            start({"--frames", "200", "--png", "live", "--trace", "fifo"}, Launch().in(dir.path));
+        // The recorder blocks on the FIFO until this end is opened and read.
+        int in = open((dir / "fifo").c_str(), O_RDONLY);
+        ASSERT_GE(in, 0);
+        char buffer[4096];
+        ASSERT_GT(read(in, buffer, sizeof buffer), 0);
+        dir.write("live", "SCENE glibc\n0 1 2\n");
+        int fd = lockfile(dir / "live");
+        ASSERT_GE(fd, 0) << std::strerror(errno);
+        while (read(in, buffer, sizeof buffer) > 0) {
+        }
+        close(in);
+        Result r = finish(*child);
+        close(fd);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, lockedline + "; fifo written, live not written\n");
+        EXPECT_EQ(dir.names(), (std::set<std::string>{"fifo", "live"}));
+        EXPECT_TRUE(slurp(dir / "live") == "SCENE glibc\n0 1 2\n") << "the locked file changed";
+    }
+}
+
+// In a sticky folder (as /tmp is) only a file's owner or the folder's may replace it; another
+// user's file there is refused before the run, status 2 and nothing written, and the file is
+// left as it was. Each case is a scratch folder and a file with owners of their own, the
+// recorder run as another user; it needs root to give them out.
+TEST(RecorderOutputFiles, StickyFolderRefusesAnotherUsersFileBeforeTheRun) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "giving the folder and the file other owners, and running the recorder as "
+                        "another user, needs root";
+    constexpr uid_t runner = 65533, other = 65534;
+    struct Case {
+        const char* name;
+        mode_t folder;
+        uid_t folderowner;
+        uid_t fileowner;
+        int status;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"another user's file", 01777, 0, other, 2,
+         "verlet-toy-record: cannot write t.csv: another user's file in a sticky folder\n"},
+        {"the runner's own file", 01777, 0, runner, 0, ""},
+        {"in the runner's own folder", 01777, runner, other, 0, ""},
+        {"in a folder without the sticky bit", 0777, 0, other, 0, ""},
+    };
+    TempDir bin;
+    chmod(bin.path.c_str(), 0755);
+    std::string recorder = bin / "verlet-toy-record";
+    fs::copy_file(RECORDER, recorder);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        ASSERT_EQ(chown(dir.path.c_str(), c.folderowner, c.folderowner), 0);
+        ASSERT_EQ(chmod(dir.path.c_str(), c.folder), 0);
+        dir.write("t.csv", "old\n");
+        ASSERT_EQ(chown((dir / "t.csv").c_str(), c.fileowner, c.fileowner), 0);
+        ASSERT_EQ(chmod((dir / "t.csv").c_str(), 0666), 0);
+        Child child(recorder, {"--frames", "1", "--png", "o.png", "--trace", "t.csv"},
+                    Launch().in(dir.path).as(runner));
+        ASSERT_TRUE(child.started());
+        Result r = finish(child);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err, c.err);
+        if (c.status == 0) {
+            EXPECT_EQ(dir.names(), (std::set<std::string>{"o.png", "t.csv"}));
+            EXPECT_EQ(slurp(dir / "t.csv"), firstframe);
+        } else {
+            EXPECT_EQ(dir.names(), std::set<std::string>{"t.csv"});
+            EXPECT_EQ(slurp(dir / "t.csv"), "old\n");
+        }
+    }
+}
+
 // The file replaced is a new one: its permission bits are kept, its extended attributes are not.
 TEST(RecorderOutputFiles, ExtendedAttributesAreNotKept) {
     TempDir dir;

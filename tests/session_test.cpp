@@ -808,6 +808,29 @@ TEST_F(SessionTest, SecondToyIntoTheSameFileIsRefused) {
     EXPECT_EQ(recorder({"--pointer", "s.txt", "--png", "last.png"}, &err), 0) << err;
 }
 
+// The recorder never replaces the file a toy is recording into: it is refused before the run,
+// in one line with status 2, and the toy's session goes on into it, whole.
+TEST_F(SessionTest, RecorderRefusesTheFileALiveToyRecordsInto) {
+    Child* t = toy("live.txt");
+    ASSERT_NE(w, 0u) << "no window; " << t->err();
+    for (int x = 0; x < width; x += 50) to(x, 300, 10ms);
+    std::string err;
+    EXPECT_EQ(recorder({"--frames", "5", "--trace", "live.txt"}, &err), 2);
+    EXPECT_EQ(err,
+              "verlet-toy-record: cannot write live.txt: another program is writing it (it is "
+              "locked)\n");
+    for (int x = 0; x < width; x += 50) to(x, 100, 10ms);
+    ASSERT_TRUE(screen->close(w));
+    auto status = t->wait(patience);
+    ASSERT_TRUE(status.has_value()) << "still running after the close request";
+    EXPECT_EQ(describe(*status), "exit status 0") << t->err();
+    EXPECT_EQ(t->err(), "");
+    std::string text = slurp(scratch / "live.txt");
+    EXPECT_EQ(text.rfind("SCENE glibc\n0 ", 0), 0u) << text.substr(0, 200);
+    EXPECT_TRUE(shapeof(text).whole);
+    EXPECT_EQ(recorder({"--pointer", "live.txt", "--png", "last.png"}, &err), 0) << err;
+}
+
 // A toy killed as soon as its window shows leaves a file that names its scene, never an empty
 // one; the recorder replays it, or with no frame in it yet refuses it, rather than invent six
 // seconds that were never played.
