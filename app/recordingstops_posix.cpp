@@ -13,14 +13,13 @@ namespace {
 
 sigset_t held;
 bool holding = false;
-bool (*finishing)() = nullptr;
 
 // Waits for a signal that ends the program, writes out the rest, then lets the signal end the
 // program as it would have.
-void signalled() {
+void signalled(bool (*finish)()) {
     int number = 0;
     while (number <= 0) number = sigwaitinfo(&held, nullptr);
-    finishing();
+    finish();
     std::signal(number, SIG_DFL);
     sigset_t one;
     sigemptyset(&one);
@@ -45,8 +44,7 @@ void holdstops() {
 }
 
 void takestops(bool (*finish)()) {
-    finishing = finish;
-    if (holding) std::thread(signalled).detach();
+    if (holding) std::thread(signalled, finish).detach();
 }
 
 void quietpipe() {
