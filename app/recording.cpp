@@ -1,13 +1,13 @@
 #include "app/recording.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
 #include <condition_variable>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,21 +16,12 @@
 #include <thread>
 #include <vector>
 
+#include "app/recordingstops.h"
 #include "kit/closing.h"
 #include "kit/readlog.h"
 #include "shared/outputfile.h"
+#include "shared/outputplatform.h"
 #include "shared/pointerfile.h"
-
-#ifdef _WIN32
-#define WIN32_LEAN_AND_MEAN
-#include <io.h>
-#include <windows.h>
-#else
-#include <pthread.h>
-#include <signal.h>
-#include <sys/types.h>
-#include <unistd.h>
-#endif
 
 namespace recording {
 namespace {
@@ -67,11 +58,6 @@ struct LiveRecording {
 };
 LiveRecording* session = nullptr;
 
-#ifndef _WIN32
-sigset_t held;
-bool holding = false;
-#endif
-
 // The file names the scene it was played in, so a recorder built with another C library
 // replays the same frames. It is written as soon as the file is the toy's, so no recording is
 // ever empty.
@@ -94,9 +80,7 @@ bool writeall(const std::string& text) {
     int fd = fileno(session->file.stream());
     struct stat st;
     bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-#ifndef _WIN32
-    off_t before = regular ? lseek(fd, 0, SEEK_CUR) : -1;
-#endif
+    long long before = regular ? outputplatform::position(fd) : -1;
     std::size_t wrote = 0;
     std::string why = "the write failed";
     while (wrote < text.size()) {
@@ -114,14 +98,12 @@ bool writeall(const std::string& text) {
         wrote += static_cast<std::size_t>(n);
     }
     if (wrote == text.size()) return true;
-#ifndef _WIN32
-    // A full disk takes part of a line; a file that can be cut goes back to the end of its last
-    // whole line, so what it holds still replays as it was played.
+    // A full disk or the file size limit takes part of a line; a file that can be cut goes back
+    // to the end of its last whole line, so what it holds still replays as it was played.
     std::size_t whole = wrote == 0 ? std::string::npos : text.rfind('\n', wrote - 1);
     whole = whole == std::string::npos ? 0 : whole + 1;
     if (before >= 0 && wrote != whole)
-        if (ftruncate(fd, before + static_cast<off_t>(whole)) != 0) errno = 0;
-#endif
+        outputplatform::cut(fd, before + static_cast<long long>(whole));
     stop("cannot write " + session->file.name() + ": " + why);
     return false;
 }
@@ -131,14 +113,7 @@ bool writeall(const std::string& text) {
 // within a quarter of a second of the session's end; until it is asked for the rest.
 void writer() {
     LiveRecording& s = *session;
-#ifndef _WIN32
-    // A reader that went away fails the write with EPIPE, said as any failed write; SIGPIPE
-    // would end the toy without a word.
-    sigset_t pipe;
-    sigemptyset(&pipe);
-    sigaddset(&pipe, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
-#endif
+    quietpipe();
     std::string error;
     bool ok = !s.file.waiting() || s.file.waitforreader(error);
     if (!ok) stop(error);
@@ -149,13 +124,9 @@ void writer() {
         }
         // An old file is emptied only now, with its lock held and the window up, as '>' would.
         if (s.file.inplacefile() && !s.named) {
-            int fd = fileno(s.file.stream());
-#ifdef _WIN32
-            ok = _chsize(fd, 0) == 0;
-#else
-            ok = ftruncate(fd, 0) == 0;
-#endif
-            if (!ok) stop("cannot write " + s.file.name() + ": " + std::strerror(errno));
+            int refused = outputplatform::cut(fileno(s.file.stream()), 0);
+            ok = refused == 0;
+            if (!ok) stop("cannot write " + s.file.name() + ": " + std::strerror(refused));
         }
         ok = ok && (s.named || writeall(sceneline(ownlibrary())));
     }
@@ -211,29 +182,6 @@ void closing() {
     if (!finishup()) std::_Exit(1);
 }
 
-#ifndef _WIN32
-// Waits for a signal that ends the program, writes out the rest, then lets the signal end the
-// program as it would have.
-void signalled() {
-    int number = 0;
-    while (number <= 0) number = sigwaitinfo(&held, nullptr);
-    finishup();
-    std::signal(number, SIG_DFL);
-    sigset_t one;
-    sigemptyset(&one);
-    sigaddset(&one, number);
-    pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
-    raise(number);
-    std::_Exit(128 + number);
-}
-#else
-// Ctrl-C and closing the console write out the rest, then end the program as before.
-BOOL WINAPI consolestop(DWORD) {
-    finishup();
-    return FALSE;
-}
-#endif
-
 }  // namespace
 
 bool plan(const std::string& path, std::string& error) {
@@ -254,17 +202,7 @@ bool plan(const std::string& path, std::string& error) {
         }
         session->named = true;
     }
-#ifndef _WIN32
-    sigemptyset(&held);
-    for (int number : {SIGINT, SIGTERM, SIGHUP}) {
-        // A signal the parent ignored (nohup, a background job's SIGINT) stays ignored.
-        struct sigaction now;
-        if (sigaction(number, nullptr, &now) == 0 && now.sa_handler == SIG_IGN) continue;
-        sigaddset(&held, number);
-        holding = true;
-    }
-    pthread_sigmask(SIG_BLOCK, &held, nullptr);
-#endif
+    holdstops();
     return true;
 }
 
@@ -275,11 +213,7 @@ void abandon() {
 void start() {
     kit::startreadlog();
     kit::atclose(closing);
-#ifdef _WIN32
-    SetConsoleCtrlHandler(consolestop, TRUE);
-#else
-    if (holding) std::thread(signalled).detach();
-#endif
+    takestops(finishup);
     std::thread(writer).detach();
 }
 

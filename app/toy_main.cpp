@@ -12,6 +12,7 @@
 #include "kit/zoom.h"
 #include "shared/message.h"
 #include "shared/pointerfile.h"
+#include "shared/startup.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ int complain(const std::string& message, int status) {
 
 // Runs until the window is closed; the kit then ends the process.
 int main(int argc, char** argv) {
+    startup();
     std::vector<std::string> args(argv + 1, argv + argc);
     ToyOptions options;
     std::string error;

@@ -6,6 +6,7 @@
 
 #include "shared/commandline.h"
 #include "shared/message.h"
+#include "shared/number.h"
 
 namespace {
 
@@ -75,8 +76,8 @@ struct Declared {
     }
 };
 
-// The zoom: once at most, a whole number in plain digits from 1 to 16, where the window of
-// 12800x9600 is already larger than any screen.
+// The zoom: once at most, a whole number from 1 to 16, where the window of 12800x9600 is
+// already larger than any screen.
 bool readzoom(const CLI::Option& option, const std::string& text, int& zoom, std::string& error) {
     if (option.count() == 0) return true;
     if (option.count() > 1) {
@@ -84,10 +85,8 @@ bool readzoom(const CLI::Option& option, const std::string& text, int& zoom, std
         return false;
     }
     constexpr int most = 16;
-    bool digits = !text.empty() && text.size() <= 2 &&
-                  text.find_first_not_of("0123456789") == std::string::npos;
-    int value = digits ? std::stoi(text) : 0;
-    if (value < 1 || value > most) {
+    int value = 0;
+    if (readint(text, value) != Number::ok || value < 1 || value > most) {
         error = option.results().empty() || text.empty()
                     ? "--zoom needs a value"
                     : "--zoom takes a whole number from 1 to 16, not " + inquotes(text);

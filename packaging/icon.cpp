@@ -12,6 +12,7 @@
 
 #include "app/icon.h"
 #include "packaging/iconsizes.h"
+#include "shared/startup.h"
 
 namespace {
 
@@ -55,6 +56,7 @@ void put32(std::vector<std::uint8_t>& v, unsigned long n) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    startup();
     if (argc != 2) {
         std::fputs("usage: verlet-toy-icon FOLDER\n", stderr);
         return 2;

@@ -71,6 +71,17 @@ bool readcommandline(CLI::App& app, const std::vector<std::string>& args,
                 return false;
             }
         }
+    // Nothing after '=' is no value: CLI11 would take the next argument for it.
+    for (auto a = args.begin(); a != end; ++a) {
+        std::size_t equals = a->find('=');
+        if (a->rfind("--", 0) != 0 || equals == std::string::npos || equals + 1 != a->size())
+            continue;
+        std::string name = a->substr(0, equals);
+        if (app.get_option_no_throw(name)) {
+            error = name + " needs a value";
+            return false;
+        }
+    }
     try {
         // CLI11 takes the arguments last first.
         std::vector<std::string> reversed(std::make_reverse_iterator(end), args.rend());

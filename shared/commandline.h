@@ -30,6 +30,7 @@ std::string filled(const std::string& text, std::size_t width);
 
 // Reads the arguments after the program's name with `app`, the way both programs read theirs:
 // "--" ends the options and nothing may follow it; --help, -h and --version take no value; an
+// option with nothing after its '=' has no value, and never takes the next argument for one; an
 // argument that `app` does not know is a mistake. On a mistake returns false with one line of
 // error text; then, or on help or version, the options' own values mean nothing.
 bool readcommandline(CLI::App& app, const std::vector<std::string>& args,

@@ -5,8 +5,10 @@
 
 enum class Number { ok, junk, outofrange };
 
-// Reads a whole decimal int: an optional leading minus and digits, nothing else around them.
-// A well-formed number beyond int's range is told apart from junk, so a message can say which.
+// Reads a whole decimal int, the one rule for every number either program reads, in options
+// and in files: an optional leading minus and decimal digits, nothing else around them, no plus
+// sign, space or other base. Leading zeros mean nothing: 016 is 16, never octal. A well-formed
+// number beyond int's range is told apart from junk, so a message can say which.
 inline Number readint(std::string_view text, int& out) {
     const char* end = text.data() + text.size();
     int value = 0;

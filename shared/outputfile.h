@@ -27,7 +27,9 @@ FileId identify(const std::string& path);
 // - a regular file, or nothing yet: an unnamed temporary in its folder, linked into place by
 //   commit(), so the file appears whole or not at all and a killed run leaves nothing. An
 //   existing file keeps its permission bits. Where the system has no unnamed temporaries
-//   (Windows), a hidden named one beside it instead.
+//   (Windows), a hidden named one beside it instead. A file another program has locked (a toy
+//   recording into it) is never replaced, and neither is another user's file in a sticky
+//   folder.
 // - a symbolic link: followed; the link stays and its target is replaced as above.
 // - anything else (a device, a FIFO) and, on Windows, device names such as NUL: written
 //   straight, as a shell's redirection would.
@@ -55,7 +57,8 @@ public:
     // the file size limit where that is less; false where that is not known or where it fills
     // no disk (a pipe, a device).
     bool room(unsigned long long& bytes) const;
-    // Opens it, making the temporary where there is one.
+    // Opens it, making the temporary where there is one; refuses a file that commit() could not
+    // replace (locked, or another user's in a sticky folder).
     bool open(std::string& error);
     std::FILE* stream() { return file; }
     // A regular file open() took by its name in place: locked, and not emptied yet.
@@ -72,7 +75,8 @@ public:
     bool failed() const { return file && std::ferror(file); }
     // Flushes; an output written straight is closed and then in place.
     bool finish(std::string& error);
-    // Links the temporary into place; nothing to do for an output written straight.
+    // Links the temporary into place, unless another program locked the file meanwhile;
+    // nothing to do for an output written straight.
     bool commit(std::string& error);
     // Whether what was written is complete where the path names.
     bool inplace() const { return done; }

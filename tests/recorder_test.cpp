@@ -814,6 +814,16 @@ INSTANTIATE_TEST_SUITE_P(
                 {"--frames", "2147483648", png, "o.png"},
                 "--frames 2147483648 is out of range (1..2147483647)"},
         BadCall{"frames_empty_inline", {"--frames=", png, "o.png"}, "--frames needs a value"},
+        // An empty value after '=' is no value, for every option: the next argument is not
+        // taken for it.
+        BadCall{
+            "frames_empty_then_number", {"--frames=", "5", png, "o.png"}, "--frames needs a value"},
+        BadCall{"pointer_empty_then_name",
+                {"--pointer=", "p.txt", png, "o.png"},
+                "--pointer needs a value"},
+        BadCall{"gif_empty_then_name", {"--gif=", "o.gif"}, "--gif needs a value"},
+        BadCall{"png_empty_then_name", {"--png=", "o.png"}, "--png needs a value"},
+        BadCall{"trace_empty_then_name", {"--trace=", "o.csv"}, "--trace needs a value"},
         BadCall{"frames_far_out_of_range",
                 {"--frames", "-99999999999999999999999999999"},
                 "--frames -99999999999999999999999... is out of range (1..2147483647)"},
@@ -888,6 +898,9 @@ INSTANTIATE_TEST_SUITE_P(
                     BadCall{"two_on_stdout",
                             {gif, "-", png, "o.png", trace, "-"},
                             "--gif and --trace cannot both go to standard output ('-')"},
+                    BadCall{"frames_empty_then_number",
+                            {"--frames=", "5", trace, "o.csv"},
+                            "--frames needs a value"},
                     BadCall{"control_characters_in_path",
                             {trace, "nowhere/a\x1b[2J\tb.csv"},
                             "cannot write nowhere/a\\x1b[2J\\tb.csv: No such file or directory"},
@@ -1220,6 +1233,122 @@ TEST(RecorderOutputFiles, ReadOnlyFileIsRefused) {
     EXPECT_EQ(slurp(dir / "ro.csv"), "old\n");
 }
 
+// Takes a lock on the whole of `path` as a recording toy does, from this process; -1 when it
+// cannot.
+int lockfile(const std::string& path) {
+    int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    struct flock whole;
+    std::memset(&whole, 0, sizeof whole);
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    if (fd >= 0 && fcntl(fd, F_SETLK, &whole) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+const std::string lockedline =
+    "verlet-toy-record: cannot write live: another program is writing it (it is locked)";
+
+// A file another program holds a lock on (a toy recording into it) is refused before the run,
+// status 2 and nothing written, and left as it was.
+TEST(RecorderOutputFiles, LockedFileIsRefusedBeforeTheRun) {
+    TempDir dir;
+    dir.write("live", "SCENE glibc\n0 1 2\n");
+    int fd = lockfile(dir / "live");
+    ASSERT_GE(fd, 0) << std::strerror(errno);
+    Result r = record({"--frames", "5", "--png", "o.png", "--trace", "live"}, dir.path);
+    close(fd);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, lockedline + "\n");
+    EXPECT_EQ(dir.names(), std::set<std::string>{"live"});
+    EXPECT_TRUE(slurp(dir / "live") == "SCENE glibc\n0 1 2\n") << "the locked file changed";
+}
+
+// A lock taken during the run (a toy started on the file meanwhile, or on the name the run was
+// to make) keeps the file from being replaced at the end: status 1, the one line saying what
+// was written, and the locked file as the other program has it.
+TEST(RecorderOutputFiles, FileLockedDuringTheRunIsNotReplaced) {
+    for (bool existed : {true, false}) {
+        SCOPED_TRACE(existed ? "an old file" : "a new name");
+        TempDir dir;
+        if (existed) dir.write("live", "old\n");
+        ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+        auto child =
+            start({"--frames", "200", "--png", "live", "--trace", "fifo"}, Launch().in(dir.path));
+        // The recorder blocks on the FIFO until this end is opened and read.
+        int in = open((dir / "fifo").c_str(), O_RDONLY);
+        ASSERT_GE(in, 0);
+        char buffer[4096];
+        ASSERT_GT(read(in, buffer, sizeof buffer), 0);
+        dir.write("live", "SCENE glibc\n0 1 2\n");
+        int fd = lockfile(dir / "live");
+        ASSERT_GE(fd, 0) << std::strerror(errno);
+        while (read(in, buffer, sizeof buffer) > 0) {
+        }
+        close(in);
+        Result r = finish(*child);
+        close(fd);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, lockedline + "; fifo written, live not written\n");
+        EXPECT_EQ(dir.names(), (std::set<std::string>{"fifo", "live"}));
+        EXPECT_TRUE(slurp(dir / "live") == "SCENE glibc\n0 1 2\n") << "the locked file changed";
+    }
+}
+
+// In a sticky folder (as /tmp is) only a file's owner or the folder's may replace it; another
+// user's file there is refused before the run, status 2 and nothing written, and the file is
+// left as it was. Each case is a scratch folder and a file with owners of their own, the
+// recorder run as another user; it needs root to give them out.
+TEST(RecorderOutputFiles, StickyFolderRefusesAnotherUsersFileBeforeTheRun) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "giving the folder and the file other owners, and running the recorder as "
+                        "another user, needs root";
+    constexpr uid_t runner = 65533, other = 65534;
+    struct Case {
+        const char* name;
+        mode_t folder;
+        uid_t folderowner;
+        uid_t fileowner;
+        int status;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"another user's file", 01777, 0, other, 2,
+         "verlet-toy-record: cannot write t.csv: another user's file in a sticky folder\n"},
+        {"the runner's own file", 01777, 0, runner, 0, ""},
+        {"in the runner's own folder", 01777, runner, other, 0, ""},
+        {"in a folder without the sticky bit", 0777, 0, other, 0, ""},
+    };
+    TempDir bin;
+    chmod(bin.path.c_str(), 0755);
+    std::string recorder = bin / "verlet-toy-record";
+    fs::copy_file(RECORDER, recorder);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        ASSERT_EQ(chown(dir.path.c_str(), c.folderowner, c.folderowner), 0);
+        ASSERT_EQ(chmod(dir.path.c_str(), c.folder), 0);
+        dir.write("t.csv", "old\n");
+        ASSERT_EQ(chown((dir / "t.csv").c_str(), c.fileowner, c.fileowner), 0);
+        ASSERT_EQ(chmod((dir / "t.csv").c_str(), 0666), 0);
+        Child child(recorder, {"--frames", "1", "--png", "o.png", "--trace", "t.csv"},
+                    Launch().in(dir.path).as(runner));
+        ASSERT_TRUE(child.started());
+        Result r = finish(child);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err, c.err);
+        if (c.status == 0) {
+            EXPECT_EQ(dir.names(), (std::set<std::string>{"o.png", "t.csv"}));
+            EXPECT_EQ(slurp(dir / "t.csv"), firstframe);
+        } else {
+            EXPECT_EQ(dir.names(), std::set<std::string>{"t.csv"});
+            EXPECT_EQ(slurp(dir / "t.csv"), "old\n");
+        }
+    }
+}
+
 // The file replaced is a new one: its permission bits are kept, its extended attributes are not.
 TEST(RecorderOutputFiles, ExtendedAttributesAreNotKept) {
     TempDir dir;
@@ -1387,6 +1516,25 @@ INSTANTIATE_TEST_SUITE_P(
                   "trap '' XFSZ; ulimit -f 1; \"$0\" --frames 1 --png o.png --trace o.csv",
                   1,
                   "cannot write o.png: File too large; o.png and o.csv not written",
+                  {}},
+        // The file size limit's signal, left at its default, does not end the run unsaid: the
+        // write fails as any other.
+        ShellCase{"png_past_size_limit",
+                  "ulimit -f 1; \"$0\" --png lim.png",
+                  1,
+                  "cannot write lim.png: File too large",
+                  {}},
+        ShellCase{"trace_past_size_limit",
+                  "ulimit -f 20; \"$0\" --frames 600 --trace big.csv",
+                  1,
+                  "cannot write big.csv: File too large",
+                  {}},
+        // A closed standard error is no output file's descriptor: the line is lost, not written
+        // into the trace.
+        ShellCase{"closed_stderr_failure",
+                  "ulimit -f 20; \"$0\" --frames 600 --trace big.csv 2>&-",
+                  1,
+                  "",
                   {}}),
     [](const testing::TestParamInfo<ShellCase>& i) { return i.param.name; });
 

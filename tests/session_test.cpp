@@ -440,6 +440,83 @@ TEST_F(SessionTest, FullDiskLeavesOnlyWholeLines) {
     EXPECT_EQ(recorder({"--pointer", "left.txt", "--png", "last.png"}, &err), 0) << err;
 }
 
+// A file size limit (ulimit -f) is a failed write like a full disk, not the end of the toy: one
+// line naming the file, the file back to its last whole line, the toy playing on, and closing
+// it then ends it with status 1.
+TEST_F(SessionTest, FileSizeLimitSaysSoAndLeavesWholeLines) {
+    Child* t = launch("/bin/bash", {"-c", "ulimit -f 2; exec \"$0\" --record s.txt", TOY}, {});
+    ASSERT_NE(w, 0u) << "no window; " << t->err();
+    const std::string said =
+        "verlet-toy: cannot write s.txt: File too large; the recording stopped\n";
+    for (int i = 0; i < 3000 && t->err().empty() && !t->wait(0ms); ++i)
+        to(100 + (i * 37) % 600, 100 + (i * 53) % 400, 3ms);
+    EXPECT_EQ(t->err(), said);
+    playsonthenendswithone(t, said);
+    std::string text = slurp(scratch / "s.txt");
+    FileShape shape = shapeof(text);
+    EXPECT_TRUE(shape.whole) << text.substr(text.size() > 200 ? text.size() - 200 : 0);
+    EXPECT_GT(text.size(), 1500u);
+    EXPECT_LE(text.size(), 2048u);
+    std::string err;
+    EXPECT_EQ(recorder({"--pointer", "s.txt", "--png", "last.png"}, &err), 0) << err;
+}
+
+// Started with standard output and error closed, the toy gives neither descriptor to its
+// recording or to its display: a failed write's line goes nowhere rather than into the X
+// connection, and the window still plays, answers and closes on Esc (status 1, the recording
+// having failed). The full device is bound onto a file of the scratch folder as above.
+TEST_F(SessionTest, ClosedStandardDescriptorsReachNeitherFileNorDisplay) {
+    std::string script =
+        ": >full && mount --bind /dev/full full || exit 77; exec \"$0\" --record full >&- 2>&-";
+    std::vector<std::string> args = {"--mount", "/bin/sh", "-c", script, TOY};
+    if (geteuid() != 0) args.insert(args.begin(), {"--user", "--map-root-user"});
+    Child* t = launch("unshare", args, {});
+    if (!w) {
+        auto ended = t->wait(0ms);
+        ASSERT_FALSE(ended && shellstatus(*ended) == 77)
+            << "no mount namespace of our own for the full device: " << t->err();
+    }
+    ASSERT_NE(w, 0u) << "no window; " << t->err();
+    // The writer's first write, the scene line, fails as soon as the window is up.
+    std::this_thread::sleep_for(1s);
+    for (int x = 0; x < width; x += 50) to(x, 300, 10ms);
+    auto ended = t->wait(0ms);
+    ASSERT_FALSE(ended.has_value()) << describe(*ended);
+    EXPECT_TRUE(screen->ping(w, patience));
+    screen->typekey(w, XK_Escape);
+    auto status = t->wait(patience);
+    ASSERT_TRUE(status.has_value()) << "still running after Esc";
+    EXPECT_EQ(describe(*status), "exit status 1");
+}
+
+// Started with standard error closed, the toy that loses its display ends with status 1 and
+// leaves its recording a pointer file and nothing else: the lost display's line is not written
+// into it. The display is a server of the test's own, which nothing else uses.
+TEST(SessionDisplayLost, ClosedStandardErrorLeavesTheRecordingClean) {
+    TempDir dir;
+    XServer server;
+    ASSERT_TRUE(server.ok()) << "Xvfb did not start";
+    Launch how;
+    how.env = server.environment();
+    how.dir = dir.path;
+    Child t("/bin/sh", {"-c", "exec \"$0\" --record lost.txt 2>&-", TOY}, how);
+    // The file reaches the session's last frame every quarter of a second, pointer or not.
+    EXPECT_TRUE(
+        eventually([&] { return shapeof(slurp(dir / "lost.txt")).lastframe > 50; }, patience))
+        << slurp(dir / "lost.txt");
+    server.signal(SIGKILL);
+    auto status = t.wait(patience);
+    ASSERT_TRUE(status.has_value()) << "still running without its display";
+    EXPECT_EQ(describe(*status), "exit status 1");
+    std::string text = slurp(dir / "lost.txt");
+    EXPECT_EQ(text.find("Error"), std::string::npos) << text;
+    EXPECT_TRUE(shapeof(text).whole) << text;
+    Child r(RECORDER, {"--pointer", "lost.txt", "--png", "last.png"}, Launch().in(dir.path));
+    auto replayed = r.wait(patience);
+    ASSERT_TRUE(replayed.has_value());
+    EXPECT_EQ(describe(*replayed), "exit status 0") << r.err();
+}
+
 struct FileKind {
     const char* name;
     // Made in the scratch folder before the toy starts.
@@ -670,6 +747,29 @@ TEST_F(SessionTest, SecondToyIntoTheSameFileIsRefused) {
     EXPECT_EQ(describe(*status), "exit status 0") << first->err();
     std::string err;
     EXPECT_EQ(recorder({"--pointer", "s.txt", "--png", "last.png"}, &err), 0) << err;
+}
+
+// The recorder never replaces the file a toy is recording into: it is refused before the run,
+// in one line with status 2, and the toy's session goes on into it, whole.
+TEST_F(SessionTest, RecorderRefusesTheFileALiveToyRecordsInto) {
+    Child* t = toy("live.txt");
+    ASSERT_NE(w, 0u) << "no window; " << t->err();
+    for (int x = 0; x < width; x += 50) to(x, 300, 10ms);
+    std::string err;
+    EXPECT_EQ(recorder({"--frames", "5", "--trace", "live.txt"}, &err), 2);
+    EXPECT_EQ(err,
+              "verlet-toy-record: cannot write live.txt: another program is writing it (it is "
+              "locked)\n");
+    for (int x = 0; x < width; x += 50) to(x, 100, 10ms);
+    ASSERT_TRUE(screen->close(w));
+    auto status = t->wait(patience);
+    ASSERT_TRUE(status.has_value()) << "still running after the close request";
+    EXPECT_EQ(describe(*status), "exit status 0") << t->err();
+    EXPECT_EQ(t->err(), "");
+    std::string text = slurp(scratch / "live.txt");
+    EXPECT_EQ(text.rfind("SCENE glibc\n0 ", 0), 0u) << text.substr(0, 200);
+    EXPECT_TRUE(shapeof(text).whole);
+    EXPECT_EQ(recorder({"--pointer", "live.txt", "--png", "last.png"}, &err), 0) << err;
 }
 
 // A toy killed as soon as its window shows leaves a file that names its scene, never an empty

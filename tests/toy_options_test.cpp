@@ -150,12 +150,15 @@ INSTANTIATE_TEST_SUITE_P(
         Mistake{"control_characters", {"--a\x1b[2J"}, "unknown option '--a\\x1b[2J' (see --help)"},
         Mistake{"record_no_value", {"--record"}, "--record needs a value"},
         Mistake{"record_empty", {"--record="}, "--record needs a value"},
+        // An empty value after '=' is no value: the next argument is not taken for it.
+        Mistake{"record_empty_then_name", {"--record=", "x.txt"}, "--record needs a value"},
         // A name starting with '-' goes after '=' (as --record=-odd.txt), never as the next word.
         Mistake{
             "record_dash_name", {"--record", "-odd.txt"}, "unknown option '-odd.txt' (see --help)"},
         Mistake{"record_twice", {"--record", "a.txt", "--record=b.txt"}, "--record given twice"},
         Mistake{"zoom_no_value", {"--zoom"}, "--zoom needs a value"},
         Mistake{"zoom_empty", {"--zoom="}, "--zoom needs a value"},
+        Mistake{"zoom_empty_then_number", {"--zoom=", "2"}, "--zoom needs a value"},
         Mistake{"zoom_zero", {"--zoom", "0"}, "--zoom takes a whole number from 1 to 16, not '0'"},
         Mistake{
             "zoom_too_large", {"--zoom=17"}, "--zoom takes a whole number from 1 to 16, not '17'"},
@@ -175,6 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "cannot write none/s.txt: No such file or directory"},
         Mistake{"replay_no_value", {"--replay"}, "--replay needs a value"},
         Mistake{"replay_empty", {"--replay="}, "--replay needs a value"},
+        Mistake{"replay_empty_then_name", {"--replay=", "old.txt"}, "--replay needs a value"},
         Mistake{
             "replay_twice", {"--replay", "old.txt", "--replay=old.txt"}, "--replay given twice"},
         Mistake{"replay_and_record",
@@ -189,6 +193,48 @@ INSTANTIATE_TEST_SUITE_P(
                 {"--record", "sub/none/s.txt"},
                 "cannot write sub/none/s.txt: No such file or directory"}),
     [](const testing::TestParamInfo<Mistake>& i) { return i.param.name; });
+
+// --zoom reads its number by the rule every number of both programs follows: decimal digits,
+// leading zeros meaning nothing, no sign, space or other base. A number taken gets as far as the
+// window (none here: status 1), a number refused is one line and status 2.
+TEST(ToyZoomNumber, FollowsTheOneRuleForNumbers) {
+    struct Case {
+        const char* text;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"1", true},
+        {"16", true},
+        {"01", true},
+        {"016", true},
+        {"0000000000000000002", true},
+        {"0", false},
+        {"00", false},
+        {"17", false},
+        {"017", false},
+        {"+2", false},
+        {"-2", false},
+        {" 2", false},
+        {"2 ", false},
+        {"0x2", false},
+        {"2.0", false},
+        {"1e1", false},
+        {"99999999999999999999", false},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        Ran r = toy({"--zoom", c.text}, dir.path);
+        if (c.taken) {
+            EXPECT_EQ(r.status, 1) << "--zoom '" << c.text << "': " << r.err;
+            EXPECT_EQ(r.err.find("--zoom"), std::string::npos) << "--zoom '" << c.text << "'";
+        } else {
+            EXPECT_EQ(r.status, 2) << "--zoom '" << c.text << "'";
+            EXPECT_EQ(r.err, "verlet-toy: --zoom takes a whole number from 1 to 16, not '" +
+                                 std::string(c.text) + "'\n")
+                << "--zoom '" << c.text << "'";
+        }
+    }
+}
 
 // A read-only file is refused as a shell's '>' refuses it (as nobody, since root may write
 // anything), and stays as it was.

@@ -1,4 +1,3 @@
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,6 +17,7 @@
 #include "shared/message.h"
 #include "shared/outputfile.h"
 #include "shared/pointerfile.h"
+#include "shared/startup.h"
 #include "tools/record/gifwriter.h"
 #include "tools/record/pngwriter.h"
 #include "tools/record/progress.h"
@@ -248,20 +248,10 @@ int record(const RecorderOptions& options) {
     return 0;
 }
 
-// A descriptor 0 to 2 closed at start would be taken by the first file opened, and what was
-// meant for standard output would land in that file. /dev/null holds each closed one, read-only,
-// so that writing to it fails as it would have.
-void holdstandarddescriptors() {
-#ifndef _WIN32
-    for (int fd = 0; fd <= 2; ++fd)
-        if (fcntl(fd, F_GETFD) < 0 && errno == EBADF && open("/dev/null", O_RDONLY) != fd) break;
-#endif
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    holdstandarddescriptors();
+    startup();
     try {
         std::vector<std::string> args(argv + 1, argv + argc);
         RecorderOptions options;
