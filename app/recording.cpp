@@ -16,8 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "app/sessionlog.h"
 #include "kit/closing.h"
-#include "kit/readlog.h"
 #include "shared/outputfile.h"
 #include "shared/pointerfile.h"
 
@@ -83,7 +83,7 @@ void say(const std::string& line) {
 
 void stop(const std::string& error) {
     say(error + "; the recording stopped");
-    kit::stopreadlog();
+    sessionlog::stop();
     std::lock_guard<std::mutex> hold(session->lock);
     session->failed = true;
 }
@@ -169,7 +169,7 @@ void writer() {
         if (ok) {
             s.batch.clear();
             s.text.clear();
-            int ended = kit::takereads(s.batch);
+            int ended = sessionlog::take(s.batch);
             s.lines.add(s.batch, ended, s.text);
             ok = s.text.empty() || writeall(s.text);
         }
@@ -273,7 +273,7 @@ void abandon() {
 }
 
 void start() {
-    kit::startreadlog();
+    sessionlog::start();
     kit::atclose(closing);
 #ifdef _WIN32
     SetConsoleCtrlHandler(consolestop, TRUE);
