@@ -1,6 +1,7 @@
 #include "app/sessioncursor.h"
 
 #include <algorithm>
+#include <climits>
 #include <iterator>
 
 #include "app/scene.h"
@@ -27,7 +28,10 @@ SessionCursor::Frame SessionCursor::next() {
         const FrameReads& s = p.steps[step - 1];
         reads = FramePointer{{s.x, s.y}, {s.x2, s.y2}};
     }
-    return Frame{at++, reads, again};
+    Frame f{at, reads, again};
+    // The number stops at INT_MAX rather than overflow.
+    if (at < INT_MAX) ++at;
+    return f;
 }
 
 void SessionCursor::seek(int frame) {
