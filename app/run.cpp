@@ -23,8 +23,8 @@ void run(Circles& circles, const PointerScript& pointer, int frames, const After
             return Turn::frame;
         },
         [&](const Player& p) {
-            circles = p.circles();
-            if (after) after(f, circles);
+            if (after) after(f, p.circles());
             ++f;
         });
+    circles = player.circles();
 }

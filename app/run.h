@@ -24,7 +24,7 @@ int openwindow();
 // The player in its plainest use, for the tests, the benchmarks and the icon: `frames` frames
 // (endless: without end) of the scene `circles` as it stands, under the pull as it stands,
 // counted from 0, live. Each frame the pointer goes where `pointer` says (an empty script leaves
-// it to the window), `before`, if any, runs, the frame runs, `circles` becomes the frame's, and
-// `after`, if any, sees them.
+// it to the window), `before`, if any, runs, the frame runs and `after`, if any, sees its
+// circles; `circles` becomes the last frame's at the end.
 void run(Circles& circles, const PointerScript& pointer, int frames, const AfterFrame& after,
          const BeforeFrame& before = nullptr);

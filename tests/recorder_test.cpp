@@ -469,7 +469,8 @@ TEST_F(RecorderPointerPathReplay, LaterReadsSteerThePull) {
     openwindow();
     Circles circles = startscene();
     std::vector<Vector> pulls;
-    replayframes(path, circles, 2, [&pulls](int, const Circles&) { pulls.push_back(acceleration); });
+    replayframes(path, circles, 2,
+                 [&pulls](int, const Circles&) { pulls.push_back(acceleration); });
     kitcalls::log(nullptr);
     std::vector<std::string> centre;
     for (const std::string& call : log)

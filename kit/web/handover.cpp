@@ -65,7 +65,8 @@ void takeover(int width, int height) {
     // [count, frames ended, then frame, x, y, x2, y2 for each frame whose reads changed]
     if (words.size() < 2 || words[1] <= 0) return;
     for (std::size_t i = 2; i + 5 <= words.size(); i += 5)
-        replay.reads.push_back(Reads{words[i], words[i + 1], words[i + 2], words[i + 3], words[i + 4]});
+        replay.reads.push_back(
+            Reads{words[i], words[i + 1], words[i + 2], words[i + 3], words[i + 4]});
     if (replay.reads.empty() || replay.reads.front().frame != 0) {
         replay.reads.clear();
         return;
