@@ -3,49 +3,41 @@
 #include "kit/closing.h"
 #include "kit/graphics.h"
 
-namespace {
-
-// One key as getch gives it: a special key's code comes after a 0.
-struct Key {
-    bool special;
-    int code;
-
-    bool restart() const { return !special && (code == 'r' || code == 'R'); }
-    bool pause() const { return !special && code == keyspace; }
-    bool step() const { return special ? code == keyright : code == '.'; }
-    bool close() const { return !special && code == keyescape; }
-};
-
-Key nextkey() {
+Controls::Ask Controls::take() {
+    // A special key's code comes after a 0.
     int code = getch();
-    if (code != 0) return {false, code};
-    return {true, getch()};
+    bool special = code == 0;
+    if (special) code = getch();
+    Ask ask = Ask::nothing;
+    if (!special && (code == 'r' || code == 'R')) ask = Ask::restart;
+    if (!special && code == keyspace) ask = Ask::pause;
+    if (special ? code == keyright : code == '.') ask = Ask::step;
+    if (!special && code == keyescape) ask = Ask::close;
+    if (ask == Ask::pause) still = !still;
+    return ask;
 }
-
-}  // namespace
 
 Controls::Next Controls::between() {
     bool again = false;
     for (;;) {
         // Running, only the keys that already wait are taken: no key, no wait.
         if (!still && !kbhit()) break;
-        Key key = nextkey();
-        if (key.close()) kit::closewindow();
-        if (key.pause()) still = !still;
-        if (key.restart()) {
+        Ask ask = take();
+        if (ask == Ask::close) kit::closewindow();
+        if (ask == Ask::restart) {
             again = true;
             if (still) break;
         }
-        if (still && key.step()) break;
+        if (still && ask == Ask::step) break;
     }
     return again ? Next::restart : Next::frame;
 }
 
 Controls::Next Controls::atend() {
     for (;;) {
-        Key key = nextkey();
-        if (key.close()) kit::closewindow();
-        if (key.restart()) {
+        Ask ask = take();
+        if (ask == Ask::close) kit::closewindow();
+        if (ask == Ask::restart) {
             still = false;
             return Next::restart;
         }

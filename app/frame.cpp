@@ -5,34 +5,58 @@
 #include "kit/graphics.h"
 #include "physics/toint.h"
 
-void frame(Circles& circles) {
-    cleardevice();
+namespace {
+
+// The contacts, then the rod: every correction a frame makes before it draws.
+void correct(Circles& circles) {
     resolvecontacts(circles);
     holdrod(circles);
+}
+
+void drawrod(const Circles& circles) {
+    Vector a = circles[9].getpos();
+    Vector b = circles[11].getpos();
+    line(toint(a.getx()), toint(a.gety()), toint(b.getx()), toint(b.gety()));
+}
+
+void drawcircles(const Circles& circles) {
+    for (const Circle& c : circles) c.draw();
+}
+
+// The picture up to the frame's first read of the pointer.
+void drawcorrected(Circles& circles) {
+    cleardevice();
+    correct(circles);
     drawrod(circles);
     drawcircles(circles);
+}
+
+// A fixed pause, not a measured one: the toy advances one step per frame however long the
+// frame took.
+void pace() {
+    delay(toint(timestep * 1000.0));
+}
+
+}  // namespace
+
+void frame(Circles& circles) {
+    drawcorrected(circles);
     integrate(circles);
     steer(circles);
     pace();
 }
 
 // frame() less its drawing, its pause and its reads: every step that moves a circle or sets the
-// pull, in frame()'s order, with steer()'s placing of circle 0 and pull.
+// pull, in frame()'s order.
 void moveframe(Circles& circles, Pointer first, Pointer later) {
-    resolvecontacts(circles);
-    holdrod(circles);
+    correct(circles);
     integrate(circles);
-    circles[0].setpos(Vector(static_cast<double>(first.x), static_cast<double>(first.y)));
-    acceleration = pull(later.x, later.y);
+    follow(circles, first, later);
 }
 
 void drawheld(const Circles& circles) {
     Circles copy = circles;
-    cleardevice();
-    resolvecontacts(copy);
-    holdrod(copy);
-    drawrod(copy);
-    drawcircles(copy);
+    drawcorrected(copy);
 }
 
 // Pairs are resolved in index order and corrections take effect at once, so later pairs see
@@ -48,16 +72,6 @@ void holdrod(Circles& circles) {
     circles[9].correct(circles[11], 150.0);
 }
 
-void drawrod(const Circles& circles) {
-    Vector a = circles[9].getpos();
-    Vector b = circles[11].getpos();
-    line(toint(a.getx()), toint(a.gety()), toint(b.getx()), toint(b.gety()));
-}
-
-void drawcircles(const Circles& circles) {
-    for (const Circle& c : circles) c.draw();
-}
-
 // The walls act only after the step: a circle pushed past one by a contact is drawn there
 // for one frame.
 void integrate(Circles& circles) {
@@ -65,10 +79,4 @@ void integrate(Circles& circles) {
         c.nextposition();
         clamp(c);
     }
-}
-
-// A fixed pause, not a measured one: the toy advances one step per frame however long the
-// frame took.
-void pace() {
-    delay(toint(timestep * 1000.0));
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/run.h"
+#include "app/framepointer.h"
 #include "app/scene.h"
 
 // One frame of the toy: clear, contacts, rod, drawing, integration, steering, pause.
@@ -15,10 +15,7 @@ void moveframe(Circles& circles, Pointer first, Pointer later);
 // picture a page holds until the pointer first comes, while it still takes keys and files.
 void drawheld(const Circles& circles);
 
-// The frame's steps, for tests and for tools that run the frame in pieces.
+// The frame's steps that move circles, for tests and benchmarks that run them alone.
 void resolvecontacts(Circles& circles);
 void holdrod(Circles& circles);
-void drawrod(const Circles& circles);
-void drawcircles(const Circles& circles);
 void integrate(Circles& circles);
-void pace();

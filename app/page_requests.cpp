@@ -24,7 +24,7 @@ void ask(PageRequest&& request) {
         std::lock_guard<std::mutex> hold(requests.lock);
         requests.waiting = std::move(request);
     }
-    kit::pressspecial(pagewakecode);
+    kit::wakeprogram();
 }
 
 // Reads a whole session file as the recorder reads one with no --frames: a file that names no

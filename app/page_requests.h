@@ -4,7 +4,7 @@
 
 // What the page (web/index.html) asks of its program, and what the program tells it back. The
 // page's thread asks (page_requests.cpp: page_watch, page_handback); the program's thread takes
-// the request between frames, and is woken for it where it waits for a key.
+// the request between frames, and is woken for it (kit::wakeprogram) where it waits.
 struct PageRequest {
     enum class Kind { none, watch, handback };
     Kind kind = Kind::none;
@@ -14,10 +14,6 @@ struct PageRequest {
 
 // The request the page made last, if any, taken.
 bool takepagerequest(PageRequest& out);
-
-// The special key that wakes a program waiting for a key, for it to look at the requests: a code
-// no key of a keyboard has, so it asks for nothing else.
-constexpr int pagewakecode = 255;
 
 // What the program is doing, for the page's controls and its line under the picture.
 struct PageState {

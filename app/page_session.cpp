@@ -6,13 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "app/sessionlog.h"
 #include "kit/readlog.h"
 #include "shared/pointerfile.h"
 
 // The page's save (web/index.html) takes the session from the program four times a second: the
 // pointer file's lines of the frames whose reads changed or whose scene restarted since it last
 // asked, and the frames ended so far. The page's thread asks; the program's thread
-// meets it only at a swap of two vectors in kit::takereads and at the lock below, held for a
+// meets it only at a swap of two vectors in sessionlog::take and at the lock below, held for a
 // push or a copy, so neither waits on the other's work.
 namespace {
 
@@ -42,8 +43,8 @@ Taken taken;
 
 void startpagesession(int ran) {
     std::lock_guard<std::mutex> hold(session.lock);
-    kit::stopreadlog();
-    kit::startreadlog();
+    sessionlog::stop();
+    sessionlog::start();
     ++session.number;
     session.first = ran;
     session.recording = true;
@@ -63,7 +64,7 @@ void stoppagesession() {
 extern "C" EMSCRIPTEN_KEEPALIVE int page_takereads() {
     std::lock_guard<std::mutex> hold(session.lock);
     taken.reads.clear();
-    int ended = kit::takereads(taken.reads);
+    int ended = sessionlog::take(taken.reads);
     if (!session.recording) ended = session.stoppedat;
     if (taken.number != session.number) {
         taken.number = session.number;

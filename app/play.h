@@ -1,17 +1,16 @@
 #pragma once
 
 #include "app/controls.h"
-#include "app/run.h"
+#include "app/player.h"
 #include "app/scene.h"
 #include "shared/pointerfile.h"
 
-// For run: the keys taken before each frame; a restart puts the circles back to `first` and goes
-// into the kit's record of reads, so a recording replays it.
-BeforeFrame takekeys(Controls& controls, const Circles& first);
+// The window's keys before a frame (app/controls.h): a restart starts the player over.
+Turn takekeys(Controls& controls, Player& player);
 
-// The toy as a player has it: the frame loop without end, with the keys (app/controls.h) taken
-// between frames. Ends only with the process.
-void play(Circles& circles);
+// The toy as a player has it: the frame loop without end, with the keys taken between frames.
+// Ends only with the process.
+[[noreturn]] void play(const Circles& placed);
 
 // A recorded session in the window, at the toy's own pace: each frame reads what the file says
 // it read, whatever the live pointer does, and starts over where the file does, frame for frame

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "app/recordingstops.h"
+#include "app/sessionlog.h"
 #include "kit/closing.h"
-#include "kit/readlog.h"
 #include "shared/outputfile.h"
 #include "shared/outputplatform.h"
 #include "shared/pointerfile.h"
@@ -69,7 +69,7 @@ void say(const std::string& line) {
 
 void stop(const std::string& error) {
     say(error + "; the recording stopped");
-    kit::stopreadlog();
+    sessionlog::stop();
     std::lock_guard<std::mutex> hold(session->lock);
     session->failed = true;
 }
@@ -140,7 +140,7 @@ void writer() {
         if (ok) {
             s.batch.clear();
             s.text.clear();
-            int ended = kit::takereads(s.batch);
+            int ended = sessionlog::take(s.batch);
             s.lines.add(s.batch, ended, s.text);
             ok = s.text.empty() || writeall(s.text);
         }
@@ -211,7 +211,7 @@ void abandon() {
 }
 
 void start() {
-    kit::startreadlog();
+    sessionlog::start();
     kit::atclose(closing);
     takestops(finishup);
     std::thread(writer).detach();

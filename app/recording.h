@@ -5,7 +5,7 @@
 // verlet-toy --record FILE: every frame's pointer reads go to FILE as a pointer file while the
 // toy runs, for verlet-toy-record --pointer to replay.
 //
-// A writer thread of its own takes the kit's record of reads (kit/readlog.h) every quarter of a
+// A writer thread of its own takes the session's record (app/sessionlog.h) every quarter of a
 // second and writes whole lines, so the drawing thread never waits on a disk and a kill loses at
 // most that quarter. Closing the window, a lost display, SIGINT, SIGTERM and SIGHUP write out the
 // rest first and then end the program as they would have; a writer that cannot get the rest out

@@ -1,6 +1,5 @@
 #include "app/run.h"
 
-#include "app/frame.h"
 #include "kit/graphics.h"
 #include "kit/pointer.h"
 
@@ -10,14 +9,22 @@ int openwindow() {
 
 void run(Circles& circles, const PointerScript& pointer, int frames, const AfterFrame& after,
          const BeforeFrame& before) {
-    for (int f = 0; frames == endless || f < frames; ++f) {
-        // Placed before the frame, so this frame's steering phase reads it.
-        if (pointer) {
-            Pointer p = pointer(f);
-            kit::setpointer(p.x, p.y);
-        }
-        if (before) before(f, circles);
-        frame(circles);
-        if (after) after(f, circles);
-    }
+    Player player(savestate(startstate(circles)));
+    int f = 0;
+    player.play(
+        frames,
+        [&](Player& p) {
+            // Placed before the frame, so this frame's steering phase reads it.
+            if (pointer) {
+                Pointer at = pointer(f);
+                kit::setpointer(at.x, at.y);
+            }
+            if (before) before(p);
+            return Turn::frame;
+        },
+        [&](const Player& p) {
+            if (after) after(f, p.circles());
+            ++f;
+        });
+    circles = player.circles();
 }

@@ -2,13 +2,9 @@
 
 #include <functional>
 
+#include "app/framepointer.h"
+#include "app/player.h"
 #include "app/scene.h"
-
-// Where the pointer is during one frame, in window pixels.
-struct Pointer {
-    int x;
-    int y;
-};
 
 // A pointer script: where the pointer is during frame `frame`, asked once a frame, in order,
 // just before the frame runs.
@@ -18,18 +14,17 @@ using PointerScript = std::function<Pointer(int frame)>;
 // the frame's pause, since nothing is drawn after it.
 using AfterFrame = std::function<void(int frame, const Circles& circles)>;
 
-// What is done before frame `frame` runs, with its pointer placed: where a session starts over.
-using BeforeFrame = std::function<void(int frame, Circles& circles)>;
-
-// As many frames as run asks for, for a loop that never ends.
-constexpr int endless = -1;
+// What is done before each frame runs, with its pointer placed: the keys, say.
+using BeforeFrame = std::function<void(Player& player)>;
 
 // Opens the toy's window: width x height, titled windowtitle, at the screen's top-left corner;
 // closing it ends the process. Returns what initwindow returned, 0 when the window is up.
 int openwindow();
 
-// The frame loop: runs `frames` frames of the scene (endless: without end), counted from 0.
-// Each frame the pointer goes where `pointer` says (an empty script leaves it to the window),
-// `before`, if any, may change the circles, frame() runs, and `after`, if any, sees them.
+// The player in its plainest use, for the tests, the benchmarks and the icon: `frames` frames
+// (endless: without end) of the scene `circles` as it stands, under the pull as it stands,
+// counted from 0, live. Each frame the pointer goes where `pointer` says (an empty script leaves
+// it to the window), `before`, if any, runs, the frame runs and `after`, if any, sees its
+// circles; `circles` becomes the last frame's at the end.
 void run(Circles& circles, const PointerScript& pointer, int frames, const AfterFrame& after,
          const BeforeFrame& before = nullptr);

@@ -3,17 +3,30 @@
 #include "kit/graphics.h"
 #include "physics/toint.h"
 
+namespace {
+
+void puton(Circles& circles, Pointer at) {
+    circles[0].setpos(Vector(static_cast<double>(at.x), static_cast<double>(at.y)));
+}
+
+}  // namespace
+
 // The pointer is read twice, once for circle 0 and once for the pull; a move between the
 // reads is allowed to show.
 void steer(Circles& circles) {
     int y = mousey();
     int x = mousex();
-    circles[0].setpos(Vector(static_cast<double>(x), static_cast<double>(y)));
+    puton(circles, Pointer{x, y});
     Vector p = circles[0].getpos();
     line(toint(p.getx()), toint(p.gety()), width / 2, height / 2);
     int y2 = mousey();
     int x2 = mousex();
     acceleration = pull(x2, y2);
+}
+
+void follow(Circles& circles, Pointer first, Pointer later) {
+    puton(circles, first);
+    acceleration = pull(later.x, later.y);
 }
 
 Vector pull(int x, int y) {

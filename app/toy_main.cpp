@@ -61,6 +61,5 @@ int main(int argc, char** argv) {
     if (replaying) playback(replay);
     if (recorded && windowed) recording::start();
     if (recorded && !windowed) recording::abandon();
-    Circles circles = startscene();
-    play(circles);
+    play(startscene());
 }

@@ -8,8 +8,8 @@
 
 #include "app/run.h"
 #include "app/scene.h"
+#include "app/sessionlog.h"
 #include "bench/walk.h"
-#include "kit/readlog.h"
 #include "shared/pointerfile.h"
 
 namespace {
@@ -30,7 +30,7 @@ BENCHMARK(BM_HeadlessFrame);
 void BM_HeadlessFrameRecorded(benchmark::State& state) {
     openwindow();
     Circles circles = startscene();
-    kit::startreadlog();
+    sessionlog::start();
     std::atomic<bool> done{false};
     std::thread consumer([&done] {
         std::vector<FrameReads> taken;
@@ -38,7 +38,7 @@ void BM_HeadlessFrameRecorded(benchmark::State& state) {
         PointerFileText file;
         while (!done.load()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(250));
-            int ended = kit::takereads(taken);
+            int ended = sessionlog::take(taken);
             file.add(taken, ended, text);
             taken.clear();
             text.clear();
@@ -47,7 +47,7 @@ void BM_HeadlessFrameRecorded(benchmark::State& state) {
     while (state.KeepRunningBatch(walklength)) run(circles, walk, walklength, nullptr);
     done.store(true);
     consumer.join();
-    kit::stopreadlog();
+    sessionlog::stop();
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_HeadlessFrameRecorded);

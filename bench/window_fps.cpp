@@ -28,19 +28,24 @@ double cpuseconds() {
 int main(int argc, char** argv) {
     double limit = argc > 1 ? std::atof(argv[1]) : 10.0;
     if (openwindow() != 0) return 1;
-    Circles circles = startscene();
+    Player player(startscene());
     Controls controls;
-    const BeforeFrame keys = takekeys(controls, circles);
     using Clock = std::chrono::steady_clock;
     auto start = Clock::now();
     double cpustart = cpuseconds();
     long frames = 0;
     double elapsed = 0;
-    while (elapsed < limit) {
-        run(circles, nullptr, 1, nullptr, keys);
-        ++frames;
-        elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-    }
+    // The toy's own loop, with the clock's word on when to stop.
+    player.play(
+        endless,
+        [&](Player& p) {
+            if (elapsed >= limit) return Turn::stop;
+            return takekeys(controls, p);
+        },
+        [&](const Player&) {
+            ++frames;
+            elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+        });
     std::printf("%ld %.3f %.3f\n", frames, elapsed, cpuseconds() - cpustart);
     return 0;
 }

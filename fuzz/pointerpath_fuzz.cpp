@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/pointerreplay.h"
+#include "app/sessioncursor.h"
 #include "fuzz/check.h"
 #include "shared/pointerfile.h"
 #include "tests/pointertext.h"

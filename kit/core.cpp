@@ -16,7 +16,9 @@
 #include "kit/backend.h"
 #include "kit/closing.h"
 #include "kit/keys.h"
+#include "kit/pointer.h"
 #include "kit/readlog.h"
+#include "kit/waiting.h"
 
 // The kit's face, once for every back end, and every rule of the kit:
 // - one window at a time, of a positive size;
@@ -540,6 +542,24 @@ void showpicture() {
         show([](Clock::time_point) {});
     } else if (published && chosen->wake) {
         chosen->wake();
+    }
+}
+
+Woke awaitinput(bool pointer) {
+    showpicture();
+    const Backend* b = chosen;
+    // With no window thread the window's events come only while the program pauses.
+    bool pausing = windowup && b && !b->windowthread && b->pause;
+    for (;;) {
+        if (keywaiting()) return Woke::key;
+        if (takewake()) return Woke::wake;
+        if (pointer && pointerplaced()) return Woke::pointer;
+        if (pausing) {
+            b->pause(10, Clock::now());
+            if (b->takemotion) b->takemotion();
+        } else {
+            awaitkeyorwake(pointer ? pointerplaced : nullptr);
+        }
     }
 }
 

@@ -19,7 +19,7 @@ void circle(int x, int y, int radius);
 // delay: hands the finished frame to the window, then pauses.
 void endframe(int ms);
 // Shows the picture as it stands, as delay would, without ending a frame or pausing: for a
-// program's thread that waits inside a frame (kit::holdreads).
+// program's thread that waits between frames (kit/waiting.h).
 void showpicture();
 
 // kbhit: 1 when a key waits (kit/keys.h), else 0.

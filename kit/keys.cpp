@@ -11,6 +11,8 @@ namespace {
 std::mutex keylock;
 std::condition_variable pressed;
 std::deque<int> keys;
+// Asked for by wake and not yet taken.
+bool woken = false;
 
 // Queues the entries of one key, all or none, so a special key is never split by a full queue.
 void push(int first, int second, bool pair) {
@@ -53,6 +55,32 @@ bool takekey(int& key, std::chrono::milliseconds limit) {
     key = keys.front();
     keys.pop_front();
     return true;
+}
+
+void wakeprogram() {
+    {
+        std::lock_guard<std::mutex> hold(keylock);
+        woken = true;
+    }
+    pressed.notify_all();
+}
+
+bool takewake() {
+    std::lock_guard<std::mutex> hold(keylock);
+    bool was = woken;
+    woken = false;
+    return was;
+}
+
+void stirwaiting() {
+    // Taken, so a waiter is either before its look at `also` or waiting.
+    { std::lock_guard<std::mutex> hold(keylock); }
+    pressed.notify_all();
+}
+
+void awaitkeyorwake(bool (*also)()) {
+    std::unique_lock<std::mutex> hold(keylock);
+    pressed.wait(hold, [also] { return !keys.empty() || woken || (also && also()); });
 }
 
 }  // namespace kit

@@ -23,4 +23,14 @@ constexpr int keyroom = 64;
 bool keywaiting();
 bool takekey(int& key, std::chrono::milliseconds limit);
 
+// Wakes a program that waits between frames (kit/waiting.h), from any thread, though no key
+// came: one wake ends one wait, and a wake asked for while nothing waits ends the next.
+void wakeprogram();
+
+// For the kit: whether a wake was asked for since the last call, taken; a wait for a key, a wake
+// or `also` (if not null) to hold, which stirwaiting asks the waiter to look at again.
+bool takewake();
+void awaitkeyorwake(bool (*also)());
+void stirwaiting();
+
 }  // namespace kit

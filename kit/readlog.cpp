@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <climits>
-#include <mutex>
 
 namespace kit {
 namespace {
@@ -13,88 +12,46 @@ struct Frame {
     int count[2] = {0, 0};
     int first[2] = {0, 0};
     int last[2] = {0, 0};
-    bool scripted = false;
-    int later[2] = {0, 0};
-    // Set by setreads: the first reads too are given.
+    // Set by givereads.
     bool given = false;
     int firstgiven[2] = {0, 0};
-    bool restart = false;
+    int latergiven[2] = {0, 0};
 };
-Frame current;
-FrameReads previous;
-// Delays so far; stops at INT_MAX (eight months of frames) rather than overflow. Only the
-// program's thread changes it; a window thread may read it (framesended).
-std::atomic<int> frames{0};
 
-std::atomic<bool> logging{false};
-// Guards the queue and `ended`, for a swap or a push at most.
-std::mutex queuelock;
-std::vector<FrameReads> queue;
-int ended = 0;
-// Whether the record has queued its first frame, which goes in whatever it holds.
-bool begun = false;
-
-bool same(const FrameReads& a, const FrameReads& b) {
-    return a.x == b.x && a.y == b.y && a.x2 == b.x2 && a.y2 == b.y2;
-}
+struct Log {
+    Frame current;
+    Reads previous;
+    // Delays so far; stops at INT_MAX (eight months of frames) rather than overflow. Only the
+    // program's thread changes it; a window thread may read it (framesended).
+    std::atomic<int> frames{0};
+    std::atomic<void (*)(const Reads&)> hook{nullptr};
+};
+Log log;
 
 }  // namespace
 
-void startreadlog() {
-    std::lock_guard<std::mutex> hold(queuelock);
-    queue.clear();
-    begun = false;
-    logging.store(true);
-}
-
-void stopreadlog() {
-    std::lock_guard<std::mutex> hold(queuelock);
-    logging.store(false);
-    queue.clear();
-}
-
-int takereads(std::vector<FrameReads>& out) {
-    std::lock_guard<std::mutex> hold(queuelock);
-    // The consumer's emptied vector goes back to the producer, so its room is used again and
-    // the drawing thread seldom allocates.
-    if (out.empty())
-        out.swap(queue);
-    else
-        out.insert(out.end(), queue.begin(), queue.end());
-    queue.clear();
-    return ended;
+void onframereads(void (*hook)(const Reads& reads)) {
+    log.hook.store(hook);
 }
 
 int framesended() {
-    return frames.load();
+    return log.frames.load();
 }
 
-void noterestart() {
-    current.restart = true;
-}
-
-void setreads(int x, int y, int x2, int y2) {
-    setlaterreads(x2, y2);
-    current.given = true;
-    current.firstgiven[0] = x;
-    current.firstgiven[1] = y;
-}
-
-bool readsgiven() {
-    return current.given;
-}
-
-void setlaterreads(int x2, int y2) {
-    current.scripted = true;
-    current.later[0] = x2;
-    current.later[1] = y2;
+void givereads(int x, int y, int x2, int y2) {
+    log.current.given = true;
+    log.current.firstgiven[0] = x;
+    log.current.firstgiven[1] = y;
+    log.current.latergiven[0] = x2;
+    log.current.latergiven[1] = y2;
 }
 
 int noteread(Axis axis, int pointer) {
+    Frame& current = log.current;
     int a = axis == Axis::x ? 0 : 1;
-    int value = current.scripted && current.count[a] > 0 ? current.later[a]
-                : current.given                          ? current.firstgiven[a]
-                                                         : pointer;
+    int value = !current.given         ? pointer
+                : current.count[a] > 0 ? current.latergiven[a]
+                                       : current.firstgiven[a];
     if (current.count[a] == 0) current.first[a] = value;
     current.last[a] = value;
     if (current.count[a] < 2) ++current.count[a];
@@ -102,24 +59,15 @@ int noteread(Axis axis, int pointer) {
 }
 
 void endreads() {
-    FrameReads r = previous;
-    r.frame = frames.load();
+    Reads r = log.previous;
+    r.frame = log.frames.load();
+    const Frame& current = log.current;
     if (current.count[0]) r.x = current.first[0], r.x2 = current.last[0];
     if (current.count[1]) r.y = current.first[1], r.y2 = current.last[1];
-    r.restart = current.restart;
-    if (frames.load() < INT_MAX) frames.store(frames.load() + 1);
-    // Checked every frame, so a record started from another thread begins at the next delay;
-    // the lock is taken only while recording.
-    if (logging.load()) {
-        std::lock_guard<std::mutex> hold(queuelock);
-        if (logging.load()) {
-            if (!begun || r.restart || !same(r, previous)) queue.push_back(r);
-            begun = true;
-            ended = frames.load();
-        }
-    }
-    previous = r;
-    current = Frame{};
+    if (log.frames.load() < INT_MAX) log.frames.store(log.frames.load() + 1);
+    if (void (*hook)(const Reads&) = log.hook.load()) hook(r);
+    log.previous = r;
+    log.current = Frame{};
 }
 
 }  // namespace kit

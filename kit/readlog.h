@@ -1,45 +1,24 @@
 #pragma once
 
-#include <vector>
-
-#include "shared/framereads.h"
-
-// The record of what the program's pointer reads returned, frame by frame: a session is fully
-// described by it, since the scene, the step and the drawing are fixed. A frame is counted by
-// the delay calls before it, so frame 0 is everything before the first delay.
+// What the program's pointer reads return, frame by frame. A frame is counted by the delay
+// calls before it, so frame 0 is everything before the first delay.
 namespace kit {
 
-// Each frame's reads (shared/framereads.h) are a pointer file's line; a frame that never read an
-// axis repeats the frame before.
+// One frame's reads: x, y what its first mousex and mousey returned, x2, y2 what its later ones
+// did. A frame that never read an axis repeats the frame before.
+struct Reads {
+    int frame = 0;
+    int x = 0, y = 0, x2 = 0, y2 = 0;
+};
 
-// Starts the record: from the next delay on, each frame whose reads differ from the frame
-// before's (and the first frame in any case) is queued for takereads. Nothing is kept before.
-void startreadlog();
-// Stops the record and drops what was queued; the frames go on being counted.
-void stopreadlog();
+// The hook that sees each frame's reads, called on the program's thread at the frame's delay,
+// after the reads and before the pause. One hook at a time; null for none. A program that keeps
+// a record of its sessions (a recording, the page's save) keeps it here.
+void onframereads(void (*hook)(const Reads& reads));
 
-// Moves what was queued since the last call to the end of `out`, in frame order, and returns
-// how many frames have ended (delays called) so far, so a consumer knows how far the session
-// went even while the pointer rests. Any thread may call it; the queue is locked only for a
-// swap of two vectors, so neither the drawing thread nor the consumer waits on the other's work.
-int takereads(std::vector<FrameReads>& out);
-
-// For a program that replays a recording without a window (the recorder): this frame's reads
-// after the first of each axis give x2, y2 rather than where the pointer is. Lasts until the
-// frame's delay. The first reads give the pointer, placed with setpointer (kit/pointer.h).
-void setlaterreads(int x2, int y2);
-
-// The program starts its session over with the frame being drawn (before its delay): that
-// frame's record says so (FrameReads::restart) and is queued whatever its reads, so a replay
-// starts over where the program did.
-void noterestart();
-
-// For a program that replays a recording in a window: this frame's first reads give x, y and
-// its later ones x2, y2, whatever the live pointer does. Lasts until the frame's delay.
-void setreads(int x, int y, int x2, int y2);
-
-// Whether setreads gave this frame's reads, so a read of the pointer takes none of it.
-bool readsgiven();
+// Supplies this frame's reads, whatever the live pointer does: its first reads give x, y and
+// its later ones x2, y2. Lasts until the frame's delay.
+void givereads(int x, int y, int x2, int y2);
 
 // The frames ended so far (delays called), from any thread: a back end whose pause also serves
 // getch's waiting tells a frame's pause from that by it, and one that shows frames from its window

@@ -76,6 +76,41 @@ TEST(ControlsTest, TakeTheKeysBetweenFrames) {
     }
 }
 
+// Each key decoded: what it asks for, and whether it leaves the player paused, from running.
+TEST(ControlsTest, EachKeyAsksForOneThing) {
+    using Ask = Controls::Ask;
+    struct Case {
+        const char* name;
+        Press key;
+        Ask ask;
+        bool paused;
+    };
+    const Case cases[] = {
+        {"r", {false, 'r'}, Ask::restart, false},
+        {"R", {false, 'R'}, Ask::restart, false},
+        {"Space", {false, keyspace}, Ask::pause, true},
+        {".", {false, '.'}, Ask::step, false},
+        {"right arrow", {true, keyright}, Ask::step, false},
+        {"Esc", {false, keyescape}, Ask::close, false},
+        {"x", {false, 'x'}, Ask::nothing, false},
+        {"Enter", {false, keyenter}, Ask::nothing, false},
+        {"left arrow", {true, keyleft}, Ask::nothing, false},
+        // A special key's code is not the ordinary key of the same number: 77 is 'M', 32 no Space.
+        {"M", {false, keyright}, Ask::nothing, false},
+        {"special 32", {true, keyspace}, Ask::nothing, false},
+        {"special 27", {true, keyescape}, Ask::nothing, false},
+        {"special 46", {true, '.'}, Ask::nothing, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        press({c.key});
+        Controls controls;
+        EXPECT_EQ(controls.take(), c.ask);
+        EXPECT_EQ(controls.paused(), c.paused);
+        EXPECT_EQ(kbhit(), 0) << "a special key's second code was left";
+    }
+}
+
 // A replay's end holds the last frame: only R (played, not paused) or Esc end the wait.
 TEST(ControlsTest, TheEndWaitsForRestart) {
     press({{false, ' '}, {false, 'x'}, {true, keyright}, {false, '.'}, {false, 'R'}});

@@ -145,8 +145,7 @@ TEST_F(FrameTest, MotionAloneMovesAsTheWholeFrame) {
         Circles alone = whole;
         const Vector start = acceleration;
         for (int f = 0; f < 3000; ++f) {
-            kit::setpointer(c.first(f).x, c.first(f).y);
-            kit::setlaterreads(c.later(f).x, c.later(f).y);
+            kit::givereads(c.first(f).x, c.first(f).y, c.later(f).x, c.later(f).y);
             frame(whole);
         }
         Vector wholepull = acceleration;

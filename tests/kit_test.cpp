@@ -17,6 +17,7 @@
 #include "kit/picture.h"
 #include "kit/pointer.h"
 #include "kit/readlog.h"
+#include "kit/waiting.h"
 #include "tests/fake_backend.h"
 #include "tests/picturepixels.h"
 #include "tests/poll.h"
@@ -400,12 +401,10 @@ TEST(KitRulesTest, OneThreadShowsEachFrameWithinItsDelay) {
 }
 
 // Two threads may notice a lost display at once; the user reads one line.
-// A window that holds the reads until the pointer first comes (the page): the first read shows
-// the picture as drawn so far, with no delay, and returns only once the pointer is placed, with
-// where it was placed.
-TEST(KitRulesTest, HeldReadsShowThePictureAndWaitForThePointer) {
+// A program that waits for the pointer's first coming (the page) shows the picture as drawn so
+// far, with no delay, and goes on once the pointer is placed, with where it was placed.
+TEST(KitRulesTest, AwaitingThePointerShowsThePictureAndEndsAtItsPlacing) {
     OPEN_WINDOW_OR_SKIP(800, 600);
-    kit::holdreads([] { kit::awaitplacing(10); });
     cleardevice();
     line(10, 10, 790, 590);
     circle(400, 300, 50);
@@ -414,41 +413,36 @@ TEST(KitRulesTest, HeldReadsShowThePictureAndWaitForThePointer) {
         shown = eventually([] { return shows(picture(firstframe)); }, 10s);
         kit::setpointer(120, 340);
     });
-    int y = mousey();
-    int x = mousex();
+    kit::Woke woke = kit::awaitinput(true);
     hand.join();
-    EXPECT_TRUE(shown) << "the picture was not shown while the read waited";
-    EXPECT_EQ(x, 120);
-    EXPECT_EQ(y, 340);
+    EXPECT_TRUE(shown) << "the picture was not shown while the program waited";
+    EXPECT_EQ(woke, kit::Woke::pointer);
+    EXPECT_EQ(mousey(), 340);
+    EXPECT_EQ(mousex(), 120);
 }
 
-// A frame whose reads are given (a replay on the page) reads them at once, though the reads are
-// held and the pointer never came.
-TEST(KitRulesTest, HeldReadsOfAFrameWithGivenReadsDoNotWait) {
+// A frame whose reads are given (a replay) reads them, the first of each axis and then the later
+// ones, though the pointer never came and stands elsewhere.
+TEST(KitRulesTest, GivenReadsAreTheFramesWhateverThePointer) {
     OPEN_WINDOW_OR_SKIP(800, 600);
-    kit::holdreads([] { kit::awaitplacing(10); });
-    std::atomic<bool> read{false};
-    // Places the pointer only if the reads still wait after a generous while.
-    std::thread hand([&] {
-        eventually([&] { return read.load(); }, 10s);
-        kit::setpointer(1, 2);
-    });
-    kit::setreads(50, 60, 70, 80);
+    kit::givereads(50, 60, 70, 80);
     int y = mousey();
     int x = mousex();
-    bool placed = kit::pointerplaced();
-    read = true;
-    hand.join();
-    EXPECT_FALSE(placed) << "the given reads waited for the pointer";
+    int y2 = mousey();
+    int x2 = mousex();
+    EXPECT_FALSE(kit::pointerplaced());
     EXPECT_EQ(x, 50);
     EXPECT_EQ(y, 60);
+    EXPECT_EQ(x2, 70);
+    EXPECT_EQ(y2, 80);
+    delay(0);
+    EXPECT_EQ(mousex(), 0) << "the given reads outlasted their frame";
 }
 
-// Between frames a program whose reads are held waits for the pointer or a key, showing the
-// picture meanwhile: a key ends the wait with the pointer still to come, the pointer with it come.
-TEST(KitRulesTest, AwaitPointerOrKeyEndsAtAKeyOrThePointer) {
+// Between frames a program waits for a key, a wake or the pointer, showing the picture meanwhile:
+// each ends the wait and says so; one wake ends one wait; a placed pointer waits no more.
+TEST(KitRulesTest, AwaitInputEndsAtAKeyAWakeOrThePointer) {
     OPEN_WINDOW_OR_SKIP(800, 600);
-    kit::holdreads([] { kit::awaitplacing(10); });
     cleardevice();
     line(10, 10, 790, 590);
     circle(400, 300, 50);
@@ -457,16 +451,21 @@ TEST(KitRulesTest, AwaitPointerOrKeyEndsAtAKeyOrThePointer) {
         shown = eventually([] { return shows(picture(firstframe)); }, 10s);
         kit::presskey('r');
     });
-    bool placed = kit::awaitpointerorkey();
+    kit::Woke woke = kit::awaitinput(true);
     keyboard.join();
     EXPECT_TRUE(shown) << "the picture was not shown while waiting";
-    EXPECT_FALSE(placed);
+    EXPECT_EQ(woke, kit::Woke::key);
     EXPECT_EQ(getch(), 'r');
+    std::thread page([] { kit::wakeprogram(); });
+    woke = kit::awaitinput(false);
+    page.join();
+    EXPECT_EQ(woke, kit::Woke::wake);
+    EXPECT_FALSE(kit::takewake()) << "the wake was left for the next wait";
     std::thread hand([] { kit::setpointer(30, 40); });
-    placed = kit::awaitpointerorkey();
+    woke = kit::awaitinput(true);
     hand.join();
-    EXPECT_TRUE(placed);
-    EXPECT_TRUE(kit::awaitpointerorkey()) << "a placed pointer waits no more";
+    EXPECT_EQ(woke, kit::Woke::pointer);
+    EXPECT_EQ(kit::awaitinput(true), kit::Woke::pointer) << "a placed pointer waits no more";
 }
 
 TEST(KitRulesTest, LostDisplayEndsWithOneErrorLineAndStatusOne) {

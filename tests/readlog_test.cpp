@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/pointerreplay.h"
 #include "app/run.h"
 #include "kit/pointer.h"
 #include "kit/readlog.h"
@@ -41,8 +40,8 @@ void PrintTo(const ReadLogCase& c, std::ostream* os) {
 // frames counted from the record's start.
 std::string played(const ReadLogCase& c, std::vector<FrameReads>* reads = nullptr) {
     std::vector<FrameReads> taken;
-    int start = kit::takereads(taken);
-    kit::startreadlog();
+    int start = sessionlog::take(taken);
+    sessionlog::start();
     int read = 0;
     kitcalls::onpointerread([&] {
         int f = read / 4, k = read % 4;
@@ -57,8 +56,8 @@ std::string played(const ReadLogCase& c, std::vector<FrameReads>* reads = nullpt
         static_cast<int>(c.frames.size()), nullptr);
     kitcalls::onpointerread(nullptr);
     taken.clear();
-    int ended = kit::takereads(taken);
-    kit::stopreadlog();
+    int ended = sessionlog::take(taken);
+    sessionlog::stop();
     EXPECT_EQ(ended - start, static_cast<int>(c.frames.size())) << "frames ended";
     std::string lines;
     for (FrameReads& r : taken) {
@@ -86,13 +85,13 @@ TEST_P(ReadLog, ReplaysToTheSameReads) {
     reset();
     std::vector<FrameReads> second;
     std::vector<FrameReads> taken;
-    int start = kit::takereads(taken);
-    kit::startreadlog();
+    int start = sessionlog::take(taken);
+    sessionlog::start();
     openwindow();
     Circles circles = startscene();
-    run(circles, pointerreplay(path), static_cast<int>(c.frames.size()), nullptr);
-    kit::takereads(second);
-    kit::stopreadlog();
+    replayframes(path, circles, static_cast<int>(c.frames.size()));
+    sessionlog::take(second);
+    sessionlog::stop();
     std::string relines;
     for (FrameReads& r : second) {
         r.frame -= start;
@@ -181,14 +180,14 @@ using ReadLogThreads = FreshProcess;
 TEST_F(ReadLogThreads, ConsumerOnAnotherThreadGetsEveryChange) {
     constexpr int frames = 20000;
     std::vector<FrameReads> taken;
-    int start = kit::takereads(taken);
-    kit::startreadlog();
+    int start = sessionlog::take(taken);
+    sessionlog::start();
     std::atomic<bool> done{false};
     std::vector<FrameReads> got;
     std::thread consumer([&] {
         std::vector<FrameReads> batch;
         while (!done.load()) {
-            kit::takereads(batch);
+            sessionlog::take(batch);
             got.insert(got.end(), batch.begin(), batch.end());
             batch.clear();
             std::this_thread::yield();
@@ -205,8 +204,8 @@ TEST_F(ReadLogThreads, ConsumerOnAnotherThreadGetsEveryChange) {
         frames, nullptr);
     done.store(true);
     consumer.join();
-    int ended = kit::takereads(got);
-    kit::stopreadlog();
+    int ended = sessionlog::take(got);
+    sessionlog::stop();
     EXPECT_EQ(ended - start, frames);
     ASSERT_EQ(got.size(), static_cast<std::size_t>((frames + 2) / 3));
     for (std::size_t i = 0; i < got.size(); ++i) {

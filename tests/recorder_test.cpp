@@ -34,7 +34,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/pointerreplay.h"
 #include "app/run.h"
 #include "app/scene.h"
 #include "kit/graphics.h"
@@ -470,8 +469,8 @@ TEST_F(RecorderPointerPathReplay, LaterReadsSteerThePull) {
     openwindow();
     Circles circles = startscene();
     std::vector<Vector> pulls;
-    run(circles, pointerreplay(path), 2,
-        [&pulls](int, const Circles&) { pulls.push_back(acceleration); });
+    replayframes(path, circles, 2,
+                 [&pulls](int, const Circles&) { pulls.push_back(acceleration); });
     kitcalls::log(nullptr);
     std::vector<std::string> centre;
     for (const std::string& call : log)
@@ -2013,7 +2012,7 @@ TEST(RecorderScene, PlacesTheSceneTheFileNames) {
         ASSERT_TRUE(parsepointerpath(file, path, error)) << error;
         openwindow();
         Circles circles = startscene(c.library);
-        run(circles, pointerreplay(path), 5, nullptr);
+        replayframes(path, circles, 5);
         const Picture& picture = headless_picture();
         std::vector<std::uint8_t> want(static_cast<std::size_t>(width) * height);
         for (int y = 0; y < height; ++y)

@@ -8,10 +8,9 @@
 
 #include "app/controls.h"
 #include "app/play.h"
-#include "app/restart.h"
 #include "app/run.h"
+#include "app/sessionlog.h"
 #include "kit/keys.h"
-#include "kit/readlog.h"
 #include "shared/pointerfile.h"
 #include "tests/fresh_process.h"
 #include "tests/pointertext.h"
@@ -103,7 +102,7 @@ using RestartRun = FreshProcess;
 // frame before's, and the lines replay to the same restarts.
 TEST_F(RestartRun, TheRecordMarksTheFrameAndReplaysIt) {
     std::vector<FrameReads> taken;
-    kit::startreadlog();
+    sessionlog::start();
     openwindow();
     Circles circles = startscene();
     Controls controls;
@@ -116,10 +115,10 @@ TEST_F(RestartRun, TheRecordMarksTheFrameAndReplaysIt) {
         [](int f, const Circles&) {
             if (f == 3 || f == 6) kit::presskey('r');
         },
-        takekeys(controls, circles));
+        [&controls](Player& p) { takekeys(controls, p); });
     taken.clear();
-    int ended = kit::takereads(taken);
-    kit::stopreadlog();
+    int ended = sessionlog::take(taken);
+    sessionlog::stop();
     // Frames count from the process's first; the record's first frame is this run's.
     ASSERT_FALSE(taken.empty());
     int start = taken.front().frame;
@@ -169,18 +168,24 @@ TEST_F(RestartRun, FramesAfterARestartAreAFreshStarts) {
         SCOPED_TRACE(c.name);
         openwindow();
         Circles circles = startscene();
-        const Circles first = circles;
-        std::vector<int> restarts = {12, 40};
+        // The same pointer as a session file's steps, with its restarts.
+        PointerPath session;
+        for (int f = 0; f < 60; ++f) {
+            Pointer at = pointer(f);
+            session.steps.push_back({f, at.x, at.y, at.x, at.y});
+        }
+        session.lastframe = 59;
+        session.restarts = {12, 40};
         Controls controls;
-        BeforeFrame before = c.bykey ? takekeys(controls, first) : restartsat(restarts, first);
         std::vector<std::vector<Vector>> got;
-        run(
-            circles, pointer, 60,
-            [&](int f, const Circles& now) {
-                if (c.bykey && (f == 11 || f == 39)) kit::presskey('R');
-                if (f >= 40) got.push_back(positions(now));
-            },
-            before);
+        auto keep = [&](int f, const Circles& now) {
+            if (c.bykey && (f == 11 || f == 39)) kit::presskey('R');
+            if (f >= 40) got.push_back(positions(now));
+        };
+        if (c.bykey)
+            run(circles, pointer, 60, keep, [&controls](Player& p) { takekeys(controls, p); });
+        else
+            replayframes(session, circles, 60, keep);
         ASSERT_EQ(got.size(), want.size());
         for (std::size_t i = 0; i < got.size(); ++i)
             EXPECT_TRUE(same(got[i], want[i])) << "frame " << 40 + i;

@@ -8,6 +8,7 @@
 
 #include "app/run.h"
 #include "app/scene.h"
+#include "kit/pointer.h"
 #include "physics/toint.h"
 #include "tests/fresh_process.h"
 
@@ -157,14 +158,22 @@ TEST_F(Soak, RandomPointerWalksKeepEveryCircleFiniteAndInsideTheWalls) {
     Circles circles = startscene();
     Hand hand(20261215);
     std::string first;
+    // The hand may move circles too before a frame, so it works on the scene as a whole.
+    auto movehand = [&hand](Player& p) {
+        SceneState scene = p.save();
+        Pointer at = hand.move(scene.circles);
+        p.restore(scene);
+        kit::setpointer(at.x, at.y);
+    };
     run(
-        circles, [&](int) { return hand.move(circles); }, soakframes(),
+        circles, nullptr, soakframes(),
         [&](int f, const Circles& after) {
             if (!first.empty()) return;
             std::string wrong = fault(after);
             if (!wrong.empty())
                 first = "frame " + std::to_string(f) + " (" + hand.name() + "): " + wrong;
-        });
+        },
+        movehand);
     EXPECT_TRUE(first.empty()) << first;
 }
 

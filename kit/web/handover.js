@@ -1,8 +1,8 @@
-// The hand-over of a session from the one-thread program to the threaded one (kit/web/handover.h),
+// The hand-over of the play from the one-thread program to the threaded one (kit/web/handover.h),
 // both sides. The page starts the one-thread program first and hands it to the threaded program
 // as Module.kitStarter; the one-thread program offers Module.kitHandover to be taken over by.
 mergeInto(LibraryManager.library, {
-  // The one-thread program's side. stopped says the session is taken: this program stops at its
+  // The one-thread program's side. stopped says it was taken over: this program stops at its
   // next pause, or as it opens if it has not yet.
   $kitGiver__deps: ['$kitPage', 'kit_web_handover', 'kit_web_pointernow'],
   $kitGiver__postset: "Module['kitHandover'] = kitGiver;",
@@ -52,11 +52,11 @@ mergeInto(LibraryManager.library, {
   // window thread may ask twice.
   $kitTaker: {words: null},
 
-  // Takes the session over from Module.kitStarter, if there is one: stops it and copies what it
+  // Takes over from Module.kitStarter, if there is one: stops it and copies what it
   // hands over into `into`, if it has room for the words, whose count it returns.
-  kit_web_takesession__deps: ['$kitTaker'],
-  kit_web_takesession__proxy: 'sync',
-  kit_web_takesession: function(into, room) {
+  kit_web_takeover__deps: ['$kitTaker'],
+  kit_web_takeover__proxy: 'sync',
+  kit_web_takeover: function(into, room) {
     var starter = Module['kitStarter'];
     if (!starter) return 0;
     if (!kitTaker.words) {

@@ -24,7 +24,7 @@
 // of the last delay, as the threaded page does.
 //
 // A threaded page starts this program too, first (kit/web/handover.h); once the threaded program
-// is up it takes the session over, and this program stops at its pause for good.
+// is up it takes over, and this program stops at its pause for good.
 extern "C" {
 // kit/web/onethread.js
 void kit_web_startputs(int width, int height);
@@ -51,14 +51,6 @@ struct Canvas {
 };
 Canvas canvas;
 
-// Until the pointer first comes over the canvas, the program's first read of it waits here,
-// giving the page's thread back to the browser, which brings the pointer; a program taken over
-// meanwhile stops for good.
-void awaitpointer() {
-    emscripten_sleep(20);
-    if (kit::web::takenover()) kit::web::stopforgood();
-}
-
 // The page places the canvas, so left and top have nothing to do here.
 std::string open(const char* title, int, int, int width, int height) {
     // Taken over before it began: it draws nothing on the canvas it was given.
@@ -70,7 +62,6 @@ std::string open(const char* title, int, int, int width, int height) {
                          kit::web::canvaspixel(Picture::black));
     canvas.frames = 0;
     canvas.ended = kit::framesended();
-    kit::holdreads(awaitpointer);
     return {};
 }
 

@@ -4,7 +4,6 @@
 
 #include "kit/keys.h"
 #include "kit/pointer.h"
-#include "kit/readlog.h"
 
 extern "C" {
 // kit/web/page.js
@@ -29,10 +28,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void kit_web_specialkey(int code) {
 namespace kit::web {
 
 bool opencanvas(const char* title, const void* shown) {
-    if (!kit_web_opencanvas(title, shown)) return false;
-    // Before the program's first frame ends, so the record is whole.
-    kit::startreadlog();
-    return true;
+    return kit_web_opencanvas(title, shown) != 0;
 }
 
 }  // namespace kit::web

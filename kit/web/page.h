@@ -14,8 +14,7 @@ void kit_web_listen(int width, int height);
 
 namespace kit::web {
 
-// Finds the page's canvas (the page keeps its own title) and starts the record of the
-// program's pointer reads (kit/readlog.h), which the page's save and the hand-over take. `shown` is
+// Finds the page's canvas (the page keeps its own title). `shown` is
 // the 32-bit count of the frame the canvas shows, which the page reads as Module.kitFrames(). False
 // when the page has no canvas: the back end then reports nocanvas.
 bool opencanvas(const char* title, const void* shown);

@@ -11,7 +11,7 @@ mergeInto(LibraryManager.library, {
     find: function() {
       return Module['kitCanvas'] || document.getElementById('canvas');
     },
-    // Stops the pointer and key listening, for a program that hands the session over to another.
+    // Stops the pointer and key listening, for a program that hands its play over to another.
     unlisten: null,
     // Stops the key listening alone; set while keys are listened to.
     unlistenkeys: null,

@@ -31,8 +31,8 @@
 // (kit/web/threaded.js) copies and puts just those rectangles on the canvas. The window thread
 // hands over the live picture the same way.
 //
-// The page may have started the one-thread program first; this program then takes the session
-// over as its window opens (kit/web/handover.h).
+// The page may have started the one-thread program first; this program then takes over from it
+// as its window opens (kit/web/handover.h).
 extern "C" {
 // kit/web/threaded.js
 void kit_web_startpresenter(const void* handoff);
@@ -140,10 +140,7 @@ std::string open(const char* title, int, int, int width, int height) {
     handoff.height = height;
     handoff.rgba = rgba.data();
     handoff.count = 0;
-    kit::web::takesession(width, height);
-    // The frames start once the pointer first comes over the canvas; the program's thread
-    // blocks until then, looking now and then for a key (kit::awaitpointerorkey).
-    kit::holdreads([] { kit::awaitplacing(50); });
+    kit::web::takeover(width, height);
     if (!emscripten_sync_run_in_main_runtime_thread(EM_FUNC_SIG_III, openonpage, title, &handoff))
         return kit::web::nocanvas;
     return {};

@@ -90,7 +90,8 @@ DeterminismRun rundeterminism(const std::vector<TimedKey>& keys) {
     Fnv positions;
     begins(circles);
     Controls controls;
-    BeforeFrame takingkeys = keys.empty() ? nullptr : takekeys(controls, circles);
+    BeforeFrame takingkeys = nullptr;
+    if (!keys.empty()) takingkeys = [&controls](Player& p) { takekeys(controls, p); };
     run(
         circles, scriptedpointer, determinismframes,
         [&](int f, const Circles& c) {

@@ -50,12 +50,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (argc == 2 && std::strcmp(argv[1], "held") == 0) {
-        Circles circles = startscene();
-        cleardevice();
-        resolvecontacts(circles);
-        holdrod(circles);
-        drawrod(circles);
-        drawcircles(circles);
+        drawheld(startscene());
         printwhite();
         return 0;
     }

@@ -2,10 +2,7 @@
 
 #include <algorithm>
 
-#include "app/frame.h"
-#include "app/pointerreplay.h"
-#include "app/restart.h"
-#include "app/run.h"
+#include "app/player.h"
 #include "kit/headless.h"
 #include "tools/record/gifwriter.h"
 
@@ -27,50 +24,30 @@ bool GrowingSession::add(std::string_view text, std::string& error) {
     return true;
 }
 
-void GrowingSession::runto(ReplayState& replay, int until, const std::function<void(int)>& after) {
-    int from = replay.frames;
-    if (until <= from) return;
-    const PointerPath& path = reader.path();
-    acceleration = replay.pull;
-    // The scene starts over before each frame a RESTART line names.
-    auto restart = [&](int f) {
-        if (std::binary_search(path.restarts.begin(), path.restarts.end(), f))
-            startover(replay.circles, placed);
-    };
-    if (after) {
-        PointerScript reads = pointerreplay(path);
-        // The script is asked just before each frame runs on replay.circles.
-        run(
-            replay.circles,
-            [&](int f) {
-                restart(from + f);
-                return reads(from + f);
-            },
-            until - from, [&](int f, const Circles&) { after(from + f); });
-    } else {
-        // Where no picture is wanted, the motion alone.
-        for (int f = from; f < until; ++f) {
-            restart(f);
-            FramePointer reads = readsat(path, f);
-            moveframe(replay.circles, reads.first, reads.then);
-        }
-    }
-    replay.pull = acceleration;
-    replay.frames = until;
-}
-
 void GrowingSession::start() {
     if (started) return;
     // The scene is placed at the first frame, when the file can no longer name another.
-    placed = startscene(reader.path().scene);
-    kept = ReplayState{placed, firstacceleration, 0};
+    kept = startstate(startscene(reader.path().scene));
     started = true;
 }
 
 void GrowingSession::follow(int frames) {
     start();
-    // One frame further back, since the page saves a session of an odd number of frames.
-    runto(kept, std::max(frames - lastframes - 1, 0), nullptr);
+    // One frame further back, since the page saves a session of an odd number of frames. Where
+    // no picture is wanted, the motion alone.
+    int until = std::max(frames - lastframes - 1, 0);
+    if (until <= kept.frame) return;
+    Player replay = playerat(kept);
+    replay.play(
+        until - kept.frame, [](Player&) { return Turn::motion; }, [](const Player&) {});
+    kept = replay.save();
+}
+
+Player GrowingSession::playerat(const SceneState& state) const {
+    Player replay(state.first);
+    replay.readsession(reader.path(), state.first);
+    replay.restore(state);
+    return replay;
 }
 
 bool GrowingSession::write(int frames, std::FILE* out, std::string& error) {
@@ -79,20 +56,23 @@ bool GrowingSession::write(int frames, std::FILE* out, std::string& error) {
         return false;
     }
     int first = std::max(frames - lastframes, 0);
-    if (first < kept.frames) {
+    if (first < kept.frame) {
         error = "cannot go back to frame " + std::to_string(first) +
-                ": the replay has run to frame " + std::to_string(kept.frames);
+                ": the replay has run to frame " + std::to_string(kept.frame);
         return false;
     }
     follow(frames);
     // A copy runs on from the kept replay, which stays where the next GIF may start.
-    ReplayState replay = kept;
+    Player replay = playerat(kept);
     GifWriter gif;
     if (!gif.begin(out, width, height, 2, error)) return false;
     bool ok = true;
-    runto(replay, frames, [&](int f) {
-        if (ok && f >= first && f % 2 == 0) ok = gif.add(headless_picture(), error);
-    });
+    replay.play(
+        frames - kept.frame, [](Player&) { return Turn::frame; },
+        [&](const Player& p) {
+            int f = p.frame() - 1;
+            if (ok && f >= first && f % 2 == 0) ok = gif.add(headless_picture(), error);
+        });
     return ok && gif.finish(error);
 }
 

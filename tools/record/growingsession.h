@@ -4,7 +4,9 @@
 #include <string>
 #include <string_view>
 
+#include "app/player.h"
 #include "app/scene.h"
+#include "app/scenestate.h"
 #include "shared/pointerfile.h"
 
 // A session as its pointer file grows, and what it saves as: the pointer file of its frames so
@@ -35,21 +37,14 @@ public:
     bool write(int frames, std::FILE* out, std::string& error);
 
 private:
-    // A replay's state between frames: the circles, the pull and the frames it has run.
-    struct ReplayState {
-        Circles circles;
-        Vector pull;
-        int frames;
-    };
     void start();
-    // Runs replay on to frame `until`, calling after with each frame's number.
-    void runto(ReplayState& replay, int until, const std::function<void(int)>& after);
+    // A player of the session's file at a kept state.
+    Player playerat(const SceneState& state) const;
 
     int lastframes;
     PointerFileReader reader;
     std::string partial;
     bool started = false;
-    // The scene as first placed, for each restart.
-    Circles placed = makecircles();
-    ReplayState kept{makecircles(), Vector(0, 0), 0};
+    // The replay kept behind the session, between its frames.
+    SceneState kept = startstate(makecircles());
 };

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "app/pointerreplay.h"
-#include "app/restart.h"
+#include "app/player.h"
 #include "app/run.h"
 #include "kit/headless.h"
+#include "kit/pointer.h"
 #include "shared/message.h"
 #include "shared/outputfile.h"
 #include "shared/pointerfile.h"
@@ -154,9 +154,10 @@ void stopiffailed(Output& o) {
         throw WriteFailed{"cannot write " + o.file.name() + ": " + std::strerror(errno)};
 }
 
-// Runs the scene, feeding the GIF and the trace frame by frame; the PNG is written after.
-void recordframes(int frames, const PointerPath& path, const PointerScript& pointer,
-                  Outputs& outputs) {
+// Runs the scene, feeding the GIF and the trace frame by frame; the PNG is written after. The
+// reads come from the pointer file, or else the built-in tour. A frame whose picture no output
+// takes runs its motion alone.
+void recordframes(int frames, const PointerPath& path, bool fromfile, Outputs& outputs) {
     std::string error;
     GifWriter gif;
     std::FILE* gifout = outputs.gif.file.stream();
@@ -165,23 +166,33 @@ void recordframes(int frames, const PointerPath& path, const PointerScript& poin
     std::unique_ptr<TraceWriter> trace;
     if (outputs.trace.file.stream())
         trace = std::make_unique<TraceWriter>(outputs.trace.file.stream());
+    bool png = outputs.png.file.stream() != nullptr;
 
     std::unique_ptr<Progress> progress;
     if (isatty(STDERR_FILENO)) progress = std::make_unique<Progress>(frames, stderr);
     openwindow();
-    Circles circles = startscene(path.scene);
-    const Circles first = circles;
+    Player player(startscene(path.scene));
+    if (fromfile) player.readsession(path, startscene(path.scene));
     // Browsers stretch delays under 2/100 s, so every other 10 ms frame is shown for 2/100 s.
-    run(
-        circles, pointer, frames,
-        [&](int f, const Circles& drawn) {
+    auto pictured = [&](int f) { return (gifout && f % 2 == 0) || (png && f == frames - 1); };
+    int f = 0;
+    player.play(
+        frames,
+        [&](Player&) {
+            if (!fromfile) {
+                Pointer at = tourpointer(f);
+                kit::setpointer(at.x, at.y);
+            }
+            return pictured(f) ? Turn::frame : Turn::motion;
+        },
+        [&](const Player& p) {
             if (gifout && f % 2 == 0 && !gif.add(headless_picture(), error))
                 throw WriteFailed{"cannot write " + outputs.gif.file.name() + ": " + error};
-            if (trace) trace->add(f, drawn);
+            if (trace) trace->add(f, p.circles());
             stopiffailed(outputs.trace);
             if (progress) progress->done(f + 1);
-        },
-        restartsat(path.restarts, first));
+            ++f;
+        });
     if (progress) progress->finish();
     if (gifout && !gif.finish(error))
         throw WriteFailed{"cannot write " + outputs.gif.file.name() + ": " + error};
@@ -218,8 +229,8 @@ int record(const RecorderOptions& options) {
     // The pointer file is read first, as far as the run goes, so a fault in it stops the run
     // before any output is touched; only its change points are kept.
     PointerPath path;
-    PointerScript pointer = tourpointer;
-    if (!options.pointer.empty()) {
+    bool fromfile = !options.pointer.empty();
+    if (fromfile) {
         if (!readpointerfile(options.pointer, options.frames, path, error))
             return complain(error, badinput);
         // A file that names no frame was never played (a recording killed in its first
@@ -227,7 +238,6 @@ int record(const RecorderOptions& options) {
         if (options.frames <= 0 && path.lastframe < 0)
             return complain(shown(options.pointer) + " names no frame: nothing was recorded in it",
                             badinput);
-        pointer = pointerreplay(path);
     }
     int frames = framestorun(options, path.lastframe);
     // A length given with --frames is the user's word, as the hour's limit on a pointer file
@@ -240,7 +250,7 @@ int record(const RecorderOptions& options) {
         if (!o.path.empty() && !o.file.open(error)) return complain(error, badinput);
 
     try {
-        recordframes(frames, path, pointer, outputs);
+        recordframes(frames, path, fromfile, outputs);
     } catch (const WriteFailed& stop) {
         return report(stop.error, outputs);
     }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/scene.h"
 #include "physics/toint.h"
 
 // Sixty frames in from (0, 300) to the ellipse's left end, then once round the centre every

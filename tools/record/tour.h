@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/run.h"
+#include "app/framepointer.h"
 
 // The pointer used without --pointer: it comes in from the left edge towards the centre, then
 // circles it slowly, so the pull turns round and round and the circles swirl along the walls
