@@ -493,6 +493,7 @@ TEST_F(SessionTest, ClosedStandardDescriptorsReachNeitherFileNorDisplay) {
 // leaves its recording a pointer file and nothing else: the lost display's line is not written
 // into it. The display is a server of the test's own, which nothing else uses.
 TEST(SessionDisplayLost, ClosedStandardErrorLeavesTheRecordingClean) {
+    constexpr std::chrono::seconds patience{60};
     TempDir dir;
     XServer server;
     ASSERT_TRUE(server.ok()) << "Xvfb did not start";
