@@ -46,8 +46,8 @@ private:
     void runto(ReplayState& replay, int until, const std::function<void(int)>& after);
 
     int lastframes;
-    PointerFileReader reader;
-    std::string partial;
+    // Read as every pointer file is, to the file's end.
+    PointerFileStream reader;
     bool started = false;
     // The scene as first placed, for each restart.
     Circles placed = makecircles();
