@@ -262,6 +262,7 @@ std::string pointerline(const FrameReads& r) {
 }
 
 void PointerFileText::add(const FrameReads& reads, std::string& text) {
+    if (reads.frame >= longestreplay) return;
     if (reads.restart) text += "RESTART " + std::to_string(reads.frame) + "\n";
     text += pointerline(reads);
     last = reads;
@@ -270,13 +271,15 @@ void PointerFileText::add(const FrameReads& reads, std::string& text) {
 }
 
 void PointerFileText::reach(int ended, std::string& text) {
+    ended = std::min(ended, longestreplay);
     if (ended - 1 <= written) return;
     last.frame = ended - 1;
     text += pointerline(last);
     written = last.frame;
 }
 
-void PointerFileText::add(const std::vector<FrameReads>& reads, int ended, std::string& text) {
+bool PointerFileText::add(const std::vector<FrameReads>& reads, int ended, std::string& text) {
     for (const FrameReads& r : reads) add(r, text);
     reach(ended, text);
+    return ended <= longestreplay;
 }

@@ -139,7 +139,8 @@ std::string pointerline(const FrameReads& reads);
 // when frames have ended since the last line with the pointer at rest, a line for the last of
 // them with the same reads. The file then always reaches the session's last frame so far, so the
 // recorder's default run (to the file's last frame) ends on the frame the session showed last.
-// Before the first line the pointer reads 0, 0, as the reader has it.
+// Before the first line the pointer reads 0, 0, as the reader has it. No line names frame
+// longestreplay or later, so every file written plays.
 class PointerFileText {
 public:
     // Appends the line of a frame after the frames added so far, after a RESTART line when the
@@ -149,8 +150,9 @@ public:
     // last line's reads.
     void reach(int ended, std::string& text);
     // Both for one take of the kit's record (kit::takereads): the frames it queued and the
-    // frames ended.
-    void add(const std::vector<FrameReads>& reads, int ended, std::string& text);
+    // frames ended. False once more than longestreplay frames have ended: the lines then reach
+    // the longest replay's last frame and no further.
+    bool add(const std::vector<FrameReads>& reads, int ended, std::string& text);
 
 private:
     FrameReads last;

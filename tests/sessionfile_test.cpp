@@ -243,4 +243,40 @@ TEST(SessionFileLong, ADayIsTheLongestReplay) {
     }
 }
 
+// The toy's writer ends a session's lines at the longest replay's last frame, and says so, so
+// that whatever the toy records, every program plays.
+TEST(SessionFileLong, TheWriterStopsAtADay) {
+    struct Case {
+        const char* name;
+        std::vector<FrameReads> reads;
+        int ended;
+        std::string lines;
+        bool more;
+    };
+    const Case cases[] = {
+        {"a day ended", {{100, 1, 2, 1, 2, false}}, 8640000, "100 1 2\n8639999 1 2\n", true},
+        {"a frame past a day",
+         {{100, 1, 2, 1, 2, false}},
+         8640001,
+         "100 1 2\n8639999 1 2\n",
+         false},
+        {"reads past a day",
+         {{8639998, 1, 2, 1, 2, false}, {8639999, 3, 4, 5, 6, true}, {8640000, 7, 8, 7, 8, true}},
+         8640005,
+         "8639998 1 2\nRESTART 8639999\n8639999 3 4 5 6\n",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PointerFileText lines;
+        std::string text;
+        EXPECT_EQ(lines.add(c.reads, c.ended, text), c.more);
+        EXPECT_EQ(text, c.lines);
+        PointerPath path;
+        std::string error;
+        EXPECT_TRUE(readpointertext(sceneline(Library::glibc) + text, 0, path, error)) << error;
+        EXPECT_EQ(path.lastframe, longestreplay - 1);
+    }
+}
+
 }  // namespace
