@@ -75,9 +75,10 @@ private:
 constexpr std::size_t longestline = 4096;
 
 // The longest run a pointer file alone sets, in frames: a day of play at 100 frames a second.
-// A replay keeps at most a step and a restart a frame, under 30 bytes, so a day's file holds
-// under 250 MB however it moves, and the recorder's motion reaches a day's last frame in
-// seconds; a stray line's frame cannot start a run of months. The recorder's --frames runs longer.
+// A replay keeps at most a step (24 bytes) and a restart (4) a frame, so a day's file keeps under
+// 250 MB however it moves, and the recorder reaches a day's last frame in about half a minute; a
+// stray line's frame cannot start a run of months. The recorder's --frames runs longer, and the
+// toy's recording ends there (PointerFileText).
 constexpr int longestreplay = 8640000;
 
 // A frame is named by one line, or a few; past this many lines in a row with no new frame the
