@@ -62,17 +62,16 @@ extern "C" EMSCRIPTEN_KEEPALIVE int page_watch_piece(const char* bytes, int size
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE int page_watch_end() {
-    bool ok = requests.reading.end(requests.refused);
-    PageRequest request{PageRequest::Kind::watch, requests.reading.path()};
+    PointerFileStream read = std::move(requests.reading);
     requests.reading = PointerFileStream();
-    if (!ok) {
+    if (!read.end(requests.refused)) {
         // The page names the file before the reason: a line's fault reads on from there, the
         // whole file's after "it".
         if (requests.refused.compare(0, 5, "line ") != 0)
             requests.refused = "it " + requests.refused;
         return 0;
     }
-    ask(std::move(request));
+    ask(PageRequest{PageRequest::Kind::watch, read.path()});
     return 1;
 }
 
