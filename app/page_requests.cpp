@@ -10,11 +10,12 @@
 
 namespace {
 
-// The request waiting for the program's thread, and the reason the page's last file was refused,
-// which only the page's thread touches.
+// The request waiting for the program's thread; the session file the page is handing over and
+// the reason its last one was refused, which only the page's thread touches.
 struct Requests {
     std::mutex lock;
     PageRequest waiting;
+    PointerFileStream reading;
     std::string refused;
 };
 Requests requests;
@@ -25,33 +26,6 @@ void ask(PageRequest&& request) {
         requests.waiting = std::move(request);
     }
     kit::wakeprogram();
-}
-
-// Reads a whole session file as the recorder reads one with no --frames: a file that names no
-// frame, or a frame past an hour of play, is refused too. False with the reason.
-bool readsession(std::string_view text, PointerPath& path, std::string& error) {
-    PointerFileReader reader;
-    while (!text.empty()) {
-        std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        if (line.size() > longestline) {
-            error = "line " + std::to_string(reader.lines() + 1) + ": longer than " +
-                    std::to_string(longestline) + " bytes";
-            return false;
-        }
-        if (!reader.add(line, error)) return false;
-        if (reader.path().lastframe >= longestplay) {
-            error = "line " + std::to_string(reader.lines()) + ": past an hour of play";
-            return false;
-        }
-    }
-    if (reader.path().lastframe < 0) {
-        error = "it names no frame";
-        return false;
-    }
-    path = reader.path();
-    return true;
 }
 
 }  // namespace
@@ -73,12 +47,31 @@ void tellpage(const PageState& state) {
         word);
 }
 
-// A session file the page was given, as text: 1 when the program will watch it, else 0 and
-// page_refused says why.
-extern "C" EMSCRIPTEN_KEEPALIVE int page_watch(const char* text) {
-    PageRequest request{PageRequest::Kind::watch, {}};
-    if (!readsession(text, request.path, requests.refused)) return 0;
-    ask(std::move(request));
+// A session file the page was given, as its bytes in pieces, read as the toy and the recorder
+// read a file: page_watch_begin, page_watch_piece for each piece while it gives 1, then
+// page_watch_end, 1 when the program will watch it. A 0 from either, and page_refused says why.
+extern "C" EMSCRIPTEN_KEEPALIVE void page_watch_begin() {
+    requests.reading = PointerFileStream();
+    requests.refused.clear();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE int page_watch_piece(const char* bytes, int size) {
+    if (size < 0) return 0;
+    std::string_view piece(bytes, static_cast<std::size_t>(size));
+    return requests.reading.add(piece, requests.refused) ? 1 : 0;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE int page_watch_end() {
+    PointerFileStream read = std::move(requests.reading);
+    requests.reading = PointerFileStream();
+    if (!read.end(requests.refused)) {
+        // The page names the file before the reason: a line's fault reads on from there, the
+        // whole file's after "it".
+        if (requests.refused.compare(0, 5, "line ") != 0)
+            requests.refused = "it " + requests.refused;
+        return 0;
+    }
+    ask(PageRequest{PageRequest::Kind::watch, read.path()});
     return 1;
 }
 

@@ -141,8 +141,13 @@ void writer() {
             s.batch.clear();
             s.text.clear();
             int ended = sessionlog::take(s.batch);
-            s.lines.add(s.batch, ended, s.text);
+            bool more = s.lines.add(s.batch, ended, s.text);
             ok = s.text.empty() || writeall(s.text);
+            // What the toy records it must replay, so a file ends at the longest replay.
+            if (ok && !more) {
+                stop(s.file.name() + " holds a day of play, the longest replay");
+                ok = false;
+            }
         }
         if (!last) continue;
         if (ok && !s.file.finish(error)) {

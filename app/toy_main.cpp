@@ -45,10 +45,6 @@ int main(int argc, char** argv) {
     bool replaying = !options.replay.empty();
     if (replaying) {
         if (!readpointerfile(options.replay, 0, replay, error)) return complain(error, badinput);
-        if (replay.lastframe < 0)
-            return complain(
-                shown(options.replay) + " names no frame: there is no session in it to replay",
-                badinput);
     }
     bool recorded = !options.record.empty();
     if (recorded && !recording::plan(options.record, error)) return complain(error, badinput);

@@ -1,5 +1,6 @@
 #include "shared/pointerfile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -93,12 +94,7 @@ bool PointerFileReader::add(std::string_view line, std::string& error) {
         error = where + "FRAME " + std::string(w[0]) + " is negative; frames count from 0";
         return false;
     }
-    if (step.frame < lastframe) {
-        error = where + "FRAME " + std::string(w[0]) + " comes after FRAME " +
-                std::to_string(lastframe) + " on line " + std::to_string(lastline) +
-                "; frames must not decrease";
-        return false;
-    }
+    if (!follows(step.frame, "FRAME", w[0], where, error)) return false;
     for (std::size_t k = 1; k < w.size(); ++k)
         if (v[k] < 0 || v[k] >= extent[k]) {
             error = where + names[k] + " " + std::string(w[k]) + " is outside the window (0.." +
@@ -107,6 +103,7 @@ bool PointerFileReader::add(std::string_view line, std::string& error) {
         }
     lastframe = step.frame;
     lastline = number;
+    namedby = "FRAME";
     kept.lastframe = step.frame;
     if (step.frame >= frames) return true;
 
@@ -139,17 +136,90 @@ bool PointerFileReader::restart(const std::vector<std::string_view>& w, const st
                                 : " is out of range (0.." + std::to_string(INT_MAX) + ")");
         return false;
     }
-    if (frame < lastframe) {
-        error = where + "RESTART " + std::string(w[1]) + " comes after FRAME " +
-                std::to_string(lastframe) + " on line " + std::to_string(lastline) +
-                "; frames must not decrease";
-        return false;
-    }
+    if (!follows(frame, "RESTART", w[1], where, error)) return false;
     lastframe = frame;
     lastline = number;
+    namedby = "RESTART";
     kept.lastframe = frame;
     std::vector<int>& restarts = kept.restarts;
     if (frame < frames && (restarts.empty() || restarts.back() != frame)) restarts.push_back(frame);
+    return true;
+}
+
+bool PointerFileReader::follows(int frame, const char* word, std::string_view written,
+                                const std::string& where, std::string& error) const {
+    if (frame >= lastframe) return true;
+    error = where + word + " " + std::string(written) + " comes after " + namedby + " " +
+            std::to_string(lastframe) + " on line " + std::to_string(lastline) +
+            "; frames must not decrease";
+    return false;
+}
+
+PointerFileStream::PointerFileStream(int frames)
+    : frames(frames), reader(frames > 0 ? frames : INT_MAX) {}
+
+bool PointerFileStream::toolong(std::string& error) const {
+    if (partial.size() <= longestline) return false;
+    error = "line " + std::to_string(reader.lines() + 1) + ": longer than " +
+            std::to_string(longestline) + " bytes";
+    return true;
+}
+
+bool PointerFileStream::add(std::string_view piece, std::string& error) {
+    while (!past && !piece.empty()) {
+        std::size_t end = piece.find('\n');
+        // Only as much as a line may hold is kept of a line that has not ended yet.
+        partial.append(piece.substr(0, std::min(end, longestline + 1 - partial.size())));
+        if (toolong(error)) return false;
+        if (end == std::string_view::npos) break;
+        if (!line(error)) return false;
+        piece.remove_prefix(end + 1);
+    }
+    return true;
+}
+
+bool PointerFileStream::line(std::string& error) {
+    bool ok = reader.add(partial, error);
+    partial.clear();
+    if (!ok) return false;
+    int last = reader.path().lastframe;
+    if (last != seen) {
+        seen = last;
+        since = reader.lines();
+    }
+    std::string where = "line " + std::to_string(reader.lines()) + ": ";
+    if (frames > 0 && last >= frames) {
+        past = true;
+    } else if (frames <= 0 && last >= longestreplay) {
+        error = where + reader.named() + " " + std::to_string(last) +
+                " is past a day of play, the longest replay (" + std::to_string(longestreplay) +
+                " frames)";
+        return false;
+    } else if (reader.lines() - since > stalled) {
+        error =
+            where + "more than " + std::to_string(stalled) + " lines in a row name no new frame";
+        return false;
+    }
+    return true;
+}
+
+bool PointerFileStream::end(std::string& error) {
+    if (past) return true;
+    // What follows the last line break is a line only when it holds something.
+    if (!partial.empty() && !line(error)) return false;
+    // A file that names no frame was never played (a recording killed in its first moments), so
+    // it says nothing of how far to run.
+    if (frames <= 0 && reader.path().lastframe < 0) {
+        error = "names no frame: nothing was recorded in it";
+        return false;
+    }
+    return true;
+}
+
+bool readpointertext(std::string_view text, int frames, PointerPath& out, std::string& error) {
+    PointerFileStream stream(frames);
+    if (!stream.add(text, error) || !stream.end(error)) return false;
+    out = stream.path();
     return true;
 }
 
@@ -159,52 +229,12 @@ bool readpointerfile(const std::string& path, int frames, PointerPath& out, std:
         error = "cannot read " + shown(path) + ": " + std::strerror(errno);
         return false;
     }
-    PointerFileReader reader(frames > 0 ? frames : INT_MAX);
-    // The frame the lines last named and the line that first named it, and whether a line past
-    // the run was read: the rest of the file can change nothing then.
-    int seen = -1, since = 0;
-    bool enough = false;
-    auto onward = [&]() {
-        int last = reader.path().lastframe;
-        if (last != seen) {
-            seen = last;
-            since = reader.lines();
-        }
-        std::string where = "line " + std::to_string(reader.lines()) + ": ";
-        if (frames > 0 && last >= frames) {
-            enough = true;
-        } else if (frames <= 0 && last >= longestplay) {
-            error = where + "FRAME " + std::to_string(last) + " is past an hour of play (" +
-                    std::to_string(longestplay) + " frames); give --frames to run that long";
-            return false;
-        } else if (reader.lines() - since > stalled) {
-            error = where + "more than " + std::to_string(stalled) +
-                    " lines in a row name no new frame";
-            return false;
-        }
-        return true;
-    };
-    std::string line;
+    PointerFileStream stream(frames);
     char buffer[65536];
     bool ok = true;
     std::size_t n;
-    while (ok && !enough && (n = std::fread(buffer, 1, sizeof buffer, in)) > 0) {
-        std::string_view chunk(buffer, n);
-        while (ok && !enough && !chunk.empty()) {
-            std::size_t end = chunk.find('\n');
-            line.append(chunk.substr(0, end));
-            if (line.size() > longestline) {
-                error = "line " + std::to_string(reader.lines() + 1) + ": longer than " +
-                        std::to_string(longestline) + " bytes";
-                ok = false;
-                break;
-            }
-            if (end == std::string_view::npos) break;
-            ok = reader.add(line, error) && onward();
-            line.clear();
-            chunk.remove_prefix(end + 1);
-        }
-    }
+    while (ok && !stream.enough() && (n = std::fread(buffer, 1, sizeof buffer, in)) > 0)
+        ok = stream.add(std::string_view(buffer, n), error);
     int saved = errno;
     bool failed = ok && std::ferror(in) != 0;
     std::fclose(in);
@@ -212,13 +242,11 @@ bool readpointerfile(const std::string& path, int frames, PointerPath& out, std:
         error = "cannot read " + shown(path) + ": " + std::strerror(saved);
         return false;
     }
-    // What follows the last line break is a line only when it holds something.
-    if (ok && !enough) ok = reader.add(line, error) && (line.empty() || onward());
-    if (!ok) {
+    if (!ok || !stream.end(error)) {
         error = shown(path) + " " + error;
         return false;
     }
-    out = reader.path();
+    out = stream.path();
     return true;
 }
 
@@ -234,6 +262,7 @@ std::string pointerline(const FrameReads& r) {
 }
 
 void PointerFileText::add(const FrameReads& reads, std::string& text) {
+    if (reads.frame >= longestreplay) return;
     if (reads.restart) text += "RESTART " + std::to_string(reads.frame) + "\n";
     text += pointerline(reads);
     last = reads;
@@ -242,13 +271,15 @@ void PointerFileText::add(const FrameReads& reads, std::string& text) {
 }
 
 void PointerFileText::reach(int ended, std::string& text) {
+    ended = std::min(ended, longestreplay);
     if (ended - 1 <= written) return;
     last.frame = ended - 1;
     text += pointerline(last);
     written = last.frame;
 }
 
-void PointerFileText::add(const std::vector<FrameReads>& reads, int ended, std::string& text) {
+bool PointerFileText::add(const std::vector<FrameReads>& reads, int ended, std::string& text) {
     for (const FrameReads& r : reads) add(r, text);
     reach(ended, text);
+    return ended <= longestreplay;
 }

@@ -52,15 +52,21 @@ public:
     bool add(std::string_view line, std::string& error);
     const PointerPath& path() const { return kept; }
     int lines() const { return number; }
+    // The word of the last line that named a frame, "FRAME" or "RESTART", for errors about it.
+    const char* named() const { return namedby; }
 
 private:
     bool restart(const std::vector<std::string_view>& words, const std::string& where,
                  std::string& error);
+    // Whether `frame` may follow the frames named so far; if not, error says why.
+    bool follows(int frame, const char* word, std::string_view written, const std::string& where,
+                 std::string& error) const;
 
     int frames;
     int number = 0;
     int lastframe = -1;
     int lastline = 0;
+    const char* namedby = "FRAME";
     PointerPath kept;
 };
 
@@ -68,20 +74,58 @@ private:
 // an endless or binary file at its first line.
 constexpr std::size_t longestline = 4096;
 
-// A run the pointer file alone sets the length of is at most an hour of play, 100 frames a
-// second: a longer one is asked for with --frames, not met by a stray line's frame.
-constexpr int longestplay = 360000;
+// The longest run a pointer file alone sets, in frames: a day of play at 100 frames a second.
+// A replay keeps at most a step (24 bytes) and a restart (4) a frame, so a day's file keeps under
+// 250 MB however it moves, and the recorder reaches a day's last frame in about half a minute; a
+// stray line's frame cannot start a run of months. The recorder's --frames runs longer, and the
+// toy's recording ends there (PointerFileText).
+constexpr int longestreplay = 8640000;
 
 // A frame is named by one line, or a few; past this many lines in a row with no new frame the
 // file is taken for junk rather than read on without end.
 constexpr int stalled = 1000;
 
-// Reads the pointer file at `path` as a stream for a run of `frames` frames (0: to the file's
-// last frame), keeping the steps before that frame. With `frames` given, the reading stops at
-// the first line past the run, which nothing after it can change. Without, a line naming frame
-// longestplay or later is refused. Either way, more than `stalled` lines in a row (blank ones
-// and comments too) that name no new frame are refused. On a mistake returns false with one
-// line of error text naming the file (and the line, if any).
+// The one reader of pointer files, for the toy's --replay, the recorder's --pointer and the
+// page's files: takes the text in pieces of any size, as a file, a pipe or a page hands it over,
+// splits it into lines and reads each (PointerFileReader), for a run of `frames` frames (0: to
+// the file's last frame), keeping the steps before that frame. With `frames` given, reading
+// stops at the first line past the run, which nothing after it can change. Without, a line
+// naming frame longestreplay or later is refused, and so is a file that names no frame. Either
+// way a line longer than longestline bytes is refused, and so are more than `stalled` lines in a
+// row (blank ones and comments too) that name no new frame. Every error is one line: "line N: "
+// and the fault, or, for the whole file, "names no frame: ...".
+class PointerFileStream {
+public:
+    explicit PointerFileStream(int frames = 0);
+    // The next piece of the text; a line may run across pieces. False on the first fault. Once
+    // the run's end is read (enough), later pieces change nothing.
+    bool add(std::string_view piece, std::string& error);
+    // The end of the text: what follows its last line break is its last line.
+    bool end(std::string& error);
+    // A line past the run was read: the rest of the text can change nothing.
+    bool enough() const { return past; }
+    const PointerPath& path() const { return reader.path(); }
+    // The lines read so far.
+    int lines() const { return reader.lines(); }
+
+private:
+    // Reads the line in `partial`.
+    bool line(std::string& error);
+    bool toolong(std::string& error) const;
+
+    int frames;
+    PointerFileReader reader;
+    std::string partial;
+    // The frame the lines last named and the line that first named it.
+    int seen = -1, since = 0;
+    bool past = false;
+};
+
+// A whole pointer file given as text, read as PointerFileStream reads it.
+bool readpointertext(std::string_view text, int frames, PointerPath& out, std::string& error);
+
+// Reads the pointer file at `path` as PointerFileStream reads it. On a mistake returns false
+// with one line of error text naming the file (and the line, if any).
 bool readpointerfile(const std::string& path, int frames, PointerPath& out, std::string& error);
 
 // The first line of a pointer file, with its newline: the C library whose rand placed the scene,
@@ -96,7 +140,8 @@ std::string pointerline(const FrameReads& reads);
 // when frames have ended since the last line with the pointer at rest, a line for the last of
 // them with the same reads. The file then always reaches the session's last frame so far, so the
 // recorder's default run (to the file's last frame) ends on the frame the session showed last.
-// Before the first line the pointer reads 0, 0, as the reader has it.
+// Before the first line the pointer reads 0, 0, as the reader has it. No line names frame
+// longestreplay or later, so every file written plays.
 class PointerFileText {
 public:
     // Appends the line of a frame after the frames added so far, after a RESTART line when the
@@ -106,8 +151,9 @@ public:
     // last line's reads.
     void reach(int ended, std::string& text);
     // Both for one take of the kit's record (kit::takereads): the frames it queued and the
-    // frames ended.
-    void add(const std::vector<FrameReads>& reads, int ended, std::string& text);
+    // frames ended. False once more than longestreplay frames have ended: the lines then reach
+    // the longest replay's last frame and no further.
+    bool add(const std::vector<FrameReads>& reads, int ended, std::string& text);
 
 private:
     FrameReads last;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <climits>
 #include <string>
 #include <string_view>
 
@@ -8,19 +9,10 @@
 #include "app/sessioncursor.h"
 #include "shared/pointerfile.h"
 
-// A whole pointer file given as text, read line by line as the recorder reads a file; errors as
-// PointerFileReader::add gives them.
+// A whole pointer file given as text, read as the recorder reads a file for the longest run
+// (--frames 2147483647), so a file with no frame is read too; every error names its line.
 inline bool parsepointerpath(const std::string& text, PointerPath& out, std::string& error) {
-    PointerFileReader reader;
-    std::string_view rest = text;
-    for (;;) {
-        std::size_t end = rest.find('\n');
-        if (!reader.add(rest.substr(0, end), error)) return false;
-        if (end == std::string_view::npos) break;
-        rest.remove_prefix(end + 1);
-    }
-    out = reader.path();
-    return true;
+    return readpointertext(text, INT_MAX, out, error);
 }
 
 // Where the pointer is at the start of frame `frame`: readsat's first reads.

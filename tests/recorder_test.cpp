@@ -1667,8 +1667,8 @@ TEST(RecorderPointerStream, EndlessZerosEndWithStatusTwo) {
 }
 
 // How far a pointer file is read: to the first line past the frames asked for; without them,
-// to the file's end, no further than an hour of play; never through more than 1000 lines in a
-// row that name no new frame.
+// to the file's end, no further than a day of play, whichever line names the frame; never
+// through more than 1000 lines in a row that name no new frame.
 TEST(RecorderPointerLimits, ReadsAsFarAsTheRunGoes) {
     struct Case {
         const char* name;
@@ -1681,15 +1681,16 @@ TEST(RecorderPointerLimits, ReadsAsFarAsTheRunGoes) {
     for (int i = 0; i < 1001; ++i) repeated += "0 1 1\n";
     for (int i = 0; i < 1001; ++i) comments += "# nothing yet\n";
     const Case cases[] = {
-        {"an_hour_to_the_end", "0 1 1\n359999 2 2\n", 0, "", 359999},
-        {"past_an_hour", "0 1 1\n360000 2 2\nnever read\n", 0,
-         " line 2: FRAME 360000 is past an hour of play (360000 frames); give --frames to run "
-         "that long",
-         -1},
-        {"past_an_hour_asked_for", "0 1 1\n360000 2 2\n", 360001, "", 360000},
-        {"far_past_an_hour", "0 100 100\n2000000000 700 500\n", 0,
-         " line 2: FRAME 2000000000 is past an hour of play (360000 frames); give --frames to "
-         "run that long",
+        {"past_an_hour", "0 1 1\n360000 2 2\n", 0, "", 360000},
+        {"a_restart_past_an_hour", "0 1 1\nRESTART 360001\n", 0, "", 360001},
+        {"a_day_to_the_end", "0 1 1\n8639999 2 2\n", 0, "", 8639999},
+        {"past_a_day", "0 1 1\n8640000 2 2\nnever read\n", 0,
+         " line 2: FRAME 8640000 is past a day of play, the longest replay (8640000 frames)", -1},
+        {"a_restart_past_a_day", "0 1 1\nRESTART 8640000\n8640000 2 2\n", 0,
+         " line 2: RESTART 8640000 is past a day of play, the longest replay (8640000 frames)", -1},
+        {"past_a_day_asked_for", "0 1 1\n8640000 2 2\n", 8640001, "", 8640000},
+        {"far_past_a_day", "0 100 100\n2000000000 700 500\n", 0,
+         " line 2: FRAME 2000000000 is past a day of play, the longest replay (8640000 frames)",
          -1},
         {"stops_past_the_run", "0 1 1\n5 2 2\nnever read\n", 5, "", 5},
         {"reads_to_the_run", "0 1 1\n4 2 2\njunk\n", 5,

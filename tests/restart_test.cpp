@@ -63,7 +63,7 @@ TEST(RestartLines, MistakesNameTheLineAndTheFault) {
         {"before an earlier line's frame", "5 1 1\nRESTART 4\n",
          "line 2: RESTART 4 comes after FRAME 5 on line 1; frames must not decrease"},
         {"a frame line before the restart's frame", "RESTART 6\n5 1 1\n",
-         "line 2: FRAME 5 comes after FRAME 6 on line 1; frames must not decrease"},
+         "line 2: FRAME 5 comes after RESTART 6 on line 1; frames must not decrease"},
         {"SCENE after a restart", "RESTART 0\nSCENE musl\n",
          "line 2: SCENE comes after line 1; it must come before every other line"},
     };

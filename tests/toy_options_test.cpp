@@ -316,7 +316,7 @@ TEST(ToyReplayFile, BadFilesAreRefusedBeforeTheWindow) {
         {"a bad line", "0 1 2\nRESTART x\n", "s.txt line 2: RESTART 'x' is not an integer"},
         {"outside the window", "0 800 2\n", "s.txt line 1: X 800 is outside the window (0..799)"},
         {"no frame", "SCENE glibc\n# nothing\n",
-         "s.txt names no frame: there is no session in it to replay"},
+         "s.txt names no frame: nothing was recorded in it"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -356,7 +356,7 @@ TEST(ToyReplayFile, PipeIsReadAsAFile) {
         {"a bad line", "0 1 2\nRESTART x\n", 2,
          "verlet-toy: s.fifo line 2: RESTART 'x' is not an integer\n"},
         {"nothing at all", "", 2,
-         "verlet-toy: s.fifo names no frame: there is no session in it to replay\n"},
+         "verlet-toy: s.fifo names no frame: nothing was recorded in it\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

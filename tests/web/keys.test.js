@@ -315,7 +315,7 @@ for (const [how, where] of [['threaded', () => base], ['on one thread', () => pl
     });
 }
 
-test('a file that is no session gets a calm line and the toy plays on', async () => {
+test('a file that is no session gets a calm line and the toy plays on, and a session past an hour is watched', async () => {
     const p = await browser.context.newPage();
     const said = listen(p);
     try {
@@ -331,9 +331,32 @@ test('a file that is no session gets a calm line and the toy plays on', async ()
         await p.locator('#sessionfile').setInputFiles(empty);
         await p.waitForFunction(() => /empty/.test(document.getElementById('state').textContent), null,
             { timeout: patience });
-        assert.equal(await state(p), 'Could not play empty.txt: it names no frame.');
+        assert.equal(await state(p), 'Could not play empty.txt: it names no frame: nothing was recorded in it.');
+        // The page's reader is the desktop programs': the same files refused in the same words.
+        const refused = [
+            ['utf16.txt', Buffer.from('\ufeff0 1 2\n', 'utf16le'), 'line 1: FRAME \'\\xff\\xfe0\\x00\' is not an integer'],
+            ['blank.txt', '\n'.repeat(5000) + '0 1 2\n', 'line 1001: more than 1000 lines in a row name no new frame'],
+            ['restarts.txt', 'SCENE glibc\n0 400 300\n' + 'RESTART 0\n'.repeat(1001),
+                'line 1003: more than 1000 lines in a row name no new frame'],
+            ['day.txt', 'SCENE glibc\n0 400 300\nRESTART 8640000\n',
+                'line 3: RESTART 8640000 is past a day of play, the longest replay (8640000 frames)'],
+        ];
+        for (const [name, bytes, why] of refused) {
+            writeFileSync(path.join(scratch, name), bytes);
+            await p.locator('#sessionfile').setInputFiles(path.join(scratch, name));
+            await p.waitForFunction((n) => document.getElementById('state').textContent.includes(n), name,
+                { timeout: patience });
+            assert.equal(await state(p), `Could not play ${name}: ${why}.`);
+        }
         const now = await frames(p);
         await reached(p, now + 30);
+        // A session longer than an hour is watched.
+        const long = path.join(scratch, 'long.txt');
+        writeFileSync(long, 'SCENE glibc\n0 400 300\nRESTART 360000\n361734 300 200\n');
+        await p.locator('#sessionfile').setInputFiles(long);
+        await p.waitForFunction(() => /long\.txt/.test(document.getElementById('state').textContent), null,
+            { timeout: patience });
+        assert.match(await state(p), /^Watching long\.txt/);
         assert.deepEqual(said, []);
     } finally {
         await p.close();

@@ -7,21 +7,7 @@
 #include "tools/record/gifwriter.h"
 
 bool GrowingSession::add(std::string_view text, std::string& error) {
-    for (;;) {
-        std::size_t end = text.find('\n');
-        if (end == std::string_view::npos) break;
-        partial.append(text.substr(0, end));
-        if (!reader.add(partial, error)) return false;
-        partial.clear();
-        text.remove_prefix(end + 1);
-    }
-    partial.append(text);
-    if (partial.size() > longestline) {
-        error = "line " + std::to_string(reader.lines() + 1) + ": longer than " +
-                std::to_string(longestline) + " bytes";
-        return false;
-    }
-    return true;
+    return reader.add(text, error);
 }
 
 void GrowingSession::start() {

@@ -42,8 +42,8 @@ private:
     Player playerat(const SceneState& state) const;
 
     int lastframes;
-    PointerFileReader reader;
-    std::string partial;
+    // Read as every pointer file is, to the file's end.
+    PointerFileStream reader;
     bool started = false;
     // The replay kept behind the session, between its frames.
     SceneState kept = startstate(makecircles());

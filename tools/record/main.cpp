@@ -233,14 +233,9 @@ int record(const RecorderOptions& options) {
     if (fromfile) {
         if (!readpointerfile(options.pointer, options.frames, path, error))
             return complain(error, badinput);
-        // A file that names no frame was never played (a recording killed in its first
-        // moments), so it says nothing of how far to run.
-        if (options.frames <= 0 && path.lastframe < 0)
-            return complain(shown(options.pointer) + " names no frame: nothing was recorded in it",
-                            badinput);
     }
     int frames = framestorun(options, path.lastframe);
-    // A length given with --frames is the user's word, as the hour's limit on a pointer file
+    // A length given with --frames is the user's word, as the day's limit on a pointer file
     // is waived for it; a length the file or the default sets must fit.
     if (options.frames == 0 && !fits(frames, outputs, error)) return complain(error, badinput);
 
