@@ -107,15 +107,18 @@ function reached(p, count) {
     return p.waitForFunction((n) => window.verletFrames >= n, count, { timeout: patience, polling: 20 });
 }
 
-// The page saves an odd number of frames, so its GIF ends on its last frame: a paused page with
-// an even count steps once more with `step`. Returns the count.
-async function odd(p, step) {
+// A paused page whose count of frames is not odd (parity 1) or even (parity 0) steps once more
+// with `step`. Returns the count.
+async function parity(p, step, wanted) {
     const count = await settled(p);
-    if (count % 2 === 1) return count;
+    if (count % 2 === wanted) return count;
     await step();
     await reached(p, count + 1);
     return settled(p);
 }
+
+const odd = (p, step) => parity(p, step, 1);
+const even = (p, step) => parity(p, step, 0);
 
 // Saves what was played by `press` and returns the pointer file's path.
 async function save(p, press, name) {
@@ -133,6 +136,13 @@ async function save(p, press, name) {
 }
 
 const state = (p) => p.locator('#state').textContent();
+
+// Once the save is done, the line beside the button names both files.
+async function saidsaved(p) {
+    await p.waitForFunction(() => !document.getElementById('save').disabled, null, { timeout: patience });
+    const line = (await p.locator('#saved').textContent()).replace(/\s+/g, ' ').trim();
+    assert.equal(line, 'Saved verlet-toy-session.txt and verlet-toy-last-10s.gif');
+}
 
 for (const [how, where] of [['threaded', () => base], ['on one thread', () => plainbase]]) {
     test(`${how}, keys and buttons restart, pause and step, and the saved session replays to the page's picture`, async () => {
@@ -204,6 +214,78 @@ for (const [how, where] of [['threaded', () => base], ['on one thread', () => pl
             await p.waitForFunction(() => /^The end of dropped\.txt/.test(document.getElementById('state').textContent),
                 null, { timeout: 60000, polling: 50 });
             samepicture(await grab(p), shown, 'the page\'s replay of its own save');
+            assert.deepEqual(said, []);
+        } finally {
+            await p.close();
+        }
+    });
+}
+
+// A save paused at an even count of frames holds every one of them: the saved file ends at the
+// last frame, and the recorder's PNG of it is the page's picture. (Its GIF, of every other frame
+// from the first, ends one frame before.)
+for (const [how, where] of [['threaded', () => base], ['on one thread', () => plainbase]]) {
+    test(`${how}, a save paused at an even count of frames holds them all`, async () => {
+        const p = await browser.context.newPage();
+        const said = listen(p);
+        try {
+            await open(p, where());
+            const box = await p.locator('#canvas').boundingBox();
+            await p.mouse.move(box.x + 150, box.y + 450, { steps: 4 });
+            await p.waitForTimeout(300);
+            await p.keyboard.press('Space');
+            await p.waitForFunction(() => document.getElementById('state').textContent === 'Paused', null,
+                { timeout: patience });
+            const count = await even(p, () => p.keyboard.press('.'));
+            const shown = await grab(p);
+            const file = await save(p, () => p.locator('#save').click(), `even-${how}.txt`);
+            const lines = readFileSync(file, 'utf8').trim().split('\n');
+            assert.equal(Number(lines[lines.length - 1].split(' ')[0]), count - 1,
+                `the saved file's last frame, paused at ${count} frames`);
+            samepicture(shown, await recorded(file), `the recorder's PNG of ${count} frames saved`);
+            await saidsaved(p);
+            assert.deepEqual(said, []);
+        } finally {
+            await p.close();
+        }
+    });
+}
+
+// A save asked for while a file plays keeps what was played before the file, and finishes though
+// a click on the picture gives the pointer back, and starts a new session, at once. It is asked
+// after more than 10 seconds of play, so that making its GIF takes a while.
+for (const [how, where] of [['threaded', () => base], ['on one thread', () => plainbase]]) {
+    test(`${how}, a save asked for while a file plays finishes though the picture is clicked at once`, async () => {
+        const file = path.join(scratch, `long-${how}.txt`);
+        writeFileSync(file, 'SCENE glibc\n0 100 100\n40 700 500\n3000 50 580\n');
+        const p = await browser.context.newPage();
+        const said = listen(p);
+        try {
+            await open(p, where());
+            const box = await p.locator('#canvas').boundingBox();
+            await p.mouse.move(box.x + 650, box.y + 120, { steps: 4 });
+            await reached(p, 1100);
+            await p.keyboard.press('Space');
+            await p.waitForFunction(() => document.getElementById('state').textContent === 'Paused', null,
+                { timeout: patience });
+            const count = await settled(p);
+            const shown = await grab(p);
+            const [chooser] = await Promise.all([p.waitForEvent('filechooser'), p.locator('#watch').click()]);
+            await chooser.setFiles(file);
+            await p.waitForFunction(() => /^Watching /.test(document.getElementById('state').textContent), null,
+                { timeout: patience });
+            const saved = await save(p, async () => {
+                await p.locator('#save').click();
+                await p.mouse.click(box.x + 400, box.y + 300);
+            }, `watched-${how}.txt`);
+            // The click gave the pointer back.
+            await p.waitForFunction(() => document.getElementById('state').textContent === '', null,
+                { timeout: patience });
+            const lines = readFileSync(saved, 'utf8').trim().split('\n');
+            assert.equal(Number(lines[lines.length - 1].split(' ')[0]), count - 1,
+                `the saved file's last frame, paused at ${count} frames before the file`);
+            samepicture(shown, await recorded(saved), 'the recorder\'s PNG of what was played before the file');
+            await saidsaved(p);
             assert.deepEqual(said, []);
         } finally {
             await p.close();
