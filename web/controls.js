@@ -24,12 +24,7 @@ function statusline() {
     let now = 0, watched = '';
     function say() {
         pause.textContent = now & 1 ? 'Go on' : 'Pause';
-        state.textContent = now & 4 ?
-            'The end of ' + watched + ': click the picture or press a key to play' :
-            now & 2 ?
-            'Watching ' + watched + (now & 1 ? ', paused' : '') + '. Click the picture to play.' :
-            now & 1 ? 'Paused' :
-                      '';
+        state.textContent = line(now, watched);
     }
     window.verletSays = (word) => {
         now = word;
@@ -44,6 +39,14 @@ function statusline() {
         },
         playing: () => (now & 2) != 0,
     };
+}
+
+// What the line below the picture says for the program's word.
+function line(now, watched) {
+    if (now & 4) return 'The end of ' + watched + ': click the picture or press a key to play';
+    if (now & 2)
+        return 'Watching ' + watched + (now & 1 ? ', paused' : '') + '. Click the picture to play.';
+    return now & 1 ? 'Paused' : '';
 }
 
 function buttons() {

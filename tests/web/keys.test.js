@@ -363,14 +363,9 @@ for (const [how, where] of [['threaded', () => base], ['on one thread', () => pl
             assert.match(text, /^SCENE musl\n/);
             const last = Number(text.trim().split('\n').pop().split(' ')[0]);
             assert.ok(last < count - 100, `the save after the replay ends at frame ${last} of ${count}`);
-            // The session counts its frames from the click, which this test cannot see exactly, and
-            // the page saves an odd number of them: the page's picture is the recorder's at the
-            // file's end, or one frame past it under the same reads.
-            const atend = await recorded(saved);
-            const onemore = await recorded(saved, last + 2);
-            const a = new Set(shown);
-            const same = (expected) => expected.length === shown.length && expected.every((i) => a.has(i));
-            assert.ok(same(atend) || same(onemore), 'the recorder\'s PNG of the session after the replay');
+            // The session counts its frames from the click, which this test cannot see exactly; the
+            // save holds every one of them, so the page's picture is the recorder's at the file's end.
+            samepicture(shown, await recorded(saved), 'the recorder\'s PNG of the session after the replay');
             assert.deepEqual(said, []);
         } finally {
             await p.close();
