@@ -11,7 +11,7 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { dist, launch, listen, pngpixels, serve, servestatic } from './browser.js';
-import { frames, grab, odd, open, patience, reached, savefiles, settled } from './played.js';
+import { even, frames, grab, odd, open, patience, reached, savefiles, settled } from './played.js';
 
 const recorder = process.env.VERLET_RECORDER;
 
@@ -70,6 +70,13 @@ async function save(p, press, name) {
 }
 
 const state = (p) => p.locator('#state').textContent();
+
+// Once the save is done, the line beside the button names both files.
+async function saidsaved(p) {
+    await p.waitForFunction(() => !document.getElementById('save').disabled, null, { timeout: patience });
+    const line = (await p.locator('#saved').textContent()).replace(/\s+/g, ' ').trim();
+    assert.equal(line, 'Saved verlet-toy-session.txt and verlet-toy-last-10s.gif');
+}
 
 for (const [how, where] of [['threaded', () => base], ['on one thread', () => plainbase]]) {
     test(`${how}, keys and buttons restart, pause and step, and the saved session replays to the page's picture`, async () => {
@@ -148,6 +155,78 @@ for (const [how, where] of [['threaded', () => base], ['on one thread', () => pl
     });
 }
 
+// A save paused at an even count of frames holds every one of them: the saved file ends at the
+// last frame, and the recorder's PNG of it is the page's picture. (Its GIF, of every other frame
+// from the first, ends one frame before.)
+for (const [how, where] of [['threaded', () => base], ['on one thread', () => plainbase]]) {
+    test(`${how}, a save paused at an even count of frames holds them all`, async () => {
+        const p = await browser.context.newPage();
+        const said = listen(p);
+        try {
+            await open(p, where());
+            const box = await p.locator('#canvas').boundingBox();
+            await p.mouse.move(box.x + 150, box.y + 450, { steps: 4 });
+            await p.waitForTimeout(300);
+            await p.keyboard.press('Space');
+            await p.waitForFunction(() => document.getElementById('state').textContent === 'Paused', null,
+                { timeout: patience });
+            const count = await even(p, () => p.keyboard.press('.'));
+            const shown = await grab(p);
+            const file = await save(p, () => p.locator('#save').click(), `even-${how}.txt`);
+            const lines = readFileSync(file, 'utf8').trim().split('\n');
+            assert.equal(Number(lines[lines.length - 1].split(' ')[0]), count - 1,
+                `the saved file's last frame, paused at ${count} frames`);
+            samepicture(shown, await recorded(file), `the recorder's PNG of ${count} frames saved`);
+            await saidsaved(p);
+            assert.deepEqual(said, []);
+        } finally {
+            await p.close();
+        }
+    });
+}
+
+// A save asked for while a file plays keeps what was played before the file, and finishes though
+// a click on the picture gives the pointer back, and starts a new session, at once. It is asked
+// after more than 10 seconds of play, so that making its GIF takes a while.
+for (const [how, where] of [['threaded', () => base], ['on one thread', () => plainbase]]) {
+    test(`${how}, a save asked for while a file plays finishes though the picture is clicked at once`, async () => {
+        const file = path.join(scratch, `long-${how}.txt`);
+        writeFileSync(file, 'SCENE glibc\n0 100 100\n40 700 500\n3000 50 580\n');
+        const p = await browser.context.newPage();
+        const said = listen(p);
+        try {
+            await open(p, where());
+            const box = await p.locator('#canvas').boundingBox();
+            await p.mouse.move(box.x + 650, box.y + 120, { steps: 4 });
+            await reached(p, 1100);
+            await p.keyboard.press('Space');
+            await p.waitForFunction(() => document.getElementById('state').textContent === 'Paused', null,
+                { timeout: patience });
+            const count = await settled(p);
+            const shown = await grab(p);
+            const [chooser] = await Promise.all([p.waitForEvent('filechooser'), p.locator('#watch').click()]);
+            await chooser.setFiles(file);
+            await p.waitForFunction(() => /^Watching /.test(document.getElementById('state').textContent), null,
+                { timeout: patience });
+            const saved = await save(p, async () => {
+                await p.locator('#save').click();
+                await p.mouse.click(box.x + 400, box.y + 300);
+            }, `watched-${how}.txt`);
+            // The click gave the pointer back.
+            await p.waitForFunction(() => document.getElementById('state').textContent === '', null,
+                { timeout: patience });
+            const lines = readFileSync(saved, 'utf8').trim().split('\n');
+            assert.equal(Number(lines[lines.length - 1].split(' ')[0]), count - 1,
+                `the saved file's last frame, paused at ${count} frames before the file`);
+            samepicture(shown, await recorded(saved), 'the recorder\'s PNG of what was played before the file');
+            await saidsaved(p);
+            assert.deepEqual(said, []);
+        } finally {
+            await p.close();
+        }
+    });
+}
+
 test('on a phone-sized touch page the buttons are a finger high, and a tapped session replays to the page\'s picture', async () => {
     const phone = await launch({ hasTouch: true, isMobile: true, viewport: { width: 390, height: 844 } });
     try {
@@ -218,14 +297,9 @@ for (const [how, where] of [['threaded', () => base], ['on one thread', () => pl
             assert.match(text, /^SCENE musl\n/);
             const last = Number(text.trim().split('\n').pop().split(' ')[0]);
             assert.ok(last < count - 100, `the save after the replay ends at frame ${last} of ${count}`);
-            // The session counts its frames from the click, which this test cannot see exactly, and
-            // the page saves an odd number of them: the page's picture is the recorder's at the
-            // file's end, or one frame past it under the same reads.
-            const atend = await recorded(saved);
-            const onemore = await recorded(saved, last + 2);
-            const a = new Set(shown);
-            const same = (expected) => expected.length === shown.length && expected.every((i) => a.has(i));
-            assert.ok(same(atend) || same(onemore), 'the recorder\'s PNG of the session after the replay');
+            // The session counts its frames from the click, which this test cannot see exactly; the
+            // save holds every one of them, so the page's picture is the recorder's at the file's end.
+            samepicture(shown, await recorded(saved), 'the recorder\'s PNG of the session after the replay');
             assert.deepEqual(said, []);
         } finally {
             await p.close();

@@ -254,8 +254,9 @@ async function screenshows(top, p, what) {
     await seenframe(p, () => screenbright(top, box), showsframe, `${what}: the screenshot`);
 }
 
-// The files a host needs, and nothing else: the page, both programs and the icons.
-const sitefiles = ['index.html', 'verlet-toy.js', 'verlet-toy.wasm', 'verlet-toy.worker.js',
+// The files a host needs, and nothing else: the page and its modules, both programs and the icons.
+const sitefiles = ['index.html', 'early.js', 'page.js', 'start.js', 'fit.js', 'invite.js', 'save.js',
+    'controls.js', 'watch.js', 'program.js', 'verlet-toy.js', 'verlet-toy.wasm', 'verlet-toy.worker.js',
     'verlet-toy-nothreads.js', 'verlet-toy-nothreads.wasm', 'verlet-toy-gif.js', 'verlet-toy-gif.wasm'];
 
 // The toy's icons in packaging/, which the page's build copies: an SVG, and the largest PNG.
@@ -858,7 +859,8 @@ for (const [program, headers] of [
 // control, by mouse on the threaded page and by keyboard on the one-thread page. Both downloads
 // come; the desktop recorder replays the pointer file, and its GIF and PNG are compared with the
 // page's GIF by a checker with giflib: the page's GIF is the last 500 frames of the recorder's and
-// ends on its PNG pixel for pixel. The toy's frames go on while the page saves.
+// ends on its PNG of the GIF's last frame pixel for pixel. The toy's frames go on while the page
+// saves.
 for (const [how, where] of [['by mouse', () => base], ['by keyboard', () => plainbase]]) {
     test(`saving ${how} downloads the session and a GIF of its last 10 seconds that the recorder's replay matches`, async () => {
         assert.ok(recorder && gifcheck, 'VERLET_RECORDER and VERLET_GIFCHECK name the desktop build\'s recorder and checker');
@@ -921,10 +923,16 @@ for (const [how, where] of [['by mouse', () => base], ['by keyboard', () => plai
             const lines = session.trim().split('\n').slice(1);
             assert.ok(lines.length > 20, `the drag left ${lines.length} lines`);
             const last = Number(lines[lines.length - 1].split(' ')[0]);
-            assert.ok(last > 1000 && last % 2 === 0, `the session ends at frame ${last}`);
-            const replay = spawnSync(recorder, ['--pointer', 'verlet-toy-session.txt', '--gif', 'r.gif',
-                '--png', 'r.png'], { cwd: scratch, encoding: 'utf8' });
+            assert.ok(last > 1000, `the session ends at frame ${last}`);
+            const replay = spawnSync(recorder, ['--pointer', 'verlet-toy-session.txt', '--gif', 'r.gif'],
+                { cwd: scratch, encoding: 'utf8' });
             assert.equal(replay.status, 0, `the recorder: ${replay.stderr}`);
+            // Both GIFs show the even frames counted from 0, so they end on the session's last
+            // frame where it is even and on the one before it where it is odd.
+            const shown = last - last % 2 + 1;
+            const picture = spawnSync(recorder, ['--pointer', 'verlet-toy-session.txt', '--frames', String(shown),
+                '--png', 'r.png'], { cwd: scratch, encoding: 'utf8' });
+            assert.equal(picture.status, 0, `the recorder, ${shown} frames: ${picture.stderr}`);
             const check = spawnSync(gifcheck, ['verlet-toy-last-10s.gif', 'r.gif', 'r.png'],
                 { cwd: scratch, encoding: 'utf8' });
             console.log(check.stdout.trim());

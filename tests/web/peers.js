@@ -62,7 +62,7 @@ const pages = {
     // The same page drawing each move one animation frame late: what a method must see.
     late: { url: `${peer.url}circle.html?late`, canvas: 'canvas', radius: 41 },
 };
-// VERLET_PEER_PRESENT=worker,now measures the toy's other presenters too (web/index.html's
+// VERLET_PEER_PRESENT=worker,now measures the toy's other presenters too (the page's
 // ?present=), each as ours is, in rows of their own.
 const presenters = (process.env.VERLET_PEER_PRESENT || '').split(',').filter(Boolean);
 for (const on of presenters)

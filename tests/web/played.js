@@ -49,15 +49,18 @@ export function reached(p, count) {
     return p.waitForFunction((n) => window.verletFrames >= n, count, { timeout: patience, polling: 20 });
 }
 
-// The page saves an odd number of frames, so its GIF ends on its last frame: a paused page with
-// an even count steps once more with `step`. Returns the count.
-export async function odd(p, step) {
+// A paused page whose count of frames is not odd (parity 1) or even (parity 0) steps once more
+// with `step`. Returns the count. A GIF ends on the session's last frame when it is odd.
+async function parity(p, step, wanted) {
     const count = await settled(p);
-    if (count % 2 === 1) return count;
+    if (count % 2 === wanted) return count;
     await step();
     await reached(p, count + 1);
     return settled(p);
 }
+
+export const odd = (p, step) => parity(p, step, 1);
+export const even = (p, step) => parity(p, step, 0);
 
 // Saves what was played by `press` and keeps each download `to` names, by the name the page
 // gives it, at the path given there.
