@@ -4,28 +4,46 @@
 #include <deque>
 #include <mutex>
 
+#include "kit/graphics.h"
+
 namespace kit {
 namespace {
 
 // The keys not taken yet, oldest first; any thread may press, the program's thread takes.
-std::mutex keylock;
-std::condition_variable pressed;
-std::deque<int> keys;
+struct Queue {
+    std::mutex lock;
+    std::condition_variable pressed;
+    std::deque<int> keys;
+    // An Esc pressed when the queue had no room: it comes once every key before it is taken.
+    // Esc asks the program to close, and a close is never lost; keys pressed after it come after
+    // a close and are dropped, so it never passes a key pressed before it.
+    bool escape = false;
+};
+Queue queue;
 
 // Queues the entries of one key, all or none, so a special key is never split by a full queue.
 void push(int first, int second, bool pair) {
     {
-        std::lock_guard<std::mutex> hold(keylock);
-        int room = keyroom - static_cast<int>(keys.size());
-        if (room < (pair ? 2 : 1)) return;
-        keys.push_back(first);
-        if (pair) keys.push_back(second);
+        std::lock_guard<std::mutex> hold(queue.lock);
+        if (queue.escape) return;
+        int room = keyroom - static_cast<int>(queue.keys.size());
+        if (room < (pair ? 2 : 1)) {
+            if (!pair && first == keyescape) queue.escape = true;
+            if (!queue.escape) return;
+        } else {
+            queue.keys.push_back(first);
+            if (pair) queue.keys.push_back(second);
+        }
     }
-    pressed.notify_all();
+    queue.pressed.notify_all();
 }
 
 bool valid(int code) {
     return code >= 1 && code <= 255;
+}
+
+bool waiting() {
+    return !queue.keys.empty() || queue.escape;
 }
 
 }  // namespace
@@ -39,19 +57,23 @@ void pressspecial(int code) {
 }
 
 bool keywaiting() {
-    std::lock_guard<std::mutex> hold(keylock);
-    return !keys.empty();
+    std::lock_guard<std::mutex> hold(queue.lock);
+    return waiting();
 }
 
 bool takekey(int& key, std::chrono::milliseconds limit) {
-    std::unique_lock<std::mutex> hold(keylock);
-    auto ready = [] { return !keys.empty(); };
+    std::unique_lock<std::mutex> hold(queue.lock);
     if (limit.count() < 0)
-        pressed.wait(hold, ready);
-    else if (!pressed.wait_for(hold, limit, ready))
+        queue.pressed.wait(hold, waiting);
+    else if (!queue.pressed.wait_for(hold, limit, waiting))
         return false;
-    key = keys.front();
-    keys.pop_front();
+    if (queue.keys.empty()) {
+        queue.escape = false;
+        key = keyescape;
+        return true;
+    }
+    key = queue.keys.front();
+    queue.keys.pop_front();
     return true;
 }
 

@@ -551,6 +551,38 @@ TEST(KeysTest, AFullQueueDropsKeysWhole) {
     }
 }
 
+// Esc asks the program to close, and a close is never lost: pressed on a full queue it still
+// comes, after every key queued before it, and nothing pressed after it comes before it.
+TEST(KeysTest, EscIsKeptWhenTheQueueIsFull) {
+    struct Case {
+        const char* name;
+        int steps;  // '.' pressed first
+        int after;  // 'a' pressed after the Esc
+        // What getch gives: this many '.', Esc, then this many 'a'.
+        int gotsteps;
+        int gotafter;
+    };
+    const Case cases[] = {
+        {"Esc with room to spare", 10, 0, 10, 0},
+        {"Esc into the last place", kit::keyroom - 1, 0, kit::keyroom - 1, 0},
+        {"Esc on a full queue", kit::keyroom, 0, kit::keyroom, 0},
+        {"Esc after a hundred steps", 100, 0, kit::keyroom, 0},
+        {"keys after a kept Esc are dropped", 100, 5, kit::keyroom, 0},
+        {"keys after a queued Esc still come", 3, 2, 3, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int i = 0; i < c.steps; ++i) kit::presskey('.');
+        kit::presskey(keyescape);
+        for (int i = 0; i < c.after; ++i) kit::presskey('a');
+        std::string got;
+        while (kbhit()) got += static_cast<char>(getch());
+        std::string want = std::string(static_cast<std::size_t>(c.gotsteps), '.') + "\x1b" +
+                           std::string(static_cast<std::size_t>(c.gotafter), 'a');
+        EXPECT_EQ(got, want);
+    }
+}
+
 // Any thread may press: the back ends press on the window thread, a test on its own.
 TEST(KeysTest, GetchWaitsForAKeyFromAnotherThread) {
     std::thread typist([] {
