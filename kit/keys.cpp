@@ -27,12 +27,13 @@ void push(int first, int second, bool pair) {
         std::lock_guard<std::mutex> hold(queue.lock);
         if (queue.escape) return;
         int room = keyroom - static_cast<int>(queue.keys.size());
-        if (room < (pair ? 2 : 1)) {
-            if (!pair && first == keyescape) queue.escape = true;
-            if (!queue.escape) return;
-        } else {
+        if (room >= (pair ? 2 : 1)) {
             queue.keys.push_back(first);
             if (pair) queue.keys.push_back(second);
+        } else if (!pair && first == keyescape) {
+            queue.escape = true;
+        } else {
+            return;
         }
     }
     queue.pressed.notify_all();
