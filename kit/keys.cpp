@@ -4,7 +4,7 @@
 #include <deque>
 #include <mutex>
 
-#include "kit/graphics.h"
+#include "kit/keycodes.h"
 
 namespace kit {
 namespace {

@@ -13,9 +13,10 @@
 #include <vector>
 
 #include "kit/backend.h"
-#include "kit/graphics.h"
 #include "kit/identity.h"
+#include "kit/keycodes.h"
 #include "kit/keys.h"
+#include "kit/pointer.h"
 #include "kit/scaling.h"
 #include "kit/tightpause.h"
 #include "kit/zoom.h"

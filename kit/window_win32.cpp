@@ -14,9 +14,10 @@
 #include <string>
 
 #include "kit/backend.h"
-#include "kit/graphics.h"
 #include "kit/identity.h"
+#include "kit/keycodes.h"
 #include "kit/keys.h"
+#include "kit/pointer.h"
 #include "kit/scaling.h"
 #include "kit/zoom.h"
 #include "shared/systemtext.h"
