@@ -19,6 +19,7 @@
 #include "kit/pointer.h"
 #include "kit/scaling.h"
 #include "kit/tightpause.h"
+#include "kit/windowevents.h"
 #include "kit/zoom.h"
 
 // The desktop window on SDL: on a Wayland display, or on whatever driver SDL_VIDEODRIVER names
@@ -110,53 +111,15 @@ bool leavingmotion(int x, int y) {
     return next.type == SDL_WINDOWEVENT && next.window.event == SDL_WINDOWEVENT_LEAVE;
 }
 
-// What the events handled so far ask of the core.
-struct Asked {
-    bool close = false;
-    bool uncovered = false;
-    kit::Event event() const {
-        return close ? kit::Event::close : uncovered ? kit::Event::uncovered : kit::Event::none;
-    }
+// The special keys the program may read, by SDL's names, the keypad's too when Num Lock is off.
+// F11 is the window's own and never reaches the program.
+constexpr kit::SpecialKey<SDL_Keycode> specialkeys[] = {
+    {SDLK_UP, SDLK_KP_8, keyup},         {SDLK_DOWN, SDLK_KP_2, keydown},
+    {SDLK_LEFT, SDLK_KP_4, keyleft},     {SDLK_RIGHT, SDLK_KP_6, keyright},
+    {SDLK_HOME, SDLK_KP_7, keyhome},     {SDLK_END, SDLK_KP_1, keyend},
+    {SDLK_PAGEUP, SDLK_KP_9, keypageup}, {SDLK_PAGEDOWN, SDLK_KP_3, keypagedown},
+    {SDLK_INSERT, SDLK_KP_0, keyinsert}, {SDLK_DELETE, SDLK_KP_PERIOD, keydelete},
 };
-
-// The special keys the program may read, by SDL's names. F11 is the window's own and never
-// reaches the program.
-int specialcode(SDL_Keycode key) {
-    switch (key) {
-        case SDLK_UP:
-        case SDLK_KP_8:
-            return keyup;
-        case SDLK_DOWN:
-        case SDLK_KP_2:
-            return keydown;
-        case SDLK_LEFT:
-        case SDLK_KP_4:
-            return keyleft;
-        case SDLK_RIGHT:
-        case SDLK_KP_6:
-            return keyright;
-        case SDLK_HOME:
-        case SDLK_KP_7:
-            return keyhome;
-        case SDLK_END:
-        case SDLK_KP_1:
-            return keyend;
-        case SDLK_PAGEUP:
-        case SDLK_KP_9:
-            return keypageup;
-        case SDLK_PAGEDOWN:
-        case SDLK_KP_3:
-            return keypagedown;
-        case SDLK_INSERT:
-        case SDLK_KP_0:
-            return keyinsert;
-        case SDLK_DELETE:
-        case SDLK_KP_PERIOD:
-            return keydelete;
-        default:
-            return 0;
-    }
-}
 
 // A key pressed: a special key by its code, a key that types no text by its control character
 // (Esc, Enter, Backspace, Tab, Ctrl with a letter); the characters a key types come as text.
@@ -164,7 +127,7 @@ void presskey(const SDL_KeyboardEvent& k) {
     SDL_Keycode key = k.keysym.sym;
     bool numlock = (k.keysym.mod & KMOD_NUM) != 0;
     bool keypad = key >= SDLK_KP_1 && key <= SDLK_KP_PERIOD;
-    if (int code = specialcode(key); code && !(keypad && numlock)) {
+    if (int code = kit::specialcode(key, specialkeys); code && !(keypad && numlock)) {
         kit::pressspecial(code);
         return;
     }
@@ -195,7 +158,7 @@ void presstext(const char* text) {
         if (static_cast<unsigned char>(*c) < 0x80) kit::presskey(static_cast<unsigned char>(*c));
 }
 
-void handle(const SDL_Event& e, Asked& asked) {
+void handle(const SDL_Event& e, kit::Asked& asked) {
     switch (e.type) {
         case SDL_QUIT:
             asked.close = true;
@@ -398,7 +361,7 @@ void present(const std::uint32_t* pixels, int width, int height, const kit::Rect
 }
 
 kit::Event wait(int timeoutms, bool) {
-    Asked asked;
+    kit::Asked asked;
     SDL_Event e;
     int got = timeoutms < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, timeoutms);
     // Everything the wait queued is handled now, so a burst of motion ends on its latest

@@ -19,6 +19,7 @@
 #include "kit/keys.h"
 #include "kit/pointer.h"
 #include "kit/scaling.h"
+#include "kit/windowevents.h"
 #include "kit/zoom.h"
 #include "shared/systemtext.h"
 
@@ -81,34 +82,20 @@ void paint(HWND hwnd) {
     EndPaint(hwnd, &ps);
 }
 
-// The special keys the program may read, by their virtual keys. F11 is the window's own and
-// never reaches the program.
-int specialcode(WPARAM key) {
-    switch (key) {
-        case VK_UP:
-            return keyup;
-        case VK_DOWN:
-            return keydown;
-        case VK_LEFT:
-            return keyleft;
-        case VK_RIGHT:
-            return keyright;
-        case VK_HOME:
-            return keyhome;
-        case VK_END:
-            return keyend;
-        case VK_PRIOR:
-            return keypageup;
-        case VK_NEXT:
-            return keypagedown;
-        case VK_INSERT:
-            return keyinsert;
-        case VK_DELETE:
-            return keydelete;
-        default:
-            return 0;
-    }
-}
+// The special keys the program may read, by their virtual keys, which are the keypad's too when
+// Num Lock is off. F11 is the window's own and never reaches the program.
+constexpr kit::SpecialKey<WPARAM> specialkeys[] = {
+    {VK_UP, VK_UP, keyup},
+    {VK_DOWN, VK_DOWN, keydown},
+    {VK_LEFT, VK_LEFT, keyleft},
+    {VK_RIGHT, VK_RIGHT, keyright},
+    {VK_HOME, VK_HOME, keyhome},
+    {VK_END, VK_END, keyend},
+    {VK_PRIOR, VK_PRIOR, keypageup},
+    {VK_NEXT, VK_NEXT, keypagedown},
+    {VK_INSERT, VK_INSERT, keyinsert},
+    {VK_DELETE, VK_DELETE, keydelete},
+};
 
 // F11: the window fills its monitor without a frame, or goes back to its style and place.
 void togglefullscreen(HWND hwnd) {
@@ -157,7 +144,7 @@ LRESULT CALLBACK windowproc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
                 return 0;
             }
             // Keys that type a character come again as WM_CHAR, from TranslateMessage.
-            if (int code = specialcode(wp)) {
+            if (int code = kit::specialcode(wp, specialkeys)) {
                 kit::pressspecial(code);
                 return 0;
             }

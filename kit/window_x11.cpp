@@ -28,6 +28,7 @@
 #include "kit/pointer.h"
 #include "kit/scaling.h"
 #include "kit/tightpause.h"
+#include "kit/windowevents.h"
 #include "kit/zoom.h"
 
 // The desktop window on an X display, in plain Xlib. Two connections: the window thread's,
@@ -517,53 +518,20 @@ bool sharedmotion() {
     return shared.display && readshared();
 }
 
-// What the events handled so far ask of the core.
-struct Asked {
-    bool close = false;
-    bool uncovered = false;
-    kit::Event event() const {
-        return close ? kit::Event::close : uncovered ? kit::Event::uncovered : kit::Event::none;
-    }
-};
-
 // The special keys the program may read, by their X names, the keypad's too when Num Lock is
 // off. F11 is the window's own and never reaches the program.
-int specialcode(KeySym sym) {
-    switch (sym) {
-        case XK_Up:
-        case XK_KP_Up:
-            return keyup;
-        case XK_Down:
-        case XK_KP_Down:
-            return keydown;
-        case XK_Left:
-        case XK_KP_Left:
-            return keyleft;
-        case XK_Right:
-        case XK_KP_Right:
-            return keyright;
-        case XK_Home:
-        case XK_KP_Home:
-            return keyhome;
-        case XK_End:
-        case XK_KP_End:
-            return keyend;
-        case XK_Prior:
-        case XK_KP_Prior:
-            return keypageup;
-        case XK_Next:
-        case XK_KP_Next:
-            return keypagedown;
-        case XK_Insert:
-        case XK_KP_Insert:
-            return keyinsert;
-        case XK_Delete:
-        case XK_KP_Delete:
-            return keydelete;
-        default:
-            return 0;
-    }
-}
+constexpr kit::SpecialKey<KeySym> specialkeys[] = {
+    {XK_Up, XK_KP_Up, keyup},
+    {XK_Down, XK_KP_Down, keydown},
+    {XK_Left, XK_KP_Left, keyleft},
+    {XK_Right, XK_KP_Right, keyright},
+    {XK_Home, XK_KP_Home, keyhome},
+    {XK_End, XK_KP_End, keyend},
+    {XK_Prior, XK_KP_Prior, keypageup},
+    {XK_Next, XK_KP_Next, keypagedown},
+    {XK_Insert, XK_KP_Insert, keyinsert},
+    {XK_Delete, XK_KP_Delete, keydelete},
+};
 
 // A key pressed in the window, for the program's getch: a special key by its code, anything
 // else by the one character it types (Return gives 13, Esc 27), and nothing for a key that types
@@ -572,7 +540,7 @@ void presskey(XKeyEvent& key) {
     char text[8];
     KeySym sym = NoSymbol;
     int length = XLookupString(&key, text, sizeof text, &sym, nullptr);
-    if (int code = specialcode(sym)) {
+    if (int code = kit::specialcode(sym, specialkeys)) {
         kit::pressspecial(code);
         return;
     }
@@ -646,7 +614,7 @@ void togglefullscreen() {
     XFlush(display);
 }
 
-void handle(XEvent& e, Asked& asked) {
+void handle(XEvent& e, kit::Asked& asked) {
     Window w = window.load();
     switch (e.type) {
         case ConfigureNotify:
@@ -687,7 +655,7 @@ void handle(XEvent& e, Asked& asked) {
 }
 
 // Handles the events the window thread's connection brought; false when there were none.
-bool handlequeued(Asked& asked) {
+bool handlequeued(kit::Asked& asked) {
     if (XEventsQueued(display, QueuedAfterReading) == 0) return false;
     XEvent e;
     while (XEventsQueued(display, QueuedAlready) > 0) {
@@ -855,7 +823,7 @@ void present(const std::uint32_t* pixels, int width, int height, const kit::Rect
 }
 
 kit::Event wait(int timeoutms, bool motion) {
-    Asked asked;
+    kit::Asked asked;
     // Every request has gone out and every event the connections held has been read, so poll
     // sees whatever comes next.
     XFlush(display);

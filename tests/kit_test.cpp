@@ -17,6 +17,7 @@
 #include "kit/picture.h"
 #include "kit/pointer.h"
 #include "kit/readlog.h"
+#include "kit/windowevents.h"
 #include "tests/fake_backend.h"
 #include "tests/picturepixels.h"
 #include "tests/poll.h"
@@ -581,6 +582,23 @@ TEST(KeysTest, EscIsKeptWhenTheQueueIsFull) {
                            std::string(static_cast<std::size_t>(c.gotafter), 'a');
         EXPECT_EQ(got, want);
     }
+}
+
+// A window system's table of special keys names each by its own key or the keypad's; no other
+// name is a special key.
+TEST(KeysTest, SpecialKeysComeByEitherName) {
+    constexpr kit::SpecialKey<long> table[] = {{100, 200, keyup}, {101, 201, keydown}};
+    struct Case {
+        const char* name;
+        long key;
+        int code;
+    };
+    const Case cases[] = {
+        {"the first key", 100, keyup},    {"its keypad's", 200, keyup},
+        {"the second key", 101, keydown}, {"its keypad's", 201, keydown},
+        {"no special key", 102, 0},       {"nothing", 0, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(kit::specialcode(c.key, table), c.code) << c.name;
 }
 
 // Any thread may press: the back ends press on the window thread, a test on its own.
