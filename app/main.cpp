@@ -1,4 +1,4 @@
-#include "app/identity.h"
+#include "app/toyidentity.h"
 #include "app/page_play.h"
 #include "app/run.h"
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "app/console.h"
-#include "app/identity.h"
+#include "app/toyidentity.h"
 #include "app/play.h"
 #include "app/recording.h"
 #include "app/run.h"

@@ -132,7 +132,7 @@ bool FileId::clashes(const FileId& other) const {
     return place == other.place;
 }
 
-FileId identify(const std::string& path) {
+FileId fileid(const std::string& path) {
     FileId id;
     std::error_code code;
 #ifdef _WIN32
@@ -177,11 +177,11 @@ bool OutputFile::plan(const std::string& path, std::string& error) {
         return fail(std::strerror(EINVAL), error);
     if (devicename(path)) {
         exists = true;
-        identity = identify(path);
+        targetid = fileid(path);
         return true;
     }
     if (descriptor >= 0) {
-        identity.place = "-";
+        targetid.place = "-";
         return true;
     }
 #else
@@ -193,7 +193,7 @@ bool OutputFile::plan(const std::string& path, std::string& error) {
         int flags = fcntl(descriptor, F_GETFL);
         if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY || fstat(descriptor, &st) != 0)
             return fail(std::strerror(EBADF), error);
-        identity = idof(st);
+        targetid = idof(st);
         return true;
     }
 #endif
@@ -218,7 +218,7 @@ bool OutputFile::plan(const std::string& path, std::string& error) {
     // A read-only file is refused, as a shell's '>' would refuse it.
     if (exists && regular && access(target.c_str(), W_OK) != 0)
         return fail(std::strerror(errno), error);
-    identity = identify(target);
+    targetid = fileid(target);
     return true;
 }
 

@@ -82,7 +82,7 @@ bool validate(const RecorderOptions& options, Outputs& outputs, std::string& err
         if (!o.path.empty() && !o.file.plan(o.path, error)) return false;
     for (Output* a = outputs.begin(); a != outputs.end(); ++a) {
         if (a->path.empty()) continue;
-        if (!options.pointer.empty() && identify(options.pointer).clashes(a->file.id())) {
+        if (!options.pointer.empty() && fileid(options.pointer).clashes(a->file.id())) {
             error = "--pointer " + shown(options.pointer) + " and " + a->flag + " " +
                     shown(a->path) + " are the same file";
             return false;
