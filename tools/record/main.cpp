@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -17,9 +18,9 @@
 #include "kit/headless.h"
 #include "shared/message.h"
 #include "shared/outputfile.h"
+#include "shared/pngwriter.h"
 #include "shared/pointerfile.h"
 #include "tools/record/gifwriter.h"
-#include "tools/record/pngwriter.h"
 #include "tools/record/progress.h"
 #include "tools/record/recorderoptions.h"
 #include "tools/record/tour.h"
@@ -154,6 +155,15 @@ void stopiffailed(Output& o) {
         throw WriteFailed{"cannot write " + o.file.name() + ": " + std::strerror(errno)};
 }
 
+// The picture as an opaque PNG, as the window shows it.
+bool writepicture(std::FILE* out, const Picture& picture, std::string& error) {
+    std::vector<std::uint32_t> pixels;
+    pixels.reserve(static_cast<std::size_t>(picture.width()) * picture.height());
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) pixels.push_back(picture.at(x, y));
+    return writepng(out, PngImage{picture.width(), picture.height(), pixels.data(), false}, error);
+}
+
 // Runs the scene, feeding the GIF and the trace frame by frame; the PNG is written after.
 void recordframes(int frames, const PointerPath& path, const PointerScript& pointer,
                   Outputs& outputs) {
@@ -186,7 +196,7 @@ void recordframes(int frames, const PointerPath& path, const PointerScript& poin
     if (gifout && !gif.finish(error))
         throw WriteFailed{"cannot write " + outputs.gif.file.name() + ": " + error};
     std::FILE* pngout = outputs.png.file.stream();
-    if (pngout && !writepng(pngout, headless_picture(), error))
+    if (pngout && !writepicture(pngout, headless_picture(), error))
         throw WriteFailed{"cannot write " + outputs.png.file.name() + ": " + error};
 }
 
