@@ -1,6 +1,6 @@
-#include "app/identity.h"
 #include "app/page_play.h"
 #include "app/run.h"
+#include "app/toyidentity.h"
 
 // The page's program: runs as long as the page is open.
 int main() {

@@ -3,11 +3,11 @@
 #include <vector>
 
 #include "app/console.h"
-#include "app/identity.h"
 #include "app/play.h"
 #include "app/recording.h"
 #include "app/run.h"
 #include "app/scene.h"
+#include "app/toyidentity.h"
 #include "app/toyoptions.h"
 #include "kit/zoom.h"
 #include "shared/message.h"

@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "kit/pointer.h"
-
 // What a back end tells the kit's core (kit/core.cpp), which implements the kit's face and every
 // rule of it once: the picture, the frame slot, the close flag and the errors. A back end is one
 // file of its own platform's calls that fills in one description; a half it lacks is a null
@@ -108,7 +106,8 @@ const Backend& win32backend();          // kit/window_win32.cpp: the window on p
 const Backend& pagebackend();           // kit/web/threaded.cpp: the page, with threads
 const Backend& onethreadpagebackend();  // kit/web/onethread.cpp: the page on its own thread
 
-// What the core offers back ends, from any thread, besides setpointer (kit/pointer.h).
+// What the core offers back ends, from any thread, besides setpointer (kit/pointer.h) and the
+// keyboard queue (kit/keys.h).
 // Prints "Error: " and the reason once and ends the process with status 1, whichever thread
 // calls it and however often: a lost display leaves nothing to show and nothing to wait for.
 [[noreturn]] void lostdisplay(const std::string& reason);

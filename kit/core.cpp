@@ -53,12 +53,6 @@ struct Slot {
     std::vector<int> fresh;
 };
 
-// The picture the drawing calls draw on (null while none is open) and the frame slot, under one
-// lock, so a window thread may read them while the program draws.
-std::mutex picturelock;
-std::unique_ptr<Picture> current;
-Slot slot;
-
 enum class Phase { starting, up, failed };
 
 // The handshake between initwindow and the window thread it starts.
@@ -68,19 +62,60 @@ struct Opening {
     Phase phase = Phase::starting;
     std::string error;
 };
-Opening opening;
 
-// The back end being opened or open; set on the program's thread before any window thread starts.
-const kit::Backend* chosen = nullptr;
-// Who shows the frames; set before initwindow returns.
-kit::Shows shows = kit::Shows::nothing;
-std::thread windowthread;
-bool windowup = false;
-std::atomic<bool> closeends{true};
-std::atomic<void (*)()> closehook{nullptr};
-// Set while the window thread waits with no time limit for lack of news: the next drawing call
-// wakes it, so a picture drawn long after the last delay still reaches the screen.
-std::atomic<bool> sleeping{false};
+// Where the tiles to show are gathered into rectangles; kept to spare allocations per frame.
+struct Gathering {
+    // A bit per tile, words a row, all zero between frames.
+    std::vector<std::uint64_t> bits;
+    // The runs of one row, as columns of pixels [x, x + across).
+    std::vector<std::pair<int, int>> runs;
+    // The indexes of the rectangles that end at the last row, and at this one, by column.
+    std::vector<std::size_t> above, here;
+};
+
+// What the window shows and how it came to show it; guarded by showlock. Either thread may show
+// a frame: the program's own at each delay when the back end lets it, which spares waking the
+// window thread every frame, else the window thread.
+struct Screen {
+    int width = 0, height = 0, cols = 0, rows = 0;
+    // What the window shows: the back end's own pixel buffer when it offers one, else own.
+    std::vector<std::uint32_t> own;
+    std::uint32_t* onscreen = nullptr;
+    Gathering gathering;
+    std::vector<int> tiles;
+    std::vector<kit::Rect> rects;
+    // Set once the back end has closed the window, when nothing may be shown any more.
+    bool closed = false;
+};
+
+// Everything the core keeps, in one place.
+struct Core {
+    // The picture the drawing calls draw on (null while none is open) and the frame slot, under
+    // one lock, so a window thread may read them while the program draws.
+    std::mutex picturelock;
+    std::unique_ptr<Picture> current;
+    Slot slot;
+    Opening opening;
+    // The back end being opened or open; set on the program's thread before any window thread
+    // starts.
+    const kit::Backend* chosen = nullptr;
+    // Who shows the frames; set before initwindow returns.
+    kit::Shows shows = kit::Shows::nothing;
+    std::thread windowthread;
+    bool windowup = false;
+    std::atomic<bool> closeends{true};
+    std::atomic<void (*)()> closehook{nullptr};
+    // Set while the window thread waits with no time limit for lack of news: the next drawing
+    // call wakes it, so a picture drawn long after the last delay still reaches the screen.
+    std::atomic<bool> sleeping{false};
+    // Set by the first close and the first lost display, which alone end the process.
+    std::atomic<bool> ending{false};
+    std::atomic<bool> reported{false};
+    // What the window shows, guarded by showlock.
+    std::mutex showlock;
+    Screen screen;
+};
+Core core;
 
 void reporterror(const char* reason) {
     std::fprintf(stderr, "Error: %s\n", reason);
@@ -95,10 +130,9 @@ void reporterror(const char* reason) {
 // Ends the process as a close request does. Only the first ending runs the hook; a second (the
 // close button and the program's own close at once) waits for it to end the process.
 [[noreturn]] void endonclose() {
-    static std::atomic<bool> ending{false};
-    if (ending.exchange(true))
+    if (core.ending.exchange(true))
         for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
-    if (auto hook = closehook.load()) hook();
+    if (auto hook = core.closehook.load()) hook();
     std::_Exit(0);
 }
 
@@ -108,30 +142,20 @@ void reporterror(const char* reason) {
 // the window copying and showing them. The caller holds picturelock.
 bool publish(Picture& picture) {
     if (!picture.hasnews()) return false;
-    picture.takechanges(slot.fresh);
+    picture.takechanges(core.slot.fresh);
     bool any = false;
-    for (int t : slot.fresh) {
+    for (int t : core.slot.fresh) {
         auto i = static_cast<std::size_t>(t);
         std::uint64_t mask = picture.inkmask(t);
-        if (mask == slot.masks[i]) continue;
-        slot.masks[i] = mask;
+        if (mask == core.slot.masks[i]) continue;
+        core.slot.masks[i] = mask;
         any = true;
-        if (slot.listed[i]) continue;
-        slot.listed[i] = 1;
-        slot.pending.push_back(t);
+        if (core.slot.listed[i]) continue;
+        core.slot.listed[i] = 1;
+        core.slot.pending.push_back(t);
     }
     return any;
 }
-
-// Where the tiles to show are gathered into rectangles; kept to spare allocations per frame.
-struct Gathering {
-    // A bit per tile, words a row, all zero between frames.
-    std::vector<std::uint64_t> bits;
-    // The runs of one row, as columns of pixels [x, x + across).
-    std::vector<std::pair<int, int>> runs;
-    // The indexes of the rectangles that end at the last row, and at this one, by column.
-    std::vector<std::size_t> above, here;
-};
 
 // The tiles as rectangles of pixels: the runs of tiles along each row of tiles, a run stacked
 // onto the one just above when both span the same columns (the sides of a circle, a steep
@@ -191,10 +215,10 @@ void torects(const std::vector<int>& tiles, Gathering& g, int cols, int width, i
 }
 
 void announce(Phase phase, const std::string& error = {}) {
-    std::lock_guard<std::mutex> hold(opening.lock);
-    opening.phase = phase;
-    opening.error = error;
-    opening.done.notify_all();
+    std::lock_guard<std::mutex> hold(core.opening.lock);
+    core.opening.phase = phase;
+    core.opening.error = error;
+    core.opening.done.notify_all();
 }
 
 int millisecondsuntil(Clock::time_point when, Clock::time_point now) {
@@ -203,31 +227,14 @@ int millisecondsuntil(Clock::time_point when, Clock::time_point now) {
     return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(when - now).count());
 }
 
-// What the window shows and how it came to show it; guarded by showlock. Either thread may show
-// a frame: the program's own at each delay when the back end lets it, which spares waking the
-// window thread every frame, else the window thread.
-struct Screen {
-    int width = 0, height = 0, cols = 0, rows = 0;
-    // What the window shows: the back end's own pixel buffer when it offers one, else own.
-    std::vector<std::uint32_t> own;
-    std::uint32_t* onscreen = nullptr;
-    Gathering gathering;
-    std::vector<int> tiles;
-    std::vector<kit::Rect> rects;
-    // Set once the back end has closed the window, when nothing may be shown any more.
-    bool closed = false;
-};
-std::mutex showlock;
-Screen screen;
-
 void startscreen(int width, int height) {
-    std::lock_guard<std::mutex> hold(showlock);
-    screen.width = width;
-    screen.height = height;
-    screen.cols = width / Picture::tile + (width % Picture::tile != 0);
-    screen.rows = height / Picture::tile + (height % Picture::tile != 0);
-    screen.gathering.bits.assign(static_cast<std::size_t>((screen.cols + 63) / 64) * screen.rows,
-                                 0);
+    std::lock_guard<std::mutex> hold(core.showlock);
+    core.screen.width = width;
+    core.screen.height = height;
+    core.screen.cols = width / Picture::tile + (width % Picture::tile != 0);
+    core.screen.rows = height / Picture::tile + (height % Picture::tile != 0);
+    core.screen.gathering.bits.assign(
+        static_cast<std::size_t>((core.screen.cols + 63) / 64) * core.screen.rows, 0);
 }
 
 // Shows the tiles of the slot that differ from what the window shows; the caller holds showlock.
@@ -235,11 +242,12 @@ void startscreen(int width, int height) {
 // False when the window is stopping or closed, and then nothing is shown.
 template <typename Before>
 bool show(Before before) {
-    Screen& s = screen;
+    Screen& s = core.screen;
     if (s.closed) return false;
     s.rects.clear();
     s.tiles.clear();
-    std::uint32_t* target = chosen->pixelbuffer ? chosen->pixelbuffer(s.width, s.height) : nullptr;
+    std::uint32_t* target =
+        core.chosen->pixelbuffer ? core.chosen->pixelbuffer(s.width, s.height) : nullptr;
     if (!target) {
         if (s.own.empty()) s.own.assign(static_cast<std::size_t>(s.width) * s.height, 0);
         target = s.own.data();
@@ -247,35 +255,36 @@ bool show(Before before) {
     bool unknown = target != s.onscreen;
     s.onscreen = target;
     {
-        std::lock_guard<std::mutex> hold(picturelock);
-        if (slot.stopping) return false;
+        std::lock_guard<std::mutex> hold(core.picturelock);
+        if (core.slot.stopping) return false;
         before(Clock::now());
         if (unknown) {
             // A buffer new to the window gets the whole of what the window should show.
-            Picture::writetiles(slot.masks, s.width, s.height, s.onscreen);
+            Picture::writetiles(core.slot.masks, s.width, s.height, s.onscreen);
             s.rects.push_back({0, 0, s.width, s.height});
         } else {
-            s.tiles.swap(slot.pending);
+            s.tiles.swap(core.slot.pending);
             torects(s.tiles, s.gathering, s.cols, s.width, s.height, s.rects);
             for (const kit::Rect& r : s.rects)
-                Picture::writearea(slot.masks, r.x, r.y, r.width, r.height, s.width, s.onscreen);
+                Picture::writearea(core.slot.masks, r.x, r.y, r.width, r.height, s.width,
+                                   s.onscreen);
         }
-        for (int t : slot.pending) slot.listed[static_cast<std::size_t>(t)] = 0;
-        for (int t : s.tiles) slot.listed[static_cast<std::size_t>(t)] = 0;
-        slot.pending.clear();
+        for (int t : core.slot.pending) core.slot.listed[static_cast<std::size_t>(t)] = 0;
+        for (int t : s.tiles) core.slot.listed[static_cast<std::size_t>(t)] = 0;
+        core.slot.pending.clear();
     }
     if (!s.rects.empty())
-        chosen->present(s.onscreen, s.width, s.height, s.rects.data(),
-                        static_cast<int>(s.rects.size()));
+        core.chosen->present(s.onscreen, s.width, s.height, s.rects.data(),
+                             static_cast<int>(s.rects.size()));
     return true;
 }
 
 // Shows the whole of what the window shows again, as after it was uncovered.
 void showagain() {
-    std::lock_guard<std::mutex> hold(showlock);
-    if (!screen.onscreen || screen.closed) return;
-    kit::Rect all{0, 0, screen.width, screen.height};
-    chosen->present(screen.onscreen, screen.width, screen.height, &all, 1);
+    std::lock_guard<std::mutex> hold(core.showlock);
+    if (!core.screen.onscreen || core.screen.closed) return;
+    kit::Rect all{0, 0, core.screen.width, core.screen.height};
+    core.chosen->present(core.screen.onscreen, core.screen.width, core.screen.height, &all, 1);
 }
 
 // The window thread's loop: show what is new, then wait for events, a frame or a deadline.
@@ -285,10 +294,10 @@ void serve() {
         int timeout = -1;
         bool stalled = false;
         {
-            std::lock_guard<std::mutex> hold(showlock);
+            std::lock_guard<std::mutex> hold(core.showlock);
             bool up = show([&](Clock::time_point now) {
-                Picture* picture = current.get();
-                stalled = now - slot.lastdelay > stale;
+                Picture* picture = core.current.get();
+                stalled = now - core.slot.lastdelay > stale;
                 if (picture && stalled && picture->hasnews() && now - lastlive >= live) {
                     publish(*picture);
                     lastlive = now;
@@ -296,63 +305,64 @@ void serve() {
                 if (!stalled)
                     // The next delay shows its frame, unless the program stops calling it.
                     timeout = millisecondsuntil(
-                        slot.lastdelay + stale + std::chrono::milliseconds(1), now);
+                        core.slot.lastdelay + stale + std::chrono::milliseconds(1), now);
                 else if (picture && picture->hasnews())
                     timeout = millisecondsuntil(lastlive + live, now);
                 else
-                    sleeping.store(true);
+                    core.sleeping.store(true);
             });
             if (!up) return;
         }
         // While the program delays, its own thread takes the pointer's motion after each pause.
-        bool motion = stalled || shows != kit::Shows::programthread;
-        kit::Event e = chosen->wait(timeout, motion);
-        sleeping.store(false);
+        bool motion = stalled || core.shows != kit::Shows::programthread;
+        kit::Event e = core.chosen->wait(timeout, motion);
+        core.sleeping.store(false);
         // Closing ends the process at once, wherever the program is; no destructor may run
         // under a program that is still drawing, so none runs.
-        if (e == kit::Event::close && closeends.load()) endonclose();
+        if (e == kit::Event::close && core.closeends.load()) endonclose();
         if (e == kit::Event::uncovered) showagain();
     }
 }
 
 // The window thread: opens the window, serves it until the program ends, and closes it.
 void run(std::string title, int left, int top, int width, int height) {
-    std::string failure = chosen->open(title.c_str(), left, top, width, height);
+    std::string failure = core.chosen->open(title.c_str(), left, top, width, height);
     if (!failure.empty()) {
         announce(Phase::failed, failure);
         return;
     }
-    shows = chosen->shows;
+    core.shows = core.chosen->shows;
     startscreen(width, height);
     announce(Phase::up);
     serve();
-    std::lock_guard<std::mutex> hold(showlock);
-    screen.closed = true;
-    if (chosen->close) chosen->close();
+    std::lock_guard<std::mutex> hold(core.showlock);
+    core.screen.closed = true;
+    if (core.chosen->close) core.chosen->close();
 }
 
 // Opens the chosen back end's window on a window thread of its own; returns why it could not.
 std::string openonwindowthread(const char* title, int left, int top, int width, int height) {
     {
-        std::lock_guard<std::mutex> hold(opening.lock);
-        opening.phase = Phase::starting;
+        std::lock_guard<std::mutex> hold(core.opening.lock);
+        core.opening.phase = Phase::starting;
     }
-    windowthread = std::thread(run, std::string(title), left, top, width, height);
-    std::unique_lock<std::mutex> wait(opening.lock);
-    opening.done.wait(wait, [] { return opening.phase != Phase::starting; });
-    if (opening.phase == Phase::up) return {};
-    std::string reason = opening.error;
+    core.windowthread = std::thread(run, std::string(title), left, top, width, height);
+    std::unique_lock<std::mutex> wait(core.opening.lock);
+    core.opening.done.wait(wait, [] { return core.opening.phase != Phase::starting; });
+    if (core.opening.phase == Phase::up) return {};
+    std::string reason = core.opening.error;
     wait.unlock();
-    windowthread.join();
+    core.windowthread.join();
     return reason;
 }
 
 // Opens the chosen back end's window, if it has one, on the program's thread.
 std::string openhere(const char* title, int left, int top, int width, int height) {
-    std::string failure = chosen->open ? chosen->open(title, left, top, width, height) : "";
+    std::string failure =
+        core.chosen->open ? core.chosen->open(title, left, top, width, height) : "";
     if (failure.empty()) {
-        shows = chosen->shows;
-        if (shows != kit::Shows::nothing) startscreen(width, height);
+        core.shows = core.chosen->shows;
+        if (core.shows != kit::Shows::nothing) startscreen(width, height);
     }
     return failure;
 }
@@ -361,33 +371,34 @@ std::string openhere(const char* title, int left, int top, int width, int height
 // thread must be gone before the picture and the slot are destroyed.
 void stopwindow() {
     {
-        std::lock_guard<std::mutex> hold(picturelock);
-        slot.stopping = true;
+        std::lock_guard<std::mutex> hold(core.picturelock);
+        core.slot.stopping = true;
     }
-    if (chosen->wake) chosen->wake();
-    if (!chosen->windowthread) {
-        std::lock_guard<std::mutex> hold(showlock);
-        screen.closed = true;
-        if (chosen->close) chosen->close();
+    if (core.chosen->wake) core.chosen->wake();
+    if (!core.chosen->windowthread) {
+        std::lock_guard<std::mutex> hold(core.showlock);
+        core.screen.closed = true;
+        if (core.chosen->close) core.chosen->close();
         return;
     }
-    if (!windowthread.joinable()) return;
+    if (!core.windowthread.joinable()) return;
     // Exiting from the window thread itself leaves nothing to wait for.
-    if (windowthread.get_id() == std::this_thread::get_id()) return;
-    windowthread.join();
+    if (core.windowthread.get_id() == std::this_thread::get_id()) return;
+    core.windowthread.join();
 }
 
 // A drawing call after the window thread went to sleep for lack of news wakes it.
 void drawn() {
-    if (sleeping.load(std::memory_order_relaxed) && sleeping.exchange(false)) chosen->wake();
+    if (core.sleeping.load(std::memory_order_relaxed) && core.sleeping.exchange(false))
+        core.chosen->wake();
 }
 
 template <typename Draw>
 void draw(Draw d) {
     {
-        std::lock_guard<std::mutex> hold(picturelock);
-        if (!current) nowindow();
-        d(*current);
+        std::lock_guard<std::mutex> hold(core.picturelock);
+        if (!core.current) nowindow();
+        d(*core.current);
     }
     drawn();
 }
@@ -395,7 +406,7 @@ void draw(Draw d) {
 // The back end whose pause delay takes: the open one, or before any opened, the first the
 // program would try.
 const kit::Backend* pacer() {
-    if (chosen) return chosen;
+    if (core.chosen) return core.chosen;
     static const kit::Backend* const first = [] {
         kit::Backends all = kit::platformbackends();
         return all.empty() ? nullptr : all.front();
@@ -408,7 +419,7 @@ const kit::Backend* pacer() {
 namespace kit {
 
 void atclose(void (*hook)()) {
-    closehook.store(hook);
+    core.closehook.store(hook);
 }
 
 void closewindow() {
@@ -416,19 +427,18 @@ void closewindow() {
 }
 
 [[noreturn]] void lostdisplay(const std::string& reason) {
-    static std::atomic<bool> reported{false};
     // Only the first report speaks; any other thread waits for it to end the process.
-    if (reported.exchange(true))
+    if (core.reported.exchange(true))
         for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
     reporterror(reason.c_str());
     // The program finishes what it must, as on a close; it may end the process itself.
-    if (auto hook = closehook.load()) hook();
+    if (auto hook = core.closehook.load()) hook();
     std::_Exit(1);
 }
 
 int open(int width, int height, const char* title, int left, int top, bool closeflag) {
     if (!title) title = "";
-    if (windowup) {
+    if (core.windowup) {
         reporterror("a window is already open");
         return -1;
     }
@@ -436,11 +446,11 @@ int open(int width, int height, const char* title, int left, int top, bool close
         reporterror("the window needs a positive width and height");
         return -1;
     }
-    closeends = closeflag;
+    core.closeends = closeflag;
     std::string reasons;
     bool up = false;
     for (const Backend* backend : platformbackends()) {
-        chosen = backend;
+        core.chosen = backend;
         std::string failure = backend->windowthread
                                   ? openonwindowthread(title, left, top, width, height)
                                   : openhere(title, left, top, width, height);
@@ -449,26 +459,26 @@ int open(int width, int height, const char* title, int left, int top, bool close
         reasons += (reasons.empty() ? "" : "; ") + failure;
     }
     if (!up) {
-        chosen = nullptr;
+        core.chosen = nullptr;
         reporterror(reasons.empty() ? "there is nothing to open a window on" : reasons.c_str());
         return -1;
     }
     auto fresh = std::make_unique<Picture>(width, height);
     {
-        std::lock_guard<std::mutex> hold(picturelock);
-        current = std::move(fresh);
+        std::lock_guard<std::mutex> hold(core.picturelock);
+        core.current = std::move(fresh);
     }
     // Without a screen there is only the picture: each call starts a fresh one.
-    if (shows == Shows::nothing) return 0;
+    if (core.shows == Shows::nothing) return 0;
     {
-        std::lock_guard<std::mutex> hold(picturelock);
-        int cols = current->tilecols(), rows = current->tilerows();
-        slot.masks.assign(static_cast<std::size_t>(cols) * rows, 0);
-        slot.listed.assign(static_cast<std::size_t>(cols) * rows, 0);
-        slot.pending.clear();
-        slot.lastdelay = Clock::now();
+        std::lock_guard<std::mutex> hold(core.picturelock);
+        int cols = core.current->tilecols(), rows = core.current->tilerows();
+        core.slot.masks.assign(static_cast<std::size_t>(cols) * rows, 0);
+        core.slot.listed.assign(static_cast<std::size_t>(cols) * rows, 0);
+        core.slot.pending.clear();
+        core.slot.lastdelay = Clock::now();
     }
-    windowup = true;
+    core.windowup = true;
     std::atexit(stopwindow);
     return 0;
 }
@@ -490,24 +500,25 @@ void circle(int x, int y, int radius) {
 void endframe(int ms) {
     auto called = Clock::now();
     endreads();
-    if (windowup) {
+    if (core.windowup) {
         bool published = false;
         {
-            std::lock_guard<std::mutex> hold(picturelock);
-            published = publish(*current);
-            slot.lastdelay = Clock::now();
+            std::lock_guard<std::mutex> hold(core.picturelock);
+            published = publish(*core.current);
+            core.slot.lastdelay = Clock::now();
         }
-        if (published && shows == Shows::programthread) {
-            std::lock_guard<std::mutex> hold(showlock);
+        if (published && core.shows == Shows::programthread) {
+            std::lock_guard<std::mutex> hold(core.showlock);
             show([](Clock::time_point) {});
-        } else if (published && chosen->wake) {
-            chosen->wake();
+        } else if (published && core.chosen->wake) {
+            core.chosen->wake();
         }
     }
     const Backend* pacing = pacer();
     if (pacing && pacing->pause) pacing->pause(ms, called);
     // The motion that came during the pause, for the frame that starts now.
-    if (windowup && shows == Shows::programthread && chosen->takemotion) chosen->takemotion();
+    if (core.windowup && core.shows == Shows::programthread && core.chosen->takemotion)
+        core.chosen->takemotion();
 }
 
 int keyhit() {
@@ -516,9 +527,9 @@ int keyhit() {
 
 int nextkey() {
     int key = 0;
-    const Backend* b = chosen;
+    const Backend* b = core.chosen;
     // With no window thread the window's events come only while the program pauses.
-    bool pausing = windowup && b && !b->windowthread && b->pause;
+    bool pausing = core.windowup && b && !b->windowthread && b->pause;
     if (!pausing) {
         takekey(key, std::chrono::milliseconds(-1));
         return key;
@@ -531,25 +542,25 @@ int nextkey() {
 }
 
 void showpicture() {
-    if (!windowup) return;
+    if (!core.windowup) return;
     bool published = false;
     {
-        std::lock_guard<std::mutex> hold(picturelock);
-        published = publish(*current);
+        std::lock_guard<std::mutex> hold(core.picturelock);
+        published = publish(*core.current);
     }
-    if (published && shows == Shows::programthread) {
-        std::lock_guard<std::mutex> hold(showlock);
+    if (published && core.shows == Shows::programthread) {
+        std::lock_guard<std::mutex> hold(core.showlock);
         show([](Clock::time_point) {});
-    } else if (published && chosen->wake) {
-        chosen->wake();
+    } else if (published && core.chosen->wake) {
+        core.chosen->wake();
     }
 }
 
 Woke awaitinput(bool pointer) {
     showpicture();
-    const Backend* b = chosen;
+    const Backend* b = core.chosen;
     // With no window thread the window's events come only while the program pauses.
-    bool pausing = windowup && b && !b->windowthread && b->pause;
+    bool pausing = core.windowup && b && !b->windowthread && b->pause;
     for (;;) {
         if (keywaiting()) return Woke::key;
         if (takewake()) return Woke::wake;
@@ -564,9 +575,9 @@ Woke awaitinput(bool pointer) {
 }
 
 const Picture& currentpicture() {
-    std::lock_guard<std::mutex> hold(picturelock);
-    if (!current) nowindow();
-    return *current;
+    std::lock_guard<std::mutex> hold(core.picturelock);
+    if (!core.current) nowindow();
+    return *core.current;
 }
 
 }  // namespace kit

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/keycodes.h"
+
 // The graphics kit's face. Drawing is white on black with a one-pixel pen; every call
 // reaches the screen without a repaint request, and anything outside the picture is
 // left out silently. Behind it stands the first of the program's back ends (desktop window,
@@ -20,19 +22,3 @@ int mousey();
 // code on the next.
 int kbhit();
 int getch();
-
-// Character codes of ordinary keys.
-constexpr int keyenter = 13;
-constexpr int keyescape = 27;
-constexpr int keyspace = 32;
-// Codes of special keys, each after a 0.
-constexpr int keyhome = 71;
-constexpr int keyup = 72;
-constexpr int keypageup = 73;
-constexpr int keyleft = 75;
-constexpr int keyright = 77;
-constexpr int keyend = 79;
-constexpr int keydown = 80;
-constexpr int keypagedown = 81;
-constexpr int keyinsert = 82;
-constexpr int keydelete = 83;

@@ -5,7 +5,9 @@
 // The keyboard queue behind kbhit and getch, in the style of a PC's keyboard buffer: ordinary
 // keys are their character code, a special key (an arrow) is 0 followed by its code. The queue
 // holds a few seconds of typing at most; keys pressed while it is full are dropped, as a full
-// keyboard buffer drops them, so a program that never reads its keys never grows.
+// keyboard buffer drops them, so a program that never reads its keys never grows. Esc is kept
+// even then, since it asks the program to close: it comes after the keys queued before it, and
+// keys pressed after it are dropped until it is taken.
 namespace kit {
 
 // For the back ends, from any thread: an ordinary key, its character code 1..255 (Esc 27,

@@ -13,11 +13,13 @@
 #include <vector>
 
 #include "kit/backend.h"
-#include "kit/graphics.h"
 #include "kit/identity.h"
+#include "kit/keycodes.h"
 #include "kit/keys.h"
+#include "kit/pointer.h"
 #include "kit/scaling.h"
 #include "kit/tightpause.h"
+#include "kit/windowevents.h"
 #include "kit/zoom.h"
 
 // The desktop window on SDL: on a Wayland display, or on whatever driver SDL_VIDEODRIVER names
@@ -25,17 +27,23 @@
 // call here but wake's, which pushes an event; it sleeps in SDL_WaitEvent.
 namespace {
 
-SDL_Window* window = nullptr;
-Uint32 wakeevent = static_cast<Uint32>(-1);
-int areawidth = 0;
-int areaheight = 0;
-// How the window shows the picture: larger under a zoom or on a full screen (F11). It follows
-// the window's size as the events tell it, and the pointer is read through it. The size of the
-// surface as last painted says when a present must paint all of it. Only the window thread
-// uses them.
-kit::View view;
-int paintedwidth = 0, paintedheight = 0;
-bool fullscreen = false;
+// Everything the SDL window keeps, in one place.
+struct Sdl {
+    SDL_Window* window = nullptr;
+    Uint32 wakeevent = static_cast<Uint32>(-1);
+    int areawidth = 0;
+    int areaheight = 0;
+    // How the window shows the picture: larger under a zoom or on a full screen (F11). It follows
+    // the window's size as the events tell it, and the pointer is read through it. The size of
+    // the surface as last painted says when a present must paint all of it. Only the window
+    // thread uses them.
+    kit::View view;
+    int paintedwidth = 0, paintedheight = 0;
+    bool fullscreen = false;
+    // What the Wayland library last complained of (waylandlog).
+    std::string waylandsays;
+};
+Sdl sdl;
 
 // Only real displays count: SDL falls back to drivers that draw nowhere when none opens.
 bool realdisplay(const char* driver) {
@@ -48,14 +56,13 @@ bool realdisplay(const char* driver) {
 
 // The Wayland library prints its own complaints on standard error, which would come before and
 // apart from the kit's one error line; they are kept for that line instead.
-std::string waylandsays;
 void waylandlog(const char* format, va_list args) {
     char text[512];
     std::vsnprintf(text, sizeof text, format, args);
     std::string line = text;
     while (!line.empty() && (line.back() == '\n' || line.back() == ' ')) line.pop_back();
     if (line.rfind("error: ", 0) == 0) line.erase(0, 7);
-    if (!line.empty()) waylandsays = line;
+    if (!line.empty()) sdl.waylandsays = line;
 }
 void quietwayland() {
     void* library = dlopen("libwayland-client.so.0", RTLD_NOW | RTLD_GLOBAL);
@@ -80,7 +87,7 @@ std::string startnamed(const char* driver) {
         // The Wayland library's own default when WAYLAND_DISPLAY is not set.
         const char* name = SDL_getenv("WAYLAND_DISPLAY");
         return "Wayland display " + std::string(name && *name ? name : "wayland-0") + ": " +
-               (waylandsays.empty() ? SDL_GetError() : waylandsays);
+               (sdl.waylandsays.empty() ? SDL_GetError() : sdl.waylandsays);
     }
     return SDL_GetError();
 }
@@ -96,66 +103,28 @@ std::string startvideo() {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
     if (SDL_Init(SDL_INIT_VIDEO) == 0) return {};
     return "Wayland display " + std::string(wayland) + ": " +
-           (waylandsays.empty() ? SDL_GetError() : waylandsays);
+           (sdl.waylandsays.empty() ? SDL_GetError() : sdl.waylandsays);
 }
 
 // One motion on the border of the picture followed at once by the pointer leaving is the
 // window system's clamped copy of the leaving position, not a place the pointer had inside.
 bool leavingmotion(int x, int y) {
-    bool border = x == 0 || y == 0 || x == areawidth - 1 || y == areaheight - 1;
+    bool border = x == 0 || y == 0 || x == sdl.areawidth - 1 || y == sdl.areaheight - 1;
     if (!border) return false;
     SDL_Event next;
     if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 1) return false;
     return next.type == SDL_WINDOWEVENT && next.window.event == SDL_WINDOWEVENT_LEAVE;
 }
 
-// What the events handled so far ask of the core.
-struct Asked {
-    bool close = false;
-    bool uncovered = false;
-    kit::Event event() const {
-        return close ? kit::Event::close : uncovered ? kit::Event::uncovered : kit::Event::none;
-    }
+// The special keys the program may read, by SDL's names, the keypad's too when Num Lock is off.
+// F11 is the window's own and never reaches the program.
+constexpr kit::SpecialKey<SDL_Keycode> specialkeys[] = {
+    {SDLK_UP, SDLK_KP_8, keyup},         {SDLK_DOWN, SDLK_KP_2, keydown},
+    {SDLK_LEFT, SDLK_KP_4, keyleft},     {SDLK_RIGHT, SDLK_KP_6, keyright},
+    {SDLK_HOME, SDLK_KP_7, keyhome},     {SDLK_END, SDLK_KP_1, keyend},
+    {SDLK_PAGEUP, SDLK_KP_9, keypageup}, {SDLK_PAGEDOWN, SDLK_KP_3, keypagedown},
+    {SDLK_INSERT, SDLK_KP_0, keyinsert}, {SDLK_DELETE, SDLK_KP_PERIOD, keydelete},
 };
-
-// The special keys the program may read, by SDL's names. F11 is the window's own and never
-// reaches the program.
-int specialcode(SDL_Keycode key) {
-    switch (key) {
-        case SDLK_UP:
-        case SDLK_KP_8:
-            return keyup;
-        case SDLK_DOWN:
-        case SDLK_KP_2:
-            return keydown;
-        case SDLK_LEFT:
-        case SDLK_KP_4:
-            return keyleft;
-        case SDLK_RIGHT:
-        case SDLK_KP_6:
-            return keyright;
-        case SDLK_HOME:
-        case SDLK_KP_7:
-            return keyhome;
-        case SDLK_END:
-        case SDLK_KP_1:
-            return keyend;
-        case SDLK_PAGEUP:
-        case SDLK_KP_9:
-            return keypageup;
-        case SDLK_PAGEDOWN:
-        case SDLK_KP_3:
-            return keypagedown;
-        case SDLK_INSERT:
-        case SDLK_KP_0:
-            return keyinsert;
-        case SDLK_DELETE:
-        case SDLK_KP_PERIOD:
-            return keydelete;
-        default:
-            return 0;
-    }
-}
 
 // A key pressed: a special key by its code, a key that types no text by its control character
 // (Esc, Enter, Backspace, Tab, Ctrl with a letter); the characters a key types come as text.
@@ -163,7 +132,7 @@ void presskey(const SDL_KeyboardEvent& k) {
     SDL_Keycode key = k.keysym.sym;
     bool numlock = (k.keysym.mod & KMOD_NUM) != 0;
     bool keypad = key >= SDLK_KP_1 && key <= SDLK_KP_PERIOD;
-    if (int code = specialcode(key); code && !(keypad && numlock)) {
+    if (int code = kit::specialcode(key, specialkeys); code && !(keypad && numlock)) {
         kit::pressspecial(code);
         return;
     }
@@ -194,7 +163,7 @@ void presstext(const char* text) {
         if (static_cast<unsigned char>(*c) < 0x80) kit::presskey(static_cast<unsigned char>(*c));
 }
 
-void handle(const SDL_Event& e, Asked& asked) {
+void handle(const SDL_Event& e, kit::Asked& asked) {
     switch (e.type) {
         case SDL_QUIT:
             asked.close = true;
@@ -205,8 +174,9 @@ void handle(const SDL_Event& e, Asked& asked) {
             // window of another size shows it again at the scale that fits.
             if (e.window.event == SDL_WINDOWEVENT_EXPOSED) asked.uncovered = true;
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                kit::View v = kit::fitview(areawidth, areaheight, e.window.data1, e.window.data2);
-                if (v.scale > 0) view = v;
+                kit::View v =
+                    kit::fitview(sdl.areawidth, sdl.areaheight, e.window.data1, e.window.data2);
+                if (v.scale > 0) sdl.view = v;
                 asked.uncovered = true;
             }
             return;
@@ -215,8 +185,9 @@ void handle(const SDL_Event& e, Asked& asked) {
             // the program's keys.
             if (e.key.keysym.sym == SDLK_F11) {
                 if (!e.key.repeat) {
-                    fullscreen = !fullscreen;
-                    SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+                    sdl.fullscreen = !sdl.fullscreen;
+                    SDL_SetWindowFullscreen(sdl.window,
+                                            sdl.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
                 }
                 return;
             }
@@ -227,8 +198,8 @@ void handle(const SDL_Event& e, Asked& asked) {
             return;
         case SDL_MOUSEMOTION: {
             // Scaled, places count in picture pixels; the margins are no place in the picture.
-            int x = view.picturex(e.motion.x), y = view.picturey(e.motion.y);
-            bool inside = x >= 0 && y >= 0 && x < areawidth && y < areaheight;
+            int x = sdl.view.picturex(e.motion.x), y = sdl.view.picturey(e.motion.y);
+            bool inside = x >= 0 && y >= 0 && x < sdl.areawidth && y < sdl.areaheight;
             if (inside && !leavingmotion(x, y)) kit::setpointer(x, y);
             return;
         }
@@ -254,7 +225,7 @@ void seticon() {
     SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), side, side, 32, side * 4,
                                                            SDL_PIXELFORMAT_ARGB8888);
     if (!icon) return;
-    SDL_SetWindowIcon(window, icon);
+    SDL_SetWindowIcon(sdl.window, icon);
     SDL_FreeSurface(icon);
 }
 
@@ -277,37 +248,37 @@ std::string open(const char* title, int left, int top, int width, int height) {
         return "no display";
     }
     int zoom = kit::zoomfactor();
-    window = SDL_CreateWindow(title, left, top, width * zoom, height * zoom, SDL_WINDOW_HIDDEN);
-    if (!window) {
+    sdl.window = SDL_CreateWindow(title, left, top, width * zoom, height * zoom, SDL_WINDOW_HIDDEN);
+    if (!sdl.window) {
         failure = SDL_GetError();
         SDL_Quit();
         return failure;
     }
     seticon();
-    areawidth = width;
-    areaheight = height;
-    view = kit::fitview(width, height, width * zoom, height * zoom);
-    fullscreen = false;
-    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    sdl.areawidth = width;
+    sdl.areaheight = height;
+    sdl.view = kit::fitview(width, height, width * zoom, height * zoom);
+    sdl.fullscreen = false;
+    SDL_Surface* surface = SDL_GetWindowSurface(sdl.window);
     if (!surface) {
         failure = std::string("the window cannot be drawn on: ") + SDL_GetError();
-        SDL_DestroyWindow(window);
-        window = nullptr;
+        SDL_DestroyWindow(sdl.window);
+        sdl.window = nullptr;
         SDL_Quit();
         return failure;
     }
-    wakeevent = SDL_RegisterEvents(1);
+    sdl.wakeevent = SDL_RegisterEvents(1);
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
     // Keys that type come as text, with the keyboard's layout and Shift applied.
     SDL_StartTextInput();
-    SDL_ShowWindow(window);
+    SDL_ShowWindow(sdl.window);
     // SDL places the drawing area, but the caller gave the outer corner: once a window manager
     // has framed the window, step past the frame.
     int bordertop = 0, borderleft = 0;
-    if (SDL_GetWindowBordersSize(window, &bordertop, &borderleft, nullptr, nullptr) == 0 &&
+    if (SDL_GetWindowBordersSize(sdl.window, &bordertop, &borderleft, nullptr, nullptr) == 0 &&
         (bordertop || borderleft))
-        SDL_SetWindowPosition(window, left + borderleft, top + bordertop);
-    SDL_UpdateWindowSurface(window);
+        SDL_SetWindowPosition(sdl.window, left + borderleft, top + bordertop);
+    SDL_UpdateWindowSurface(sdl.window);
     return {};
 }
 
@@ -315,16 +286,16 @@ std::string open(const char* title, int left, int top, int width, int height) {
 // surface's size is new, else the rectangles.
 void presentscaled(SDL_Surface* surface, const std::uint32_t* pixels, const kit::Rect* rects,
                    int count) {
-    kit::View v = kit::fitview(areawidth, areaheight, surface->w, surface->h);
+    kit::View v = kit::fitview(sdl.areawidth, sdl.areaheight, surface->w, surface->h);
     if (v.scale < 1 || surface->format->BytesPerPixel != 4 || surface->pitch % 4 != 0) return;
-    bool whole = surface->w != paintedwidth || surface->h != paintedheight;
-    paintedwidth = surface->w;
-    paintedheight = surface->h;
+    bool whole = surface->w != sdl.paintedwidth || surface->h != sdl.paintedheight;
+    sdl.paintedwidth = surface->w;
+    sdl.paintedheight = surface->h;
     // Rows of the surface are its pitch apart.
     v.across = surface->pitch / 4;
     Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
     if (whole) SDL_FillRect(surface, nullptr, black);
-    kit::Rect all{0, 0, areawidth, areaheight};
+    kit::Rect all{0, 0, sdl.areawidth, sdl.areaheight};
     if (whole) {
         rects = &all;
         count = 1;
@@ -339,7 +310,7 @@ void presentscaled(SDL_Surface* surface, const std::uint32_t* pixels, const kit:
         // Each row of the rectangle in the surface's format, scaled as a picture one row high.
         row.resize(static_cast<std::size_t>(r.width));
         for (int y = r.y; y < r.y + r.height; ++y) {
-            const std::uint32_t* from = pixels + static_cast<std::size_t>(y) * areawidth + r.x;
+            const std::uint32_t* from = pixels + static_cast<std::size_t>(y) * sdl.areawidth + r.x;
             for (int x = 0; x < r.width; ++x)
                 row[static_cast<std::size_t>(x)] = from[x] ? white : black;
             kit::View line = v;
@@ -354,17 +325,17 @@ void presentscaled(SDL_Surface* surface, const std::uint32_t* pixels, const kit:
         kit::Rect a = whole ? kit::Rect{0, 0, surface->w, surface->h} : v.onarea(rects[i]);
         shown[static_cast<std::size_t>(i)] = {a.x, a.y, a.width, a.height};
     }
-    SDL_UpdateWindowSurfaceRects(window, shown.data(), count);
+    SDL_UpdateWindowSurfaceRects(sdl.window, shown.data(), count);
 }
 
 void present(const std::uint32_t* pixels, int width, int height, const kit::Rect* rects,
              int count) {
-    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    SDL_Surface* surface = SDL_GetWindowSurface(sdl.window);
     if (!surface || surface->w < width || surface->h < height) return;
     if (surface->w != width || surface->h != height)
         return presentscaled(surface, pixels, rects, count);
-    paintedwidth = width;
-    paintedheight = height;
+    sdl.paintedwidth = width;
+    sdl.paintedheight = height;
     std::vector<SDL_Rect> sdlrects(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i)
         sdlrects[i] = {rects[i].x, rects[i].y, rects[i].width, rects[i].height};
@@ -393,39 +364,39 @@ void present(const std::uint32_t* pixels, int width, int height, const kit::Rect
         }
         SDL_FreeSurface(from);
     }
-    SDL_UpdateWindowSurfaceRects(window, sdlrects.data(), count);
+    SDL_UpdateWindowSurfaceRects(sdl.window, sdlrects.data(), count);
 }
 
 kit::Event wait(int timeoutms, bool) {
-    Asked asked;
+    kit::Asked asked;
     SDL_Event e;
     int got = timeoutms < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, timeoutms);
     // Everything the wait queued is handled now, so a burst of motion ends on its latest
     // position.
     while (got == 1) {
-        if (e.type != wakeevent) handle(e, asked);
+        if (e.type != sdl.wakeevent) handle(e, asked);
         got = SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
     }
     return asked.event();
 }
 
 void wake() {
-    if (wakeevent == static_cast<Uint32>(-1)) return;
+    if (sdl.wakeevent == static_cast<Uint32>(-1)) return;
     SDL_Event e{};
-    e.type = wakeevent;
+    e.type = sdl.wakeevent;
     SDL_PushEvent(&e);
 }
 
 void close() {
-    SDL_DestroyWindow(window);
-    window = nullptr;
+    SDL_DestroyWindow(sdl.window);
+    sdl.window = nullptr;
     SDL_Quit();
 }
 
 }  // namespace
 
 const kit::Backend& kit::sdlbackend() {
-    static const Backend sdl{
+    static const Backend backend{
         "sdl",
         true,  // windowthread
         Shows::windowthread,
@@ -440,5 +411,5 @@ const kit::Backend& kit::sdlbackend() {
         tightpause,
         close,
     };
-    return sdl;
+    return backend;
 }

@@ -14,10 +14,12 @@
 #include <string>
 
 #include "kit/backend.h"
-#include "kit/graphics.h"
 #include "kit/identity.h"
+#include "kit/keycodes.h"
 #include "kit/keys.h"
+#include "kit/pointer.h"
 #include "kit/scaling.h"
+#include "kit/windowevents.h"
 #include "kit/zoom.h"
 #include "shared/systemtext.h"
 
@@ -25,108 +27,100 @@ namespace {
 
 constexpr UINT wakemessage = WM_APP + 1;
 
-std::atomic<HWND> window{nullptr};
-int areawidth = 0;
-int areaheight = 0;
-// What the window shows, as the core last presented it; read only on the window thread.
-const std::uint32_t* onscreen = nullptr;
-bool closeasked = false;
-// How the client area shows the picture: larger under a zoom or on a full screen (F11). It
-// follows WM_SIZE; only the window thread uses it.
-kit::View view;
 // The window's style and place before F11 filled the screen, to go back to.
 struct Windowed {
     bool full = false;
     LONG style = 0;
     RECT place{};
 };
-Windowed windowed;
-// Windows sleeps in whole ticks of the system timer, 15.6 ms unless someone asks for finer
-// ones: a 10 ms delay would last 15.6 ms.
-bool finetimer = false;
+
+// Everything the Win32 window keeps, in one place.
+struct Win32 {
+    std::atomic<HWND> window{nullptr};
+    int areawidth = 0;
+    int areaheight = 0;
+    // What the window shows, as the core last presented it; read only on the window thread.
+    const std::uint32_t* onscreen = nullptr;
+    bool closeasked = false;
+    // How the client area shows the picture: larger under a zoom or on a full screen (F11). It
+    // follows WM_SIZE; only the window thread uses it.
+    kit::View view;
+    Windowed windowed;
+    // Windows sleeps in whole ticks of the system timer, 15.6 ms unless someone asks for finer
+    // ones: a 10 ms delay would last 15.6 ms.
+    bool finetimer = false;
+};
+Win32 win32;
 
 void paint(HWND hwnd) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
-    if (onscreen) {
+    if (win32.onscreen) {
         BITMAPINFO info{};
         info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = areawidth;
+        info.bmiHeader.biWidth = win32.areawidth;
         // Negative height: row 0 is the top row, as in the picture.
-        info.bmiHeader.biHeight = -areaheight;
+        info.bmiHeader.biHeight = -win32.areaheight;
         info.bmiHeader.biPlanes = 1;
         info.bmiHeader.biBitCount = 32;
         info.bmiHeader.biCompression = BI_RGB;
         // 0x00RRGGBB in memory is B, G, R, 0: the byte order of a 32-bit DIB. The paint's
         // clipping keeps the copy to the parts that were invalidated.
-        if (view.plain(areawidth, areaheight)) {
-            SetDIBitsToDevice(dc, 0, 0, areawidth, areaheight, 0, 0, 0, areaheight, onscreen, &info,
-                              DIB_RGB_COLORS);
+        if (win32.view.plain(win32.areawidth, win32.areaheight)) {
+            SetDIBitsToDevice(dc, 0, 0, win32.areawidth, win32.areaheight, 0, 0, 0,
+                              win32.areaheight, win32.onscreen, &info, DIB_RGB_COLORS);
         } else {
             // Each picture pixel a square, with no smoothing, black around the picture.
             auto black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-            const int right = view.left + areawidth * view.scale;
-            const int bottom = view.top + areaheight * view.scale;
-            RECT margins[] = {{0, 0, view.across, view.top},
-                              {0, bottom, view.across, view.down},
-                              {0, view.top, view.left, bottom},
-                              {right, view.top, view.across, bottom}};
+            const int right = win32.view.left + win32.areawidth * win32.view.scale;
+            const int bottom = win32.view.top + win32.areaheight * win32.view.scale;
+            RECT margins[] = {{0, 0, win32.view.across, win32.view.top},
+                              {0, bottom, win32.view.across, win32.view.down},
+                              {0, win32.view.top, win32.view.left, bottom},
+                              {right, win32.view.top, win32.view.across, bottom}};
             for (const RECT& m : margins) FillRect(dc, &m, black);
             SetStretchBltMode(dc, COLORONCOLOR);
-            StretchDIBits(dc, view.left, view.top, areawidth * view.scale, areaheight * view.scale,
-                          0, 0, areawidth, areaheight, onscreen, &info, DIB_RGB_COLORS, SRCCOPY);
+            StretchDIBits(dc, win32.view.left, win32.view.top, win32.areawidth * win32.view.scale,
+                          win32.areaheight * win32.view.scale, 0, 0, win32.areawidth,
+                          win32.areaheight, win32.onscreen, &info, DIB_RGB_COLORS, SRCCOPY);
         }
     }
     EndPaint(hwnd, &ps);
 }
 
-// The special keys the program may read, by their virtual keys. F11 is the window's own and
-// never reaches the program.
-int specialcode(WPARAM key) {
-    switch (key) {
-        case VK_UP:
-            return keyup;
-        case VK_DOWN:
-            return keydown;
-        case VK_LEFT:
-            return keyleft;
-        case VK_RIGHT:
-            return keyright;
-        case VK_HOME:
-            return keyhome;
-        case VK_END:
-            return keyend;
-        case VK_PRIOR:
-            return keypageup;
-        case VK_NEXT:
-            return keypagedown;
-        case VK_INSERT:
-            return keyinsert;
-        case VK_DELETE:
-            return keydelete;
-        default:
-            return 0;
-    }
-}
+// The special keys the program may read, by their virtual keys, which are the keypad's too when
+// Num Lock is off. F11 is the window's own and never reaches the program.
+constexpr kit::SpecialKey<WPARAM> specialkeys[] = {
+    {VK_UP, VK_UP, keyup},
+    {VK_DOWN, VK_DOWN, keydown},
+    {VK_LEFT, VK_LEFT, keyleft},
+    {VK_RIGHT, VK_RIGHT, keyright},
+    {VK_HOME, VK_HOME, keyhome},
+    {VK_END, VK_END, keyend},
+    {VK_PRIOR, VK_PRIOR, keypageup},
+    {VK_NEXT, VK_NEXT, keypagedown},
+    {VK_INSERT, VK_INSERT, keyinsert},
+    {VK_DELETE, VK_DELETE, keydelete},
+};
 
 // F11: the window fills its monitor without a frame, or goes back to its style and place.
 void togglefullscreen(HWND hwnd) {
-    if (!windowed.full) {
+    if (!win32.windowed.full) {
         MONITORINFO monitor{};
         monitor.cbSize = sizeof monitor;
         if (!GetMonitorInfoA(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &monitor)) return;
         const RECT& m = monitor.rcMonitor;
-        if (m.right - m.left < areawidth || m.bottom - m.top < areaheight) return;
-        windowed.style = GetWindowLongA(hwnd, GWL_STYLE);
-        GetWindowRect(hwnd, &windowed.place);
-        windowed.full = true;
+        if (m.right - m.left < win32.areawidth || m.bottom - m.top < win32.areaheight) return;
+        win32.windowed.style = GetWindowLongA(hwnd, GWL_STYLE);
+        GetWindowRect(hwnd, &win32.windowed.place);
+        win32.windowed.full = true;
         SetWindowLongA(hwnd, GWL_STYLE, WS_POPUP | WS_VISIBLE);
         SetWindowPos(hwnd, HWND_TOP, m.left, m.top, m.right - m.left, m.bottom - m.top,
                      SWP_FRAMECHANGED | SWP_NOOWNERZORDER);
     } else {
-        windowed.full = false;
-        SetWindowLongA(hwnd, GWL_STYLE, windowed.style);
-        const RECT& r = windowed.place;
+        win32.windowed.full = false;
+        SetWindowLongA(hwnd, GWL_STYLE, win32.windowed.style);
+        const RECT& r = win32.windowed.place;
         SetWindowPos(hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                      SWP_FRAMECHANGED | SWP_NOOWNERZORDER | SWP_NOZORDER);
     }
@@ -138,15 +132,17 @@ LRESULT CALLBACK windowproc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             paint(hwnd);
             return 0;
         case WM_SIZE: {
-            kit::View v = kit::fitview(areawidth, areaheight, LOWORD(lp), HIWORD(lp));
-            if (v.scale > 0) view = v;
+            kit::View v = kit::fitview(win32.areawidth, win32.areaheight, LOWORD(lp), HIWORD(lp));
+            if (v.scale > 0) win32.view = v;
             InvalidateRect(hwnd, nullptr, FALSE);
             return 0;
         }
         case WM_MOUSEMOVE: {
             // Scaled, places count in picture pixels; the margins are no place in the picture.
-            int x = view.picturex(GET_X_LPARAM(lp)), y = view.picturey(GET_Y_LPARAM(lp));
-            if (x >= 0 && y >= 0 && x < areawidth && y < areaheight) kit::setpointer(x, y);
+            int x = win32.view.picturex(GET_X_LPARAM(lp)),
+                y = win32.view.picturey(GET_Y_LPARAM(lp));
+            if (x >= 0 && y >= 0 && x < win32.areawidth && y < win32.areaheight)
+                kit::setpointer(x, y);
             return 0;
         }
         case WM_KEYDOWN:
@@ -156,7 +152,7 @@ LRESULT CALLBACK windowproc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
                 return 0;
             }
             // Keys that type a character come again as WM_CHAR, from TranslateMessage.
-            if (int code = specialcode(wp)) {
+            if (int code = kit::specialcode(wp, specialkeys)) {
                 kit::pressspecial(code);
                 return 0;
             }
@@ -166,7 +162,7 @@ LRESULT CALLBACK windowproc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         case WM_CLOSE:
             // The core decides: the close flag ends the process or ignores the request.
-            closeasked = true;
+            win32.closeasked = true;
             return 0;
         case wakemessage:
             return 0;
@@ -215,10 +211,10 @@ std::string open(const char* title, int left, int top, int width, int height) {
     const DWORD style = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
     const int zoom = kit::zoomfactor();
     // Before the window exists: creating it sends the first WM_SIZE.
-    areawidth = width;
-    areaheight = height;
-    view = kit::fitview(width, height, width * zoom, height * zoom);
-    windowed = Windowed{};
+    win32.areawidth = width;
+    win32.areaheight = height;
+    win32.view = kit::fitview(width, height, width * zoom, height * zoom);
+    win32.windowed = Windowed{};
     RECT frame{0, 0, width * zoom, height * zoom};
     AdjustWindowRectEx(&frame, style, FALSE, 0);
     SetLastError(0);
@@ -228,8 +224,8 @@ std::string open(const char* title, int left, int top, int width, int height) {
         DWORD code = GetLastError();
         return code ? systemtext(code) : "The window could not be created.";
     }
-    window = hwnd;
-    finetimer = timeBeginPeriod(1) == TIMERR_NOERROR;
+    win32.window = hwnd;
+    win32.finetimer = timeBeginPeriod(1) == TIMERR_NOERROR;
     ShowWindow(hwnd, SW_SHOWNORMAL);
     UpdateWindow(hwnd);
     return {};
@@ -237,10 +233,10 @@ std::string open(const char* title, int left, int top, int width, int height) {
 
 // WM_PAINT repaints from what was presented, so the core keeps that picture: no pixel buffer.
 void present(const std::uint32_t* pixels, int, int, const kit::Rect* rects, int count) {
-    HWND hwnd = window.load();
-    onscreen = pixels;
+    HWND hwnd = win32.window.load();
+    win32.onscreen = pixels;
     for (int i = 0; i < count; ++i) {
-        kit::Rect a = view.onarea(rects[i]);
+        kit::Rect a = win32.view.onarea(rects[i]);
         RECT r{a.x, a.y, a.x + a.width, a.y + a.height};
         InvalidateRect(hwnd, &r, FALSE);
     }
@@ -256,13 +252,13 @@ kit::Event wait(int timeoutms, bool) {
         TranslateMessage(&m);
         DispatchMessageA(&m);
     }
-    bool close = closeasked;
-    closeasked = false;
+    bool close = win32.closeasked;
+    win32.closeasked = false;
     return close ? kit::Event::close : kit::Event::none;
 }
 
 void wake() {
-    if (HWND hwnd = window.load()) PostMessageA(hwnd, wakemessage, 0, 0);
+    if (HWND hwnd = win32.window.load()) PostMessageA(hwnd, wakemessage, 0, 0);
 }
 
 // The window thread shows the frames, so nothing of the pause has passed yet.
@@ -271,14 +267,14 @@ void pause(int ms, std::chrono::steady_clock::time_point) {
 }
 
 void close() {
-    HWND hwnd = window.exchange(nullptr);
+    HWND hwnd = win32.window.exchange(nullptr);
     if (hwnd) DestroyWindow(hwnd);
-    onscreen = nullptr;
-    if (finetimer) timeEndPeriod(1);
-    finetimer = false;
+    win32.onscreen = nullptr;
+    if (win32.finetimer) timeEndPeriod(1);
+    win32.finetimer = false;
 }
 
-const kit::Backend win32{
+const kit::Backend backend{
     "win32",
     true,  // windowthread
     kit::Shows::windowthread,
@@ -295,10 +291,10 @@ const kit::Backend win32{
 }  // namespace
 
 const kit::Backend& kit::win32backend() {
-    return win32;
+    return backend;
 }
 
 // A Windows program has the one window back end.
 kit::Backends kit::platformbackends() {
-    return {&win32};
+    return {&backend};
 }

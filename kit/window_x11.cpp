@@ -22,11 +22,13 @@
 #include <vector>
 
 #include "kit/backend.h"
-#include "kit/graphics.h"
 #include "kit/identity.h"
+#include "kit/keycodes.h"
 #include "kit/keys.h"
+#include "kit/pointer.h"
 #include "kit/scaling.h"
 #include "kit/tightpause.h"
+#include "kit/windowevents.h"
 #include "kit/zoom.h"
 
 // The desktop window on an X display, in plain Xlib. Two connections: the window thread's,
@@ -36,27 +38,6 @@
 // poll on its connection and an eventfd that wake writes, and takes the motion and shows the
 // live picture itself only while the program does not pause.
 namespace {
-
-Display* display = nullptr;
-// The window, once there is one: errors naming it mean another program destroyed it.
-std::atomic<Window> window{0};
-int areawidth = 0;
-int areaheight = 0;
-// The window as it was asked for, the picture zoomed: where it goes back to from full screen.
-int windowleft = 0, windowtop = 0, windowwidth = 0, windowheight = 0;
-// Whether the window asked to fill the screen (F11); only the window thread reads it.
-bool fullscreen = false;
-Visual* visual = nullptr;
-int depth = 0;
-Colormap colormap = 0;
-// A 32-bit visual may be shown through a compositor, which reads the top byte as opacity.
-bool opaquebyte = false;
-std::string displayname;
-Atom protocols = 0, deletewindow = 0, ping = 0;
-// Wakes the window thread's poll: one write, where a message through the X server would cost
-// the waking thread a round of the server's. It stays open until the process ends, since wake
-// may come from any thread at any time.
-std::atomic<int> wakefd{-1};
 
 // An image the window is put from. Where the server offers shared memory and lays its pixels
 // out as the picture's, the image is that memory: a put costs the server a copy from it, and the
@@ -89,8 +70,33 @@ struct Shared {
     // Set by an X error on the connection while the shared memory is being attached.
     bool failed = false;
 };
-Shared shared;
-std::mutex sharedlock;
+// Everything the X window keeps, in one place: the window thread's connection and its window,
+// then the picture's connection.
+struct X11 {
+    Display* display = nullptr;
+    // The window, once there is one: errors naming it mean another program destroyed it.
+    std::atomic<Window> window{0};
+    int areawidth = 0;
+    int areaheight = 0;
+    // The window as it was asked for, the picture zoomed: where it goes back to from full screen.
+    int windowleft = 0, windowtop = 0, windowwidth = 0, windowheight = 0;
+    // Whether the window asked to fill the screen (F11); only the window thread reads it.
+    bool fullscreen = false;
+    Visual* visual = nullptr;
+    int depth = 0;
+    Colormap colormap = 0;
+    // A 32-bit visual may be shown through a compositor, which reads the top byte as opacity.
+    bool opaquebyte = false;
+    std::string displayname;
+    Atom protocols = 0, deletewindow = 0, ping = 0;
+    // Wakes the window thread's poll: one write, where a message through the X server would cost
+    // the waking thread a round of the server's. It stays open until the process ends, since
+    // wake may come from any thread at any time.
+    std::atomic<int> wakefd{-1};
+    Shared shared;
+    std::mutex sharedlock;
+};
+X11 x11;
 
 // A write to a server that has just gone raises SIGPIPE on the writing thread, which would kill
 // the program before Xlib reports the lost connection. The window thread holds the signal for
@@ -115,14 +121,14 @@ private:
 // Xlib calls this when the connection to the server breaks, on whichever thread noticed, and
 // would end the process itself if this returned; the kit ends it first, with the reason.
 int ioerror(Display*) {
-    kit::lostdisplay("the connection to the display " + displayname + " was lost");
+    kit::lostdisplay("the connection to the display " + x11.displayname + " was lost");
 }
 
 // Xlib's default handler ends the process on any error. Errors on our window mean it was
 // destroyed under us; others are not fatal.
 int xerror(Display* d, XErrorEvent* e) {
-    if (shared.display && d == shared.display && !shared.gc) shared.failed = true;
-    Window w = window.load();
+    if (x11.shared.display && d == x11.shared.display && !x11.shared.gc) x11.shared.failed = true;
+    Window w = x11.window.load();
     if (w && e->resourceid == w && (e->error_code == BadWindow || e->error_code == BadDrawable))
         kit::lostdisplay("the window was destroyed by another program");
     return 0;
@@ -137,12 +143,12 @@ bool truecolour(const XVisualInfo& v) {
 // it is 24- or 32-bit true colour, else such a visual of the screen's own (30-bit and 8-bit
 // screens usually offer one). Returns the reason the display cannot be used, or an empty string.
 std::string choosevisual() {
-    int screen = DefaultScreen(display);
+    int screen = DefaultScreen(x11.display);
     XVisualInfo want{};
     want.screen = screen;
     int count = 0;
-    XVisualInfo* all = XGetVisualInfo(display, VisualScreenMask, &want, &count);
-    VisualID defaultid = XVisualIDFromVisual(DefaultVisual(display, screen));
+    XVisualInfo* all = XGetVisualInfo(x11.display, VisualScreenMask, &want, &count);
+    VisualID defaultid = XVisualIDFromVisual(DefaultVisual(x11.display, screen));
     const XVisualInfo* chosen = nullptr;
     for (int i = 0; i < count; ++i)
         if (all[i].visualid == defaultid && truecolour(all[i])) chosen = &all[i];
@@ -152,20 +158,20 @@ std::string choosevisual() {
     std::string failure;
     if (!chosen) {
         failure =
-            "the screen of X display " + displayname + " is " +
-            std::to_string(DefaultDepth(display, screen)) +
+            "the screen of X display " + x11.displayname + " is " +
+            std::to_string(DefaultDepth(x11.display, screen)) +
             " bits deep and offers no 24- or 32-bit true-colour visual to show the picture on";
     } else {
-        visual = chosen->visual;
-        depth = chosen->depth;
-        opaquebyte = depth == 32;
+        x11.visual = chosen->visual;
+        x11.depth = chosen->depth;
+        x11.opaquebyte = x11.depth == 32;
     }
     if (all) XFree(all);
     return failure;
 }
 
 Atom atom(const char* name) {
-    return XInternAtom(display, name, False);
+    return XInternAtom(x11.display, name, False);
 }
 
 // The title as window managers read it: WM_NAME in the most widely read encoding that holds
@@ -173,15 +179,15 @@ Atom atom(const char* name) {
 void settitle(const char* title) {
     char* list[] = {const_cast<char*>(title)};
     XTextProperty text{};
-    if (Xutf8TextListToTextProperty(display, list, 1, XStdICCTextStyle, &text) >= Success) {
-        XSetWMName(display, window, &text);
-        XSetWMIconName(display, window, &text);
+    if (Xutf8TextListToTextProperty(x11.display, list, 1, XStdICCTextStyle, &text) >= Success) {
+        XSetWMName(x11.display, x11.window, &text);
+        XSetWMIconName(x11.display, x11.window, &text);
         XFree(text.value);
     }
     auto length = static_cast<int>(std::strlen(title));
     for (const char* name : {"_NET_WM_NAME", "_NET_WM_ICON_NAME"})
-        XChangeProperty(display, window, atom(name), atom("UTF8_STRING"), 8, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(title), length);
+        XChangeProperty(x11.display, x11.window, atom(name), atom("UTF8_STRING"), 8,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(title), length);
 }
 
 // The icon window managers show in the title bar and the task switcher: width, height, then
@@ -192,7 +198,7 @@ void seticon() {
     if (pixels.empty()) return;
     std::vector<unsigned long> icon{side, side};
     icon.insert(icon.end(), pixels.begin(), pixels.end());
-    XChangeProperty(display, window, atom("_NET_WM_ICON"), XA_CARDINAL, 32, PropModeReplace,
+    XChangeProperty(x11.display, x11.window, atom("_NET_WM_ICON"), XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(icon.data()),
                     static_cast<int>(icon.size()));
 }
@@ -224,39 +230,39 @@ void describe(const char* title, int left, int top, int width, int height) {
     if (name.empty()) name = program_invocation_short_name;
     classhint->res_name = name.data();
     classhint->res_class = name.data();
-    XSetWMProperties(display, window, nullptr, nullptr, nullptr, 0, size, hints, classhint);
+    XSetWMProperties(x11.display, x11.window, nullptr, nullptr, nullptr, 0, size, hints, classhint);
     XFree(classhint);
     XFree(hints);
     XFree(size);
     settitle(title);
     seticon();
-    Atom answered[] = {deletewindow, ping};
-    XSetWMProtocols(display, window, answered, 2);
+    Atom answered[] = {x11.deletewindow, x11.ping};
+    XSetWMProtocols(x11.display, x11.window, answered, 2);
     long pid = static_cast<long>(getpid());
-    XChangeProperty(display, window, atom("_NET_WM_PID"), XA_CARDINAL, 32, PropModeReplace,
+    XChangeProperty(x11.display, x11.window, atom("_NET_WM_PID"), XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&pid), 1);
     Atom normal = atom("_NET_WM_WINDOW_TYPE_NORMAL");
-    XChangeProperty(display, window, atom("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(&normal), 1);
+    XChangeProperty(x11.display, x11.window, atom("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(&normal), 1);
 }
 
 // Waits up to ms for the window's MapNotify, leaving every other event queued.
 bool awaitmap(int ms) {
     auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     auto mapped = [](Display*, XEvent* e, XPointer) -> Bool {
-        return e->type == MapNotify && e->xmap.window == window.load();
+        return e->type == MapNotify && e->xmap.window == x11.window.load();
     };
     XEvent e;
     for (;;) {
-        XFlush(display);
-        if (XCheckIfEvent(display, &e, mapped, nullptr)) return true;
+        XFlush(x11.display);
+        if (XCheckIfEvent(x11.display, &e, mapped, nullptr)) return true;
         auto left =
             std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
         if (left.count() <= 0) return false;
-        pollfd fd{ConnectionNumber(display), POLLIN, 0};
+        pollfd fd{ConnectionNumber(x11.display), POLLIN, 0};
         poll(&fd, 1, static_cast<int>(left.count()));
         // Reads what came, without waiting.
-        XEventsQueued(display, QueuedAfterReading);
+        XEventsQueued(x11.display, QueuedAfterReading);
     }
 }
 
@@ -264,23 +270,23 @@ bool awaitmap(int ms) {
 // corner. Where the frame is elsewhere, the window asks to be moved there, which window managers
 // take as the frame's place for a window that keeps its corner (north-west gravity).
 void placeframe(int left, int top) {
-    Window at = window.load(), root = 0, parent = 0, *children = nullptr;
+    Window at = x11.window.load(), root = 0, parent = 0, *children = nullptr;
     unsigned int count = 0;
     // The frame is the top-level window that holds ours.
-    while (XQueryTree(display, at, &root, &parent, &children, &count)) {
+    while (XQueryTree(x11.display, at, &root, &parent, &children, &count)) {
         if (children) XFree(children);
         if (parent == root) break;
         at = parent;
     }
-    if (at == window.load()) return;
+    if (at == x11.window.load()) return;
     XWindowAttributes frame{};
-    if (XGetWindowAttributes(display, at, &frame) && (frame.x != left || frame.y != top))
-        XMoveWindow(display, window, left, top);
+    if (XGetWindowAttributes(x11.display, at, &frame) && (frame.x != left || frame.y != top))
+        XMoveWindow(x11.display, x11.window, left, top);
 }
 
 void stopimage(Image& im) {
     if (im.image) {
-        if (im.shm) XShmDetach(shared.display, &im.segment);
+        if (im.shm) XShmDetach(x11.shared.display, &im.segment);
         // The memory is the segment's or own's, never Xlib's to free.
         im.image->data = nullptr;
         XDestroyImage(im.image);
@@ -290,11 +296,11 @@ void stopimage(Image& im) {
 }
 
 void stopshared() {
-    stopimage(shared.scaled);
-    stopimage(shared.picture);
-    if (shared.gc) XFreeGC(shared.display, shared.gc);
-    if (shared.display) XCloseDisplay(shared.display);
-    shared = Shared{};
+    stopimage(x11.shared.scaled);
+    stopimage(x11.shared.picture);
+    if (x11.shared.gc) XFreeGC(x11.shared.display, x11.shared.gc);
+    if (x11.shared.display) XCloseDisplay(x11.shared.display);
+    x11.shared = Shared{};
 }
 
 // The image is laid out as the picture: rows of 32-bit pixels, 0x00RRGGBB in this machine's
@@ -308,10 +314,10 @@ bool laidout(const XImage* image, int width) {
 // Sets up the shared memory an image of the window lives in; false when the server offers none,
 // cannot attach it (another machine) or lays its pixels out otherwise.
 bool startshm(Image& im, int width, int height) {
-    if (!XShmQueryExtension(shared.display)) return false;
-    XImage* image =
-        XShmCreateImage(shared.display, visual, static_cast<unsigned>(depth), ZPixmap, nullptr,
-                        &im.segment, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    if (!XShmQueryExtension(x11.shared.display)) return false;
+    XImage* image = XShmCreateImage(x11.shared.display, x11.visual,
+                                    static_cast<unsigned>(x11.depth), ZPixmap, nullptr, &im.segment,
+                                    static_cast<unsigned>(width), static_cast<unsigned>(height));
     if (!image) return false;
     im.segment.shmid =
         laidout(image, width)
@@ -329,21 +335,21 @@ bool startshm(Image& im, int width, int height) {
     im.segment.shmaddr = image->data = static_cast<char*>(memory);
     im.segment.readOnly = True;
     // A server on another machine cannot attach it; that error comes back by the sync.
-    Bool attached = XShmAttach(shared.display, &im.segment);
-    XSync(shared.display, False);
+    Bool attached = XShmAttach(x11.shared.display, &im.segment);
+    XSync(x11.shared.display, False);
     // The segment goes with the process, however it ends.
     shmctl(im.segment.shmid, IPC_RMID, nullptr);
-    if (!attached || shared.failed) {
+    if (!attached || x11.shared.failed) {
         image->data = nullptr;
         XDestroyImage(image);
         shmdt(im.segment.shmaddr);
         im.segment = XShmSegmentInfo{};
-        shared.failed = false;
+        x11.shared.failed = false;
         return false;
     }
     im.image = image;
     im.shm = true;
-    shared.completion = XShmGetEventBase(shared.display) + ShmCompletion;
+    x11.shared.completion = XShmGetEventBase(x11.shared.display) + ShmCompletion;
     return true;
 }
 
@@ -352,7 +358,7 @@ bool startshm(Image& im, int width, int height) {
 bool startplain(Image& im, int width, int height) {
     im.own.assign(static_cast<std::size_t>(width) * height, 0);
     XImage* image =
-        XCreateImage(shared.display, visual, static_cast<unsigned>(depth), ZPixmap, 0,
+        XCreateImage(x11.shared.display, x11.visual, static_cast<unsigned>(x11.depth), ZPixmap, 0,
                      reinterpret_cast<char*>(im.own.data()), static_cast<unsigned>(width),
                      static_cast<unsigned>(height), 32, width * 4);
     if (!image) return false;
@@ -374,59 +380,60 @@ void awaitputs();
 // False when the picture does not fit even at its own size, or no such image can be made.
 // Holds sharedlock.
 bool reshape(int across, int down) {
-    kit::View v = kit::fitview(areawidth, areaheight, across, down);
+    kit::View v = kit::fitview(x11.areawidth, x11.areaheight, across, down);
     if (v.scale < 1) return false;
-    const kit::View& was = shared.view;
+    const kit::View& was = x11.shared.view;
     if (v.scale == was.scale && v.left == was.left && v.top == was.top && v.across == was.across &&
         v.down == was.down)
         return true;
-    shared.view = v;
+    x11.shared.view = v;
     // The server may still be reading the old image.
-    if (shared.scaled.image) {
+    if (x11.shared.scaled.image) {
         awaitputs();
-        stopimage(shared.scaled);
+        stopimage(x11.shared.scaled);
     }
-    if (v.plain(areawidth, areaheight)) return true;
+    if (v.plain(x11.areawidth, x11.areaheight)) return true;
     // Shared memory only where the picture's own could be attached: after start-up a failed
     // attach goes unnoticed.
-    if (!(shared.picture.shm && startshm(shared.scaled, across, down)) &&
-        !startplain(shared.scaled, across, down)) {
-        shared.view = kit::View{1, 0, 0, areawidth, areaheight};
+    if (!(x11.shared.picture.shm && startshm(x11.shared.scaled, across, down)) &&
+        !startplain(x11.shared.scaled, across, down)) {
+        x11.shared.view = kit::View{1, 0, 0, x11.areawidth, x11.areaheight};
         return false;
     }
-    auto* pixels = reinterpret_cast<std::uint32_t*>(shared.scaled.image->data);
+    auto* pixels = reinterpret_cast<std::uint32_t*>(x11.shared.scaled.image->data);
     std::fill(pixels, pixels + static_cast<std::size_t>(across) * down,
-              opaquebyte ? 0xFF000000u : 0);
-    shared.whole = true;
+              x11.opaquebyte ? 0xFF000000u : 0);
+    x11.shared.whole = true;
     return true;
 }
 
 // Opens the picture's connection and its picture, and moves the pointer's motion onto it. Any
 // client may ask for a window's motion; the window thread's connection never does.
 std::string startshared(int width, int height) {
-    shared.display = XOpenDisplay(displayname.c_str());
-    if (!shared.display) {
+    x11.shared.display = XOpenDisplay(x11.displayname.c_str());
+    if (!x11.shared.display) {
         // A server that has gone since the first connection opened: asking it on that one ends
         // the program as a display lost later does.
-        XSync(display, False);
-        return "X display " + displayname + " could not be opened";
+        XSync(x11.display, False);
+        return "X display " + x11.displayname + " could not be opened";
     }
-    if (!startshm(shared.picture, width, height) && !startplain(shared.picture, width, height)) {
+    if (!startshm(x11.shared.picture, width, height) &&
+        !startplain(x11.shared.picture, width, height)) {
         stopshared();
-        return "X display " + displayname + " cannot show a picture of " + std::to_string(width) +
-               "x" + std::to_string(height) + " pixels";
+        return "X display " + x11.displayname + " cannot show a picture of " +
+               std::to_string(width) + "x" + std::to_string(height) + " pixels";
     }
-    shared.view = kit::View{1, 0, 0, width, height};
+    x11.shared.view = kit::View{1, 0, 0, width, height};
     int zoom = kit::zoomfactor();
     if (zoom > 1 && !reshape(width * zoom, height * zoom)) {
         stopshared();
-        return "X display " + displayname + " cannot show a picture of " +
+        return "X display " + x11.displayname + " cannot show a picture of " +
                std::to_string(width * zoom) + "x" + std::to_string(height * zoom) + " pixels";
     }
-    shared.gc = XCreateGC(shared.display, window.load(), 0, nullptr);
-    XSelectInput(shared.display, window.load(),
+    x11.shared.gc = XCreateGC(x11.shared.display, x11.window.load(), 0, nullptr);
+    XSelectInput(x11.shared.display, x11.window.load(),
                  PointerMotionMask | EnterWindowMask | LeaveWindowMask);
-    XSync(shared.display, False);
+    XSync(x11.shared.display, False);
     return {};
 }
 
@@ -440,11 +447,11 @@ struct Trail {
     void place(int nx, int ny) {
         // Scaled, places count in picture pixels, and the margins of a full screen are no place
         // in the picture.
-        const kit::View& v = shared.view;
-        if (!v.plain(areawidth, areaheight)) {
+        const kit::View& v = x11.shared.view;
+        if (!v.plain(x11.areawidth, x11.areaheight)) {
             nx = v.picturex(nx);
             ny = v.picturey(ny);
-            if (nx < 0 || ny < 0 || nx >= areawidth || ny >= areaheight) return;
+            if (nx < 0 || ny < 0 || nx >= x11.areawidth || ny >= x11.areaheight) return;
         }
         before = moved;
         beforex = x;
@@ -454,7 +461,7 @@ struct Trail {
         y = ny;
     }
     void leave() {
-        if (moved && (x == 0 || y == 0 || x == areawidth - 1 || y == areaheight - 1)) {
+        if (moved && (x == 0 || y == 0 || x == x11.areawidth - 1 || y == x11.areaheight - 1)) {
             moved = before;
             x = beforex;
             y = beforey;
@@ -462,7 +469,8 @@ struct Trail {
         before = false;
     }
     void settle() const {
-        if (moved && x >= 0 && y >= 0 && x < areawidth && y < areaheight) kit::setpointer(x, y);
+        if (moved && x >= 0 && y >= 0 && x < x11.areawidth && y < x11.areaheight)
+            kit::setpointer(x, y);
     }
 };
 
@@ -471,11 +479,11 @@ struct Trail {
 void drainshared() {
     XEvent e;
     Trail trail;
-    Window w = window.load();
-    while (XEventsQueued(shared.display, QueuedAlready) > 0) {
-        XNextEvent(shared.display, &e);
-        if (e.type == shared.completion && (shared.picture.shm || shared.scaled.shm)) {
-            if (shared.outstanding > 0) --shared.outstanding;
+    Window w = x11.window.load();
+    while (XEventsQueued(x11.shared.display, QueuedAlready) > 0) {
+        XNextEvent(x11.shared.display, &e);
+        if (e.type == x11.shared.completion && (x11.shared.picture.shm || x11.shared.scaled.shm)) {
+            if (x11.shared.outstanding > 0) --x11.shared.outstanding;
         } else if (e.type == MotionNotify && e.xmotion.window == w) {
             trail.place(e.xmotion.x, e.xmotion.y);
         } else if (e.type == EnterNotify && e.xcrossing.window == w) {
@@ -491,7 +499,7 @@ void drainshared() {
 // Reads what the picture's connection has brought, without waiting or writing; holds
 // sharedlock. False when it brought nothing.
 bool readshared() {
-    if (XEventsQueued(shared.display, QueuedAfterReading) == 0) return false;
+    if (XEventsQueued(x11.shared.display, QueuedAfterReading) == 0) return false;
     drainshared();
     return true;
 }
@@ -501,68 +509,35 @@ bool readshared() {
 // round trip settles it: the server has then handled every put, even one that failed and so sent
 // no completion. Holds sharedlock.
 void awaitputs() {
-    if (shared.outstanding == 0) return;
+    if (x11.shared.outstanding == 0) return;
     readshared();
-    if (shared.outstanding == 0) return;
+    if (x11.shared.outstanding == 0) return;
     HoldPipe pipe;
-    XSync(shared.display, False);
+    XSync(x11.shared.display, False);
     drainshared();
-    shared.outstanding = 0;
+    x11.shared.outstanding = 0;
 }
 
 // Takes the motion the picture's connection brought; false when it brought nothing.
 bool sharedmotion() {
-    std::lock_guard<std::mutex> hold(sharedlock);
-    return shared.display && readshared();
+    std::lock_guard<std::mutex> hold(x11.sharedlock);
+    return x11.shared.display && readshared();
 }
-
-// What the events handled so far ask of the core.
-struct Asked {
-    bool close = false;
-    bool uncovered = false;
-    kit::Event event() const {
-        return close ? kit::Event::close : uncovered ? kit::Event::uncovered : kit::Event::none;
-    }
-};
 
 // The special keys the program may read, by their X names, the keypad's too when Num Lock is
 // off. F11 is the window's own and never reaches the program.
-int specialcode(KeySym sym) {
-    switch (sym) {
-        case XK_Up:
-        case XK_KP_Up:
-            return keyup;
-        case XK_Down:
-        case XK_KP_Down:
-            return keydown;
-        case XK_Left:
-        case XK_KP_Left:
-            return keyleft;
-        case XK_Right:
-        case XK_KP_Right:
-            return keyright;
-        case XK_Home:
-        case XK_KP_Home:
-            return keyhome;
-        case XK_End:
-        case XK_KP_End:
-            return keyend;
-        case XK_Prior:
-        case XK_KP_Prior:
-            return keypageup;
-        case XK_Next:
-        case XK_KP_Next:
-            return keypagedown;
-        case XK_Insert:
-        case XK_KP_Insert:
-            return keyinsert;
-        case XK_Delete:
-        case XK_KP_Delete:
-            return keydelete;
-        default:
-            return 0;
-    }
-}
+constexpr kit::SpecialKey<KeySym> specialkeys[] = {
+    {XK_Up, XK_KP_Up, keyup},
+    {XK_Down, XK_KP_Down, keydown},
+    {XK_Left, XK_KP_Left, keyleft},
+    {XK_Right, XK_KP_Right, keyright},
+    {XK_Home, XK_KP_Home, keyhome},
+    {XK_End, XK_KP_End, keyend},
+    {XK_Prior, XK_KP_Prior, keypageup},
+    {XK_Next, XK_KP_Next, keypagedown},
+    {XK_Insert, XK_KP_Insert, keyinsert},
+    {XK_Delete, XK_KP_Delete, keydelete},
+};
 
 // A key pressed in the window, for the program's getch: a special key by its code, anything
 // else by the one character it types (Return gives 13, Esc 27), and nothing for a key that types
@@ -571,7 +546,7 @@ void presskey(XKeyEvent& key) {
     char text[8];
     KeySym sym = NoSymbol;
     int length = XLookupString(&key, text, sizeof text, &sym, nullptr);
-    if (int code = specialcode(sym)) {
+    if (int code = kit::specialcode(sym, specialkeys)) {
         kit::pressspecial(code);
         return;
     }
@@ -582,8 +557,8 @@ void presskey(XKeyEvent& key) {
 // The drawing area is now across x down: the view follows it. True when the view changed, and
 // the window must show everything again.
 bool resized(int across, int down) {
-    std::lock_guard<std::mutex> hold(sharedlock);
-    const kit::View& v = shared.view;
+    std::lock_guard<std::mutex> hold(x11.sharedlock);
+    const kit::View& v = x11.shared.view;
     if (across == v.across && down == v.down) return false;
     reshape(across, down);
     return true;
@@ -591,14 +566,15 @@ bool resized(int across, int down) {
 
 // Whether a window manager runs: it names its own window on the root (EWMH).
 bool managed() {
-    Window root = DefaultRootWindow(display);
+    Window root = DefaultRootWindow(x11.display);
     Atom type = None;
     int format = 0;
     unsigned long items = 0, after = 0;
     unsigned char* data = nullptr;
-    bool found = XGetWindowProperty(display, root, atom("_NET_SUPPORTING_WM_CHECK"), 0, 1, False,
-                                    XA_WINDOW, &type, &format, &items, &after, &data) == Success &&
-                 type == XA_WINDOW && items == 1;
+    bool found =
+        XGetWindowProperty(x11.display, root, atom("_NET_SUPPORTING_WM_CHECK"), 0, 1, False,
+                           XA_WINDOW, &type, &format, &items, &after, &data) == Success &&
+        type == XA_WINDOW && items == 1;
     if (data) XFree(data);
     return found;
 }
@@ -609,44 +585,46 @@ bool managed() {
 // size the window then gets (resized). A screen smaller than the picture keeps the window as it
 // is.
 void togglefullscreen() {
-    Window w = window.load();
-    Screen* screen = DefaultScreenOfDisplay(display);
-    if (!fullscreen && (WidthOfScreen(screen) < areawidth || HeightOfScreen(screen) < areaheight))
+    Window w = x11.window.load();
+    Screen* screen = DefaultScreenOfDisplay(x11.display);
+    if (!x11.fullscreen &&
+        (WidthOfScreen(screen) < x11.areawidth || HeightOfScreen(screen) < x11.areaheight))
         return;
-    fullscreen = !fullscreen;
-    XSizeHints* size = sizehints(windowleft, windowtop, windowwidth, windowheight);
-    if (fullscreen) size->flags &= ~(PMinSize | PMaxSize);
+    x11.fullscreen = !x11.fullscreen;
+    XSizeHints* size = sizehints(x11.windowleft, x11.windowtop, x11.windowwidth, x11.windowheight);
+    if (x11.fullscreen) size->flags &= ~(PMinSize | PMaxSize);
     if (!managed()) {
-        if (fullscreen)
-            XMoveResizeWindow(display, w, 0, 0, static_cast<unsigned>(WidthOfScreen(screen)),
+        if (x11.fullscreen)
+            XMoveResizeWindow(x11.display, w, 0, 0, static_cast<unsigned>(WidthOfScreen(screen)),
                               static_cast<unsigned>(HeightOfScreen(screen)));
         else
-            XMoveResizeWindow(display, w, windowleft, windowtop, static_cast<unsigned>(windowwidth),
-                              static_cast<unsigned>(windowheight));
-        XSetWMNormalHints(display, w, size);
+            XMoveResizeWindow(x11.display, w, x11.windowleft, x11.windowtop,
+                              static_cast<unsigned>(x11.windowwidth),
+                              static_cast<unsigned>(x11.windowheight));
+        XSetWMNormalHints(x11.display, w, size);
         XFree(size);
-        XFlush(display);
+        XFlush(x11.display);
         return;
     }
-    if (fullscreen) XSetWMNormalHints(display, w, size);
+    if (x11.fullscreen) XSetWMNormalHints(x11.display, w, size);
     XEvent e{};
     e.xclient.type = ClientMessage;
     e.xclient.window = w;
     e.xclient.message_type = atom("_NET_WM_STATE");
     e.xclient.format = 32;
     // _NET_WM_STATE_ADD or _REMOVE, the state, no second state, from a normal application.
-    e.xclient.data.l[0] = fullscreen ? 1 : 0;
+    e.xclient.data.l[0] = x11.fullscreen ? 1 : 0;
     e.xclient.data.l[1] = static_cast<long>(atom("_NET_WM_STATE_FULLSCREEN"));
     e.xclient.data.l[3] = 1;
-    XSendEvent(display, DefaultRootWindow(display), False,
+    XSendEvent(x11.display, DefaultRootWindow(x11.display), False,
                SubstructureNotifyMask | SubstructureRedirectMask, &e);
-    if (!fullscreen) XSetWMNormalHints(display, w, size);
+    if (!x11.fullscreen) XSetWMNormalHints(x11.display, w, size);
     XFree(size);
-    XFlush(display);
+    XFlush(x11.display);
 }
 
-void handle(XEvent& e, Asked& asked) {
-    Window w = window.load();
+void handle(XEvent& e, kit::Asked& asked) {
+    Window w = x11.window.load();
     switch (e.type) {
         case ConfigureNotify:
             if (e.xconfigure.window == w && resized(e.xconfigure.width, e.xconfigure.height))
@@ -657,15 +635,15 @@ void handle(XEvent& e, Asked& asked) {
             if (e.xexpose.window == w) asked.uncovered = true;
             return;
         case ClientMessage:
-            if (e.xclient.window != w || e.xclient.message_type != protocols) return;
-            if (static_cast<Atom>(e.xclient.data.l[0]) == deletewindow) asked.close = true;
-            if (static_cast<Atom>(e.xclient.data.l[0]) == ping) {
+            if (e.xclient.window != w || e.xclient.message_type != x11.protocols) return;
+            if (static_cast<Atom>(e.xclient.data.l[0]) == x11.deletewindow) asked.close = true;
+            if (static_cast<Atom>(e.xclient.data.l[0]) == x11.ping) {
                 // The window manager asks whether the program still answers; it does.
-                Window root = DefaultRootWindow(display);
+                Window root = DefaultRootWindow(x11.display);
                 e.xclient.window = root;
-                XSendEvent(display, root, False, SubstructureNotifyMask | SubstructureRedirectMask,
-                           &e);
-                XFlush(display);
+                XSendEvent(x11.display, root, False,
+                           SubstructureNotifyMask | SubstructureRedirectMask, &e);
+                XFlush(x11.display);
             }
             return;
         case KeyPress:
@@ -686,11 +664,11 @@ void handle(XEvent& e, Asked& asked) {
 }
 
 // Handles the events the window thread's connection brought; false when there were none.
-bool handlequeued(Asked& asked) {
-    if (XEventsQueued(display, QueuedAfterReading) == 0) return false;
+bool handlequeued(kit::Asked& asked) {
+    if (XEventsQueued(x11.display, QueuedAfterReading) == 0) return false;
     XEvent e;
-    while (XEventsQueued(display, QueuedAlready) > 0) {
-        XNextEvent(display, &e);
+    while (XEventsQueued(x11.display, QueuedAlready) > 0) {
+        XNextEvent(x11.display, &e);
         handle(e, asked);
     }
     return true;
@@ -709,116 +687,118 @@ std::string open(const char* title, int left, int top, int width, int height) {
     XSetErrorHandler(xerror);
     XSetIOErrorHandler(ioerror);
     const char* name = std::getenv("DISPLAY");
-    displayname = name ? name : "";
-    display = XOpenDisplay(displayname.c_str());
-    if (!display) return "X display " + displayname + " could not be opened";
+    x11.displayname = name ? name : "";
+    x11.display = XOpenDisplay(x11.displayname.c_str());
+    if (!x11.display) return "X display " + x11.displayname + " could not be opened";
     std::string failure = choosevisual();
     if (!failure.empty()) {
-        XCloseDisplay(display);
-        display = nullptr;
+        XCloseDisplay(x11.display);
+        x11.display = nullptr;
         return failure;
     }
-    areawidth = width;
-    areaheight = height;
-    Window root = DefaultRootWindow(display);
-    colormap = visual == DefaultVisual(display, DefaultScreen(display))
-                   ? DefaultColormap(display, DefaultScreen(display))
-                   : XCreateColormap(display, root, visual, AllocNone);
+    x11.areawidth = width;
+    x11.areaheight = height;
+    Window root = DefaultRootWindow(x11.display);
+    x11.colormap = x11.visual == DefaultVisual(x11.display, DefaultScreen(x11.display))
+                       ? DefaultColormap(x11.display, DefaultScreen(x11.display))
+                       : XCreateColormap(x11.display, root, x11.visual, AllocNone);
     XSetWindowAttributes a{};
     // Black on screen as soon as it maps, before the first frame is put; opaque to a compositor.
-    a.background_pixel = opaquebyte ? 0xFF000000ul : 0;
+    a.background_pixel = x11.opaquebyte ? 0xFF000000ul : 0;
     a.border_pixel = 0;
-    a.colormap = colormap;
+    a.colormap = x11.colormap;
     // Keys come on this connection, which the window thread always reads, so a key reaches the
     // queue at once whatever the program does; F11 among them.
     a.event_mask = ExposureMask | StructureNotifyMask | KeyPressMask;
     int zoom = kit::zoomfactor();
-    windowleft = left;
-    windowtop = top;
-    windowwidth = width * zoom;
-    windowheight = height * zoom;
-    fullscreen = false;
-    window = XCreateWindow(display, root, left, top, static_cast<unsigned>(windowwidth),
-                           static_cast<unsigned>(windowheight), 0, depth, InputOutput, visual,
-                           CWBackPixel | CWBorderPixel | CWColormap | CWEventMask, &a);
-    protocols = atom("WM_PROTOCOLS");
-    deletewindow = atom("WM_DELETE_WINDOW");
-    ping = atom("_NET_WM_PING");
-    describe(title, left, top, windowwidth, windowheight);
-    if (wakefd.load() < 0) wakefd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    x11.windowleft = left;
+    x11.windowtop = top;
+    x11.windowwidth = width * zoom;
+    x11.windowheight = height * zoom;
+    x11.fullscreen = false;
+    x11.window =
+        XCreateWindow(x11.display, root, left, top, static_cast<unsigned>(x11.windowwidth),
+                      static_cast<unsigned>(x11.windowheight), 0, x11.depth, InputOutput,
+                      x11.visual, CWBackPixel | CWBorderPixel | CWColormap | CWEventMask, &a);
+    x11.protocols = atom("WM_PROTOCOLS");
+    x11.deletewindow = atom("WM_DELETE_WINDOW");
+    x11.ping = atom("_NET_WM_PING");
+    describe(title, left, top, x11.windowwidth, x11.windowheight);
+    if (x11.wakefd.load() < 0) x11.wakefd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     // Before the window maps, so that its first motion, and entering it, already come on the
     // picture's connection.
-    failure = wakefd.load() < 0
+    failure = x11.wakefd.load() < 0
                   ? "the window thread cannot be woken: " + std::string(std::strerror(errno))
                   : startshared(width, height);
     if (!failure.empty()) {
-        Window w = window.exchange(0);
-        XDestroyWindow(display, w);
-        if (colormap != DefaultColormap(display, DefaultScreen(display)))
-            XFreeColormap(display, colormap);
-        XCloseDisplay(display);
-        display = nullptr;
+        Window w = x11.window.exchange(0);
+        XDestroyWindow(x11.display, w);
+        if (x11.colormap != DefaultColormap(x11.display, DefaultScreen(x11.display)))
+            XFreeColormap(x11.display, x11.colormap);
+        XCloseDisplay(x11.display);
+        x11.display = nullptr;
         return failure;
     }
-    XMapWindow(display, window.load());
+    XMapWindow(x11.display, x11.window.load());
     if (awaitmap(1000)) placeframe(left, top);
     // The server painted the window black as it mapped; from now on the frames paint it all, and
     // an uncovered part keeps what it had until the picture is put again, never flashing black.
-    XSetWindowBackgroundPixmap(display, window.load(), None);
-    XSync(display, False);
+    XSetWindowBackgroundPixmap(x11.display, x11.window.load(), None);
+    XSync(x11.display, False);
     return {};
 }
 
 // The window's picture: under shared memory that is what the server reads, so the core's
 // frames go there directly, once the server has read the last put from it.
 std::uint32_t* pixelbuffer(int width, int height) {
-    std::lock_guard<std::mutex> hold(sharedlock);
-    if (!shared.picture.image || width != areawidth || height != areaheight) return nullptr;
+    std::lock_guard<std::mutex> hold(x11.sharedlock);
+    if (!x11.shared.picture.image || width != x11.areawidth || height != x11.areaheight)
+        return nullptr;
     awaitputs();
-    return reinterpret_cast<std::uint32_t*>(shared.picture.image->data);
+    return reinterpret_cast<std::uint32_t*>(x11.shared.picture.image->data);
 }
 
 // Puts the rectangles of the picture scaled by the view, each picture pixel a square of the
 // scaled image, and the whole drawing area after the view changed. Holds sharedlock, with the
 // server done reading the scaled image.
 void presentscaled(const std::uint32_t* pixels, const kit::Rect* rects, int count) {
-    const kit::View& v = shared.view;
-    auto* out = reinterpret_cast<std::uint32_t*>(shared.scaled.image->data);
-    std::uint32_t opaque = opaquebyte ? 0xFF000000u : 0;
-    kit::Rect all{0, 0, areawidth, areaheight};
-    if (shared.whole) {
+    const kit::View& v = x11.shared.view;
+    auto* out = reinterpret_cast<std::uint32_t*>(x11.shared.scaled.image->data);
+    std::uint32_t opaque = x11.opaquebyte ? 0xFF000000u : 0;
+    kit::Rect all{0, 0, x11.areawidth, x11.areaheight};
+    if (x11.shared.whole) {
         rects = &all;
         count = 1;
     }
-    for (int i = 0; i < count; ++i) kit::scalerect(pixels, areawidth, rects[i], v, out, opaque);
+    for (int i = 0; i < count; ++i) kit::scalerect(pixels, x11.areawidth, rects[i], v, out, opaque);
     kit::Rect area{0, 0, v.across, v.down};
-    bool whole = shared.whole;
-    shared.whole = false;
+    bool whole = x11.shared.whole;
+    x11.shared.whole = false;
     HoldPipe pipe;
-    Window w = window.load();
+    Window w = x11.window.load();
     for (int i = 0; i < count; ++i) {
         kit::Rect r = whole ? area : v.onarea(rects[i]);
         auto across = static_cast<unsigned>(r.width), down = static_cast<unsigned>(r.height);
-        if (shared.scaled.shm)
-            XShmPutImage(shared.display, w, shared.gc, shared.scaled.image, r.x, r.y, r.x, r.y,
-                         across, down, i == count - 1);
+        if (x11.shared.scaled.shm)
+            XShmPutImage(x11.shared.display, w, x11.shared.gc, x11.shared.scaled.image, r.x, r.y,
+                         r.x, r.y, across, down, i == count - 1);
         else
-            XPutImage(shared.display, w, shared.gc, shared.scaled.image, r.x, r.y, r.x, r.y, across,
-                      down);
+            XPutImage(x11.shared.display, w, x11.shared.gc, x11.shared.scaled.image, r.x, r.y, r.x,
+                      r.y, across, down);
     }
-    if (shared.scaled.shm && count > 0) ++shared.outstanding;
-    XFlush(shared.display);
+    if (x11.shared.scaled.shm && count > 0) ++x11.shared.outstanding;
+    XFlush(x11.shared.display);
 }
 
 void present(const std::uint32_t* pixels, int width, int height, const kit::Rect* rects,
              int count) {
-    std::lock_guard<std::mutex> hold(sharedlock);
-    if (!shared.picture.image || width != areawidth || height != areaheight) return;
-    auto* picture = reinterpret_cast<std::uint32_t*>(shared.picture.image->data);
+    std::lock_guard<std::mutex> hold(x11.sharedlock);
+    if (!x11.shared.picture.image || width != x11.areawidth || height != x11.areaheight) return;
+    auto* picture = reinterpret_cast<std::uint32_t*>(x11.shared.picture.image->data);
     // Frames the core kept itself are copied in first, once the server has read the last put.
     bool copy = pixels != picture;
     if (copy) awaitputs();
-    std::uint32_t opaque = opaquebyte ? 0xFF000000u : 0;
+    std::uint32_t opaque = x11.opaquebyte ? 0xFF000000u : 0;
     // Only a compositor's opacity byte may be missing from what is already in place.
     if (copy || opaque)
         for (int i = 0; i < count; ++i) {
@@ -830,39 +810,39 @@ void present(const std::uint32_t* pixels, int width, int height, const kit::Rect
             }
         }
     // The picture stays whole in its own image, for a view that turns plain again.
-    if (!shared.view.plain(areawidth, areaheight)) {
+    if (!x11.shared.view.plain(x11.areawidth, x11.areaheight)) {
         awaitputs();
         presentscaled(picture, rects, count);
         return;
     }
     HoldPipe pipe;
-    Window w = window.load();
+    Window w = x11.window.load();
     // Under shared memory the server says when it has read the puts with one completion, after
     // the last.
     for (int i = 0; i < count; ++i) {
         const kit::Rect& r = rects[i];
         auto across = static_cast<unsigned>(r.width), down = static_cast<unsigned>(r.height);
-        if (shared.picture.shm)
-            XShmPutImage(shared.display, w, shared.gc, shared.picture.image, r.x, r.y, r.x, r.y,
-                         across, down, i == count - 1);
+        if (x11.shared.picture.shm)
+            XShmPutImage(x11.shared.display, w, x11.shared.gc, x11.shared.picture.image, r.x, r.y,
+                         r.x, r.y, across, down, i == count - 1);
         else
-            XPutImage(shared.display, w, shared.gc, shared.picture.image, r.x, r.y, r.x, r.y,
-                      across, down);
+            XPutImage(x11.shared.display, w, x11.shared.gc, x11.shared.picture.image, r.x, r.y, r.x,
+                      r.y, across, down);
     }
-    if (shared.picture.shm && count > 0) ++shared.outstanding;
-    XFlush(shared.display);
+    if (x11.shared.picture.shm && count > 0) ++x11.shared.outstanding;
+    XFlush(x11.shared.display);
 }
 
 kit::Event wait(int timeoutms, bool motion) {
-    Asked asked;
+    kit::Asked asked;
     // Every request has gone out and every event the connections held has been read, so poll
     // sees whatever comes next.
-    XFlush(display);
+    XFlush(x11.display);
     bool moved = motion && sharedmotion();
     if (!handlequeued(asked) && !moved) {
-        pollfd fds[3] = {{ConnectionNumber(display), POLLIN, 0},
-                         {wakefd.load(), POLLIN, 0},
-                         {motion ? ConnectionNumber(shared.display) : -1, POLLIN, 0}};
+        pollfd fds[3] = {{ConnectionNumber(x11.display), POLLIN, 0},
+                         {x11.wakefd.load(), POLLIN, 0},
+                         {motion ? ConnectionNumber(x11.shared.display) : -1, POLLIN, 0}};
         if (poll(fds, 3, timeoutms) > 0) {
             if (fds[1].revents) {
                 std::uint64_t count;
@@ -883,7 +863,7 @@ void takemotion() {
 }
 
 void wake() {
-    if (int fd = wakefd.load(); fd >= 0) {
+    if (int fd = x11.wakefd.load(); fd >= 0) {
         std::uint64_t one = 1;
         // The only failure is a full count, which is already a wake waiting to be read.
         [[maybe_unused]] ssize_t sent = write(fd, &one, sizeof one);
@@ -892,23 +872,23 @@ void wake() {
 
 void close() {
     {
-        std::lock_guard<std::mutex> hold(sharedlock);
+        std::lock_guard<std::mutex> hold(x11.sharedlock);
         stopshared();
     }
-    Window w = window.exchange(0);
-    if (!display) return;
-    if (w) XDestroyWindow(display, w);
-    if (colormap && colormap != DefaultColormap(display, DefaultScreen(display)))
-        XFreeColormap(display, colormap);
-    colormap = 0;
-    XCloseDisplay(display);
-    display = nullptr;
+    Window w = x11.window.exchange(0);
+    if (!x11.display) return;
+    if (w) XDestroyWindow(x11.display, w);
+    if (x11.colormap && x11.colormap != DefaultColormap(x11.display, DefaultScreen(x11.display)))
+        XFreeColormap(x11.display, x11.colormap);
+    x11.colormap = 0;
+    XCloseDisplay(x11.display);
+    x11.display = nullptr;
 }
 
 }  // namespace
 
 const kit::Backend& kit::x11backend() {
-    static const Backend x11{
+    static const Backend backend{
         "x11",
         true,  // windowthread
         Shows::programthread,
@@ -921,5 +901,5 @@ const kit::Backend& kit::x11backend() {
         tightpause,
         close,
     };
-    return x11;
+    return backend;
 }

@@ -3,15 +3,13 @@
 // design (app/icon.cpp): verlet-toy-icon packaging/icons
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include <png.h>
-
 #include "app/icon.h"
 #include "packaging/iconsizes.h"
+#include "shared/pngwriter.h"
 #include "shared/startup.h"
 
 namespace {
@@ -23,24 +21,10 @@ bool writefile(const std::string& path, const void* data, std::size_t size) {
     return std::fclose(f) == 0 && ok;
 }
 
+// The icon at size x size pixels as a PNG with its alpha; empty when libpng failed.
 std::vector<std::uint8_t> png(int size) {
     std::vector<std::uint32_t> argb = drawicon(size);
-    std::vector<std::uint8_t> rgba;
-    for (std::uint32_t p : argb)
-        for (int shift : {16, 8, 0, 24}) rgba.push_back(static_cast<std::uint8_t>(p >> shift));
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(size);
-    image.height = static_cast<png_uint_32>(size);
-    image.format = PNG_FORMAT_RGBA;
-    png_alloc_size_t bytes = 0;
-    if (!png_image_write_to_memory(&image, nullptr, &bytes, 0, rgba.data(), 0, nullptr)) return {};
-    std::vector<std::uint8_t> out(bytes);
-    if (!png_image_write_to_memory(&image, out.data(), &bytes, 0, rgba.data(), 0, nullptr))
-        return {};
-    out.resize(bytes);
-    return out;
+    return pngbytes(PngImage{size, size, argb.data(), true});
 }
 
 void put16(std::vector<std::uint8_t>& v, unsigned n) {

@@ -49,7 +49,7 @@ bool OutputFile::plan(const std::string& path, std::string& error) {
     descriptor = place.descriptor;
     if (descriptor >= 0 || place.device) {
         exists = place.device;
-        identity = place.id;
+        targetid = place.id;
         return true;
     }
     struct stat st;
@@ -67,7 +67,7 @@ bool OutputFile::plan(const std::string& path, std::string& error) {
     // A read-only file is refused, as a shell's '>' would refuse it.
     if (exists && regular && access(target.c_str(), W_OK) != 0)
         return fail(std::strerror(errno), error);
-    identity = identify(target);
+    targetid = fileid(target);
     return true;
 }
 

@@ -19,7 +19,7 @@ struct FileId {
 };
 
 // The file a path names, links followed; for the pointer file, which must exist.
-FileId identify(const std::string& path);
+FileId fileid(const std::string& path);
 
 // One of the recorder's outputs, written according to what its path names:
 // - "-", or a name of one of this process's descriptors (/dev/stdout, /dev/fd/N): that
@@ -43,7 +43,7 @@ public:
     // Works out what the path names and checks what can be checked without writing: the
     // folder, the name's length, a read-only file. False with one line of error text.
     bool plan(const std::string& path, std::string& error);
-    const FileId& id() const { return identity; }
+    const FileId& id() const { return targetid; }
     // Writes a regular file (or a new one) in place rather than through a temporary, so that
     // what was written is there under its name even after a kill: for a live recording. Call
     // after plan. open then takes a lock on such a file, refused while another program holds
@@ -94,7 +94,7 @@ private:
     std::string target;
     std::string folder;
     std::string base;
-    FileId identity;
+    FileId targetid;
     // The descriptor written straight, for "-" and /dev/fd/N; -1 otherwise.
     int descriptor = -1;
     bool exists = false;

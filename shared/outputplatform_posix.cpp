@@ -205,7 +205,7 @@ int cut(int fd, long long size) {
 
 }  // namespace outputplatform
 
-FileId identify(const std::string& path) {
+FileId fileid(const std::string& path) {
     struct stat st;
     if (stat(path.c_str(), &st) == 0) return outputplatform::idof(st);
     FileId id;

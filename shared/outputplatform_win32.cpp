@@ -54,7 +54,7 @@ bool locate(const std::string& path, Place& place, std::string& reason) {
         place.id.place = "-";
     } else if (devicename(path)) {
         place.device = true;
-        place.id = identify(path);
+        place.id = fileid(path);
     }
     return true;
 }
@@ -118,7 +118,7 @@ int cut(int fd, long long size) {
 
 }  // namespace outputplatform
 
-FileId identify(const std::string& path) {
+FileId fileid(const std::string& path) {
     // Files have no numbers here; the full name, in any case, tells them apart.
     FileId id;
     std::error_code code;

@@ -18,6 +18,7 @@
 #include "kit/pointer.h"
 #include "kit/readlog.h"
 #include "kit/waiting.h"
+#include "kit/windowevents.h"
 #include "tests/fake_backend.h"
 #include "tests/picturepixels.h"
 #include "tests/poll.h"
@@ -548,6 +549,55 @@ TEST(KeysTest, AFullQueueDropsKeysWhole) {
         ASSERT_EQ(got.size(), c.kept);
         EXPECT_EQ(got.back(), c.last);
     }
+}
+
+// Esc asks the program to close, and a close is never lost: pressed on a full queue it still
+// comes, after every key queued before it, and nothing pressed after it comes before it.
+TEST(KeysTest, EscIsKeptWhenTheQueueIsFull) {
+    struct Case {
+        const char* name;
+        int steps;  // '.' pressed first
+        int after;  // 'a' pressed after the Esc
+        // What getch gives: this many '.', Esc, then this many 'a'.
+        int gotsteps;
+        int gotafter;
+    };
+    const Case cases[] = {
+        {"Esc with room to spare", 10, 0, 10, 0},
+        {"Esc into the last place", kit::keyroom - 1, 0, kit::keyroom - 1, 0},
+        {"Esc on a full queue", kit::keyroom, 0, kit::keyroom, 0},
+        {"Esc after a hundred steps", 100, 0, kit::keyroom, 0},
+        {"keys after a kept Esc are dropped", 100, 5, kit::keyroom, 0},
+        {"keys after a queued Esc still come", 3, 2, 3, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int i = 0; i < c.steps; ++i) kit::presskey('.');
+        kit::presskey(keyescape);
+        for (int i = 0; i < c.after; ++i) kit::presskey('a');
+        std::string got;
+        while (kbhit()) got += static_cast<char>(getch());
+        std::string want = std::string(static_cast<std::size_t>(c.gotsteps), '.') + "\x1b" +
+                           std::string(static_cast<std::size_t>(c.gotafter), 'a');
+        EXPECT_EQ(got, want);
+    }
+}
+
+// A window system's table of special keys names each by its own key or the keypad's; no other
+// name is a special key.
+TEST(KeysTest, SpecialKeysComeByEitherName) {
+    constexpr kit::SpecialKey<long> table[] = {{100, 200, keyup}, {101, 201, keydown}};
+    struct Case {
+        const char* name;
+        long key;
+        int code;
+    };
+    const Case cases[] = {
+        {"the first key", 100, keyup},    {"its keypad's", 200, keyup},
+        {"the second key", 101, keydown}, {"its keypad's", 201, keydown},
+        {"no special key", 102, 0},       {"nothing", 0, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(kit::specialcode(c.key, table), c.code) << c.name;
 }
 
 // Any thread may press: the back ends press on the window thread, a test on its own.

@@ -317,6 +317,23 @@ TEST_F(SessionTest, EscClosesAsTheCloseButtonDoes) {
     EXPECT_EQ(compare(readpng(scratch / "last.png"), shot), "same");
 }
 
+// Esc is never lost, however many keys came before it: paused, a hundred steps and Esc at once
+// fill the key queue, and the toy still closes once it has run the steps it kept.
+TEST_F(SessionTest, EscAfterAFloodOfStepsStillCloses) {
+    windowmanager();
+    Child* t = toy("s.txt");
+    ASSERT_NE(w, 0u) << "no window; " << t->err();
+    screen->typekey(w, XK_space);
+    ASSERT_TRUE(screen->ping(w, patience));
+    std::vector<KeySym> keys(100, XK_period);
+    keys.push_back(XK_Escape);
+    screen->typekeys(w, keys);
+    auto status = t->wait(20s);
+    ASSERT_TRUE(status.has_value()) << "still running 20 s after Esc";
+    EXPECT_EQ(describe(*status), "exit status 0") << t->err();
+    EXPECT_EQ(t->err(), "");
+}
+
 struct Stop {
     const char* name;
     int number;

@@ -148,6 +148,16 @@ void Desktop::typekey(Window w, KeySym key) {
     XSync(dpy, False);
 }
 
+void Desktop::typekeys(Window w, const std::vector<KeySym>& keys) {
+    XSetInputFocus(dpy, w, RevertToParent, CurrentTime);
+    for (KeySym key : keys) {
+        KeyCode code = XKeysymToKeycode(dpy, key);
+        XTestFakeKeyEvent(dpy, code, True, CurrentTime);
+        XTestFakeKeyEvent(dpy, code, False, CurrentTime);
+    }
+    XSync(dpy, False);
+}
+
 bool Desktop::ping(Window w, std::chrono::milliseconds limit) {
     Atom protocols = XInternAtom(dpy, "WM_PROTOCOLS", False);
     Atom netping = XInternAtom(dpy, "_NET_WM_PING", False);

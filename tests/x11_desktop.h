@@ -46,6 +46,8 @@ public:
     // Gives the window the keyboard's focus, as a click on it would, and presses and releases
     // the key of this key symbol (XK_r, XK_space, XK_Right) as a real keyboard would.
     void typekey(Window w, KeySym key);
+    // The same for each key in turn, all sent at once, faster than any hand types.
+    void typekeys(Window w, const std::vector<KeySym>& keys);
     // Sends a window-manager ping and waits for the answer, which the window sends only after
     // it has read every event queued before the ping.
     bool ping(Window w, std::chrono::milliseconds limit);

@@ -65,16 +65,20 @@ static_assert(sizeof(std::atomic<std::int32_t>) == 4 && sizeof(kit::Rect) == 16 
                   sizeof(std::uint32_t*) == 4,
               "the presenter reads the handoff as 32-bit words");
 
-Handoff handoff;
-// The picture in the canvas's byte order, as of the last present.
-std::vector<std::uint32_t> rgba;
-
-// Counts wakes; the window thread waits for it to move. handedover is the count whose pictures
-// the window thread has handed to the page, pausedwakes the count the program's last pause saw.
-std::atomic<std::int32_t> wakes{0};
-std::atomic<std::int32_t> handedover{0};
-std::int32_t seenwakes = 0;
-std::int32_t pausedwakes = 0;
+// Everything the threaded page keeps, in one place.
+struct Threaded {
+    Handoff handoff;
+    // The picture in the canvas's byte order, as of the last present.
+    std::vector<std::uint32_t> rgba;
+    // Counts wakes; the window thread waits for it to move. handedover is the count whose
+    // pictures the window thread has handed to the page, pausedwakes the count the program's last
+    // pause saw.
+    std::atomic<std::int32_t> wakes{0};
+    std::atomic<std::int32_t> handedover{0};
+    std::int32_t seenwakes = 0;
+    std::int32_t pausedwakes = 0;
+};
+Threaded threaded;
 
 // On the page's thread: opens the canvas and starts putting frames on it.
 int openonpage(const char* title, Handoff* h) {
@@ -94,7 +98,7 @@ bool convert(const std::uint32_t* pixels, int width, kit::Rect& r) {
         std::uint64_t{kit::web::canvaspixel(0)} << 32 | kit::web::canvaspixel(0);
     int left = r.x + r.width, right = r.x - 1, top = -1, bottom = -1;
     for (int y = r.y; y < r.y + r.height; ++y) {
-        std::uint32_t* to = rgba.data() + static_cast<std::size_t>(y) * width;
+        std::uint32_t* to = threaded.rgba.data() + static_cast<std::size_t>(y) * width;
         const std::uint32_t* from = pixels + static_cast<std::size_t>(y) * width;
         int first = -1, last = -1;
         int x = r.x, end = r.x + r.width;
@@ -135,13 +139,15 @@ void futexwait(std::atomic<std::int32_t>& word, std::int32_t value, double ms) {
 
 // The page places the canvas, so left and top have nothing to do here.
 std::string open(const char* title, int, int, int width, int height) {
-    rgba.assign(static_cast<std::size_t>(width) * height, kit::web::canvaspixel(Picture::black));
-    handoff.width = width;
-    handoff.height = height;
-    handoff.rgba = rgba.data();
-    handoff.count = 0;
+    threaded.rgba.assign(static_cast<std::size_t>(width) * height,
+                         kit::web::canvaspixel(Picture::black));
+    threaded.handoff.width = width;
+    threaded.handoff.height = height;
+    threaded.handoff.rgba = threaded.rgba.data();
+    threaded.handoff.count = 0;
     kit::web::takeover(width, height);
-    if (!emscripten_sync_run_in_main_runtime_thread(EM_FUNC_SIG_III, openonpage, title, &handoff))
+    if (!emscripten_sync_run_in_main_runtime_thread(EM_FUNC_SIG_III, openonpage, title,
+                                                    &threaded.handoff))
         return kit::web::nocanvas;
     return {};
 }
@@ -150,60 +156,63 @@ void present(const std::uint32_t* pixels, int width, int height, const kit::Rect
              int count) {
     // Takes the handoff from the page. A frame the page has not put yet is extended: its
     // rectangles stay, since outside the new ones the copy already shows the new frame.
+    Handoff& h = threaded.handoff;
     std::int32_t was;
     for (;;) {
-        was = handoff.state.load();
+        was = h.state.load();
         if (was == putting) {
-            futexwait(handoff.state, putting, INFINITY);
+            futexwait(h.state, putting, INFINITY);
             continue;
         }
-        if (handoff.state.compare_exchange_strong(was, writing)) break;
+        if (h.state.compare_exchange_strong(was, writing)) break;
     }
-    if (was == idle) handoff.count = 0;
+    if (was == idle) h.count = 0;
     for (int i = 0; i < count; ++i) {
         kit::Rect r = rects[i];
         if (!convert(pixels, width, r)) continue;
-        if (handoff.count < maxrects) {
-            handoff.rects[handoff.count++] = r;
+        if (h.count < maxrects) {
+            h.rects[h.count++] = r;
         } else {
-            handoff.rects[0] = kit::Rect{0, 0, width, height};
-            handoff.count = 1;
+            h.rects[0] = kit::Rect{0, 0, width, height};
+            h.count = 1;
         }
     }
-    handoff.count = kit::mergerects(handoff.rects, handoff.count, kit::pageputcost);
+    h.count = kit::mergerects(h.rects, h.count, kit::pageputcost);
     // The frames ended, this one included: the program's pause, which counts it in the handoff,
     // may not have begun yet, and a paused program begins no other.
-    handoff.tag = kit::framesended();
-    handoff.state.store(ready);
-    emscripten_futex_wake(reinterpret_cast<volatile void*>(&handoff.state), 1);
+    h.tag = kit::framesended();
+    h.state.store(ready);
+    emscripten_futex_wake(reinterpret_cast<volatile void*>(&h.state), 1);
 }
 
 // Nothing on a page asks the window to close: the tab goes with everything in it.
 kit::Event wait(int timeoutms, bool) {
     // Whatever the wakes seen so far brought is with the page now.
-    handedover.store(seenwakes);
-    if (wakes.load() == seenwakes)
-        futexwait(wakes, seenwakes, timeoutms < 0 ? INFINITY : static_cast<double>(timeoutms));
-    seenwakes = wakes.load();
+    threaded.handedover.store(threaded.seenwakes);
+    if (threaded.wakes.load() == threaded.seenwakes)
+        futexwait(threaded.wakes, threaded.seenwakes,
+                  timeoutms < 0 ? INFINITY : static_cast<double>(timeoutms));
+    threaded.seenwakes = threaded.wakes.load();
     return kit::Event::none;
 }
 
 void wake() {
-    wakes.fetch_add(1);
-    emscripten_futex_wake(reinterpret_cast<volatile void*>(&wakes), 1);
+    threaded.wakes.fetch_add(1);
+    emscripten_futex_wake(reinterpret_cast<volatile void*>(&threaded.wakes), 1);
 }
 
 // One timed wait on a word nothing changes: a worker may block, and the wait ends within a
 // fraction of a millisecond of the deadline. It ends ms after the program called delay: handing
 // the frame over took some of that already.
 void pause(int ms, std::chrono::steady_clock::time_point from) {
-    std::int32_t frame = handoff.frames.fetch_add(1) + 1;
+    std::int32_t frame = threaded.handoff.frames.fetch_add(1) + 1;
     // A frame that changed nothing on screen hands nothing over. Once the page has put everything
     // before it, the canvas shows this frame too, and its count says so.
-    std::int32_t asked = wakes.load();
-    if (asked == pausedwakes && handedover.load() == asked && handoff.state.load() == idle)
-        handoff.oncanvas.store(frame);
-    pausedwakes = asked;
+    std::int32_t asked = threaded.wakes.load();
+    if (asked == threaded.pausedwakes && threaded.handedover.load() == asked &&
+        threaded.handoff.state.load() == idle)
+        threaded.handoff.oncanvas.store(frame);
+    threaded.pausedwakes = asked;
     // Replayed frames follow one another at once: the canvas on top shows the last of them.
     if (kit::web::replaying(frame)) return;
     static std::atomic<std::int32_t> never{0};

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -16,10 +17,10 @@
 #include "kit/pointer.h"
 #include "shared/message.h"
 #include "shared/outputfile.h"
+#include "shared/pngwriter.h"
 #include "shared/pointerfile.h"
 #include "shared/startup.h"
 #include "tools/record/gifwriter.h"
-#include "tools/record/pngwriter.h"
 #include "tools/record/progress.h"
 #include "tools/record/recorderoptions.h"
 #include "tools/record/tour.h"
@@ -82,7 +83,7 @@ bool validate(const RecorderOptions& options, Outputs& outputs, std::string& err
         if (!o.path.empty() && !o.file.plan(o.path, error)) return false;
     for (Output* a = outputs.begin(); a != outputs.end(); ++a) {
         if (a->path.empty()) continue;
-        if (!options.pointer.empty() && identify(options.pointer).clashes(a->file.id())) {
+        if (!options.pointer.empty() && fileid(options.pointer).clashes(a->file.id())) {
             error = "--pointer " + shown(options.pointer) + " and " + a->flag + " " +
                     shown(a->path) + " are the same file";
             return false;
@@ -154,6 +155,15 @@ void stopiffailed(Output& o) {
         throw WriteFailed{"cannot write " + o.file.name() + ": " + std::strerror(errno)};
 }
 
+// The picture as an opaque PNG, as the window shows it.
+bool writepicture(std::FILE* out, const Picture& picture, std::string& error) {
+    std::vector<std::uint32_t> pixels;
+    pixels.reserve(static_cast<std::size_t>(picture.width()) * picture.height());
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) pixels.push_back(picture.at(x, y));
+    return writepng(out, PngImage{picture.width(), picture.height(), pixels.data(), false}, error);
+}
+
 // Runs the scene, feeding the GIF and the trace frame by frame; the PNG is written after. The
 // reads come from the pointer file, or else the built-in tour. A frame whose picture no output
 // takes runs its motion alone.
@@ -197,7 +207,7 @@ void recordframes(int frames, const PointerPath& path, bool fromfile, Outputs& o
     if (gifout && !gif.finish(error))
         throw WriteFailed{"cannot write " + outputs.gif.file.name() + ": " + error};
     std::FILE* pngout = outputs.png.file.stream();
-    if (pngout && !writepng(pngout, headless_picture(), error))
+    if (pngout && !writepicture(pngout, headless_picture(), error))
         throw WriteFailed{"cannot write " + outputs.png.file.name() + ": " + error};
 }
 
