@@ -19,13 +19,6 @@ const char* const lockedreason = "another program is writing it (it is locked)";
 
 }  // namespace
 
-bool FileId::clashes(const FileId& other) const {
-    if (device && other.device) return false;
-    if (exists || other.exists)
-        return exists && other.exists && dev == other.dev && ino == other.ino;
-    return place == other.place;
-}
-
 OutputFile::~OutputFile() {
     if (file) std::fclose(file);
     if (!temporary.empty()) std::remove(temporary.c_str());

@@ -5,21 +5,7 @@
 #include <cstdio>
 #include <string>
 
-// What a path names, to tell whether two paths are one file: the file where it exists, else the
-// place where it would be made.
-struct FileId {
-    bool exists = false;
-    // A character device such as /dev/null takes two outputs harmlessly.
-    bool device = false;
-    dev_t dev = 0;
-    ino_t ino = 0;
-    std::string place;
-
-    bool clashes(const FileId& other) const;
-};
-
-// The file a path names, links followed; for the pointer file, which must exist.
-FileId fileid(const std::string& path);
+#include "shared/fileid.h"
 
 // One of the recorder's outputs, written according to what its path names:
 // - "-", or a name of one of this process's descriptors (/dev/stdout, /dev/fd/N): that

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "shared/outputfile.h"
+#include "shared/fileid.h"
 
 // Flags one system has and another does without.
 #ifndef O_BINARY
