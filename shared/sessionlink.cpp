@@ -163,10 +163,15 @@ bool inwindow(int x, int y) {
 
 // The range-coded session of a fragment, as pointer file lines after the SCENE line.
 bool decode(std::string_view bytes, std::string& text, std::string& error) {
+    const std::string damaged = "the link is damaged or cut short";
+    // The coder leaves no zero byte at the end, so one session has one link.
+    if (!bytes.empty() && bytes.back() == '\0') {
+        error = damaged;
+        return false;
+    }
     RangeDecoder in(bytes);
     Models m;
     State s;
-    const std::string damaged = "the link is damaged or cut short";
     for (;;) {
         int kind = in.bit(m.step[s.afterrestart ? 4 : gapclass(s.lastgap)]);
         if (kind != step) kind = in.bit(m.restart) ? end : restart;
