@@ -12,6 +12,7 @@
 #include "kit/zoom.h"
 #include "shared/message.h"
 #include "shared/pointerfile.h"
+#include "shared/sessionlink.h"
 
 namespace {
 
@@ -42,11 +43,11 @@ int main(int argc, char** argv) {
     PointerPath replay;
     bool replaying = !options.replay.empty();
     if (replaying) {
-        if (!readpointerfile(options.replay, 0, replay, error)) return complain(error, badinput);
+        if (!readsession(options.replay, 0, replay, error)) return complain(error, badinput);
         if (replay.lastframe < 0)
-            return complain(
-                shown(options.replay) + " names no frame: there is no session in it to replay",
-                badinput);
+            return complain((islink(options.replay) ? "the link" : shown(options.replay)) +
+                                " names no frame: there is no session in it to replay",
+                            badinput);
     }
     bool recorded = !options.record.empty();
     if (recorded && !recording::plan(options.record, error)) return complain(error, badinput);

@@ -164,14 +164,12 @@ bool inwindow(int x, int y) {
 // The range-coded session of a fragment, as pointer file lines after the SCENE line.
 bool decode(std::string_view bytes, std::string& text, std::string& error) {
     const std::string damaged = "the link is damaged or cut short";
-    // The coder leaves no zero byte at the end, so one session has one link.
-    if (!bytes.empty() && bytes.back() == '\0') {
-        error = damaged;
-        return false;
-    }
     RangeDecoder in(bytes);
     Models m;
     State s;
+    // The session coded again as it is read: a link is taken only as the coder writes it, so
+    // one session has one link, and bytes added after its end are refused.
+    Encoder again;
     for (;;) {
         int kind = in.bit(m.step[s.afterrestart ? 4 : gapclass(s.lastgap)]);
         if (kind != step) kind = in.bit(m.restart) ? end : restart;
@@ -190,6 +188,7 @@ bool decode(std::string_view bytes, std::string& text, std::string& error) {
                 r.frame = lastframe;
                 text += pointerline(r);
             }
+            again.finish(lastframe);
             break;
         }
         bool ok = kind == restart  ? m.gap[3].decode(in, gap)
@@ -206,6 +205,7 @@ bool decode(std::string_view bytes, std::string& text, std::string& error) {
             s.mix(s.frame);
             s.afterrestart = true;
             text += "RESTART " + std::to_string(s.frame) + "\n";
+            again.addrestart(s.frame);
             continue;
         }
         int thegap = static_cast<int>(frame) - s.frame;
@@ -239,10 +239,11 @@ bool decode(std::string_view bytes, std::string& text, std::string& error) {
         text += pointerline(r);
         for (int v : {r.frame, r.x, r.y, r.x2, r.y2}) s.mix(v);
         s.moved(r, thegap, same);
+        again.add(r);
     }
     std::uint32_t seal = 0;
     for (int i = 0; i < 16; ++i) seal = (seal << 1) | static_cast<std::uint32_t>(in.plainbit());
-    if (seal != s.seal()) {
+    if (seal != s.seal() || again.out.finish() != bytes) {
         error = damaged;
         return false;
     }
@@ -398,4 +399,9 @@ bool readlink(std::string_view link, int frames, PointerPath& out, std::string& 
         return false;
     }
     return true;
+}
+
+bool readsession(const std::string& name, int frames, PointerPath& out, std::string& error) {
+    return islink(name) ? readlink(name, frames, out, error)
+                        : readpointerfile(name, frames, out, error);
 }

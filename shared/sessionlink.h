@@ -53,3 +53,8 @@ bool readlink(std::string_view link, int frames, PointerPath& out, std::string& 
 // A pointer file given whole as text, read line by line by the pointer file's reader for a run
 // of `frames` frames (0: all of it); errors as the reader gives them ("line N: ...").
 bool readsessiontext(std::string_view text, int frames, PointerPath& out, std::string& error);
+
+// A session from where a program is told to read one: a link (see islink) or a pointer file,
+// for a run of `frames` frames (0: to the session's last frame), each read as readlink and
+// readpointerfile read them.
+bool readsession(const std::string& name, int frames, PointerPath& out, std::string& error);

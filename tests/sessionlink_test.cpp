@@ -202,6 +202,9 @@ TEST(SessionLink, EveryCutOrChangedLinkIsRefused) {
     for (std::size_t n = head; n < fragment.size(); ++n)
         EXPECT_FALSE(linktext(fragment.substr(0, n), text, error))
             << "cut to " << n << " of " << fragment.size() << " characters";
+    // Characters added after the end: the link is no longer the coder's own.
+    for (const char* more : {"A", "x", "AA", "-_", "AAAA"})
+        EXPECT_FALSE(linktext(fragment + more, text, error)) << "'" << more << "' added";
     // Each of the last characters changed: the check at the end sees it.
     for (std::size_t n = fragment.size() - 20; n < fragment.size(); ++n) {
         std::string changed = fragment;

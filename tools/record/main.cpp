@@ -18,6 +18,7 @@
 #include "shared/message.h"
 #include "shared/outputfile.h"
 #include "shared/pointerfile.h"
+#include "shared/sessionlink.h"
 #include "tools/record/gifwriter.h"
 #include "tools/record/pngwriter.h"
 #include "tools/record/progress.h"
@@ -220,12 +221,13 @@ int record(const RecorderOptions& options) {
     PointerPath path;
     PointerScript pointer = tourpointer;
     if (!options.pointer.empty()) {
-        if (!readpointerfile(options.pointer, options.frames, path, error))
+        if (!readsession(options.pointer, options.frames, path, error))
             return complain(error, badinput);
         // A file that names no frame was never played (a recording killed in its first
         // moments), so it says nothing of how far to run.
         if (options.frames <= 0 && path.lastframe < 0)
-            return complain(shown(options.pointer) + " names no frame: nothing was recorded in it",
+            return complain((islink(options.pointer) ? "the link" : shown(options.pointer)) +
+                                " names no frame: nothing was recorded in it",
                             badinput);
         pointer = pointerreplay(path);
     }
@@ -245,6 +247,24 @@ int record(const RecorderOptions& options) {
         return report(stop.error, outputs);
     }
     if (!commit(outputs, error)) return report(error, outputs);
+    return 0;
+}
+
+// --link: the session read as --pointer reads it, printed as a link on one line.
+int printlink(const RecorderOptions& options) {
+    PointerPath path;
+    std::string error, link;
+    if (!readsession(options.link, 0, path, error)) return complain(error, badinput);
+    if (path.lastframe < 0)
+        return complain((islink(options.link) ? "the link" : shown(options.link)) +
+                            " names no frame: nothing was recorded in it",
+                        badinput);
+    if (!sessionlink(path, options.page, link, error)) return complain(error, badinput);
+    link += "\n";
+    if (std::fwrite(link.data(), 1, link.size(), stdout) != link.size() || std::fflush(stdout) != 0)
+        return complain(
+            std::string("cannot write the link to standard output: ") + std::strerror(errno),
+            failed);
     return 0;
 }
 
@@ -272,6 +292,7 @@ int main(int argc, char** argv) {
                 return complain(error, failed);
             return 0;
         }
+        if (!options.link.empty()) return printlink(options);
         return record(options);
     } catch (const std::bad_alloc&) {
         // Everything made so far was undone on the way here, temporaries included.
