@@ -9,7 +9,7 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 TOY_PACKAGES := cmake make g++ pkg-config libsdl2-dev libx11-dev libxext-dev libxi-dev libcli11-dev
 # The program, the recorder, the benchmarks and the tests, which talk to X for the window tests.
 BUILD_PACKAGES := $(TOY_PACKAGES) libgtest-dev libbenchmark-dev libgif-dev libpng-dev \
-                  libxtst-dev
+                  libxtst-dev zlib1g-dev
 TEST_PACKAGES := xvfb openbox
 # The Windows programs: cross-built with MinGW-w64, tested under Wine on Xvfb.
 WINBUILD ?= build-win

@@ -12,6 +12,7 @@
 #include "kit/zoom.h"
 #include "shared/message.h"
 #include "shared/pointerfile.h"
+#include "shared/sessionlink.h"
 #include "shared/startup.h"
 
 namespace {
@@ -44,7 +45,7 @@ int main(int argc, char** argv) {
     PointerPath replay;
     bool replaying = !options.replay.empty();
     if (replaying) {
-        if (!readpointerfile(options.replay, 0, replay, error)) return complain(error, badinput);
+        if (!readsession(options.replay, 0, replay, error)) return complain(error, badinput);
     }
     bool recorded = !options.record.empty();
     if (recorded && !recording::plan(options.record, error)) return complain(error, badinput);

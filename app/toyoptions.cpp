@@ -33,7 +33,8 @@ struct Declared {
             "--replay", replay,
             "plays the session recorded in FILE (a pointer file, from --record or the page's "
             "save) in the window again, frame for frame, at the toy's pace; the mouse does not "
-            "steer it");
+            "steer it. A link to the page with a session in it, or just what follows its # "
+            "(vt1....), may stand for FILE");
         replayoption->type_name("FILE")->expected(0, 1)->multi_option_policy(
             CLI::MultiOptionPolicy::TakeAll);
         zoomoption = app.add_option("--zoom", zoom, "shows the picture N times as large, 1 to 16");

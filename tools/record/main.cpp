@@ -19,6 +19,7 @@
 #include "shared/outputfile.h"
 #include "shared/pngwriter.h"
 #include "shared/pointerfile.h"
+#include "shared/sessionlink.h"
 #include "shared/startup.h"
 #include "tools/record/gifwriter.h"
 #include "tools/record/progress.h"
@@ -241,7 +242,7 @@ int record(const RecorderOptions& options) {
     PointerPath path;
     bool fromfile = !options.pointer.empty();
     if (fromfile) {
-        if (!readpointerfile(options.pointer, options.frames, path, error))
+        if (!readsession(options.pointer, options.frames, path, error))
             return complain(error, badinput);
     }
     int frames = framestorun(options, path.lastframe);
@@ -263,6 +264,20 @@ int record(const RecorderOptions& options) {
     return 0;
 }
 
+// --link: the session read as --pointer reads it, printed as a link on one line.
+int printlink(const RecorderOptions& options) {
+    PointerPath path;
+    std::string error, link;
+    if (!readsession(options.link, 0, path, error)) return complain(error, badinput);
+    if (!sessionlink(path, options.page, link, error)) return complain(error, badinput);
+    link += "\n";
+    if (std::fwrite(link.data(), 1, link.size(), stdout) != link.size() || std::fflush(stdout) != 0)
+        return complain(
+            std::string("cannot write the link to standard output: ") + std::strerror(errno),
+            failed);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -277,6 +292,7 @@ int main(int argc, char** argv) {
                 return complain(error, failed);
             return 0;
         }
+        if (!options.link.empty()) return printlink(options);
         return record(options);
     } catch (const std::bad_alloc&) {
         // Everything made so far was undone on the way here, temporaries included.

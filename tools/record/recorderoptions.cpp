@@ -13,6 +13,7 @@
 #include "shared/commandline.h"
 #include "shared/message.h"
 #include "shared/number.h"
+#include "shared/sessionlink.h"
 
 namespace {
 
@@ -24,12 +25,13 @@ namespace {
 struct Declared {
     CLI::App app{"Runs the toy without a window, exactly as it plays, and records the run.",
                  "verlet-toy-record"};
-    std::string frames, pointer, gif, png, trace;
+    std::string frames, pointer, gif, png, trace, link, page;
     std::vector<CLI::Option*> valued;
 
     Declared() {
         declarehelpandversion(app, version(), 19);
-        auto add = [&](const char* name, std::string& value, const char* type, const char* text) {
+        auto add = [&](const char* name, std::string& value, const char* type,
+                       const std::string& text) {
             CLI::Option* o = app.add_option(name, value, text);
             o->type_name(type)->expected(0, 1)->multi_option_policy(
                 CLI::MultiOptionPolicy::TakeAll);
@@ -39,12 +41,19 @@ struct Declared {
             "frames to run, a positive integer (default: to the end of the pointer file, or 600, "
             "six seconds)");
         add("--pointer", pointer, "FILE",
-            "the pointer's path, see below (default: in from the left, then round the centre)");
+            "the pointer's path, see below, or a link to the page with the session in it "
+            "(default: in from the left, then round the centre)");
         add("--gif", gif, "OUT.gif",
             "the run as an animated GIF at true speed: every other frame, 2/100 s each, looping");
         add("--png", png, "OUT.png", "the last frame's picture, 800x600 RGB");
         add("--trace", trace, "OUT.csv",
             "frame,circle,x,y of every circle as drawn in every frame, exact to the last bit");
+        add("--link", link, "FILE",
+            "prints the link of the session in FILE, a pointer file, and records nothing: the "
+            "page's address with the whole session after its #");
+        add("--page", page, "URL",
+            std::string("the page's address for --link (default: ") + defaultpage +
+                ", where make web serves it)");
         app.footer(
             "The pointer file has lines \"FRAME X Y\": from frame FRAME on (counted from 0) the "
             "pointer is at X, Y; or \"FRAME X Y X2 Y2\": each frame's first reads of the pointer "
@@ -55,6 +64,10 @@ struct Declared {
             "placed the scene the file was played in: glibc (Linux), musl (the browser page) or "
             "msvcrt (Windows); without it, the recorder's own. With --pointer and no --frames, "
             "the run ends with the frame of the file's last line.\n"
+            "\n"
+            "Wherever a FILE holds a session, a link to the page with one may stand instead, or "
+            "just its fragment: what follows the #, starting vt1. (a file named like that is "
+            "given with a folder, as ./vt1.txt).\n"
             "\n"
 #ifdef _WIN32
             "An output path of - is standard output (one output at most). A file is replaced "
@@ -129,6 +142,27 @@ bool parseoptions(const std::vector<std::string>& args, RecorderOptions& out, st
         }
     }
     o.pointer = d->pointer;
+    o.link = d->link;
+    o.page = d->page;
+    if (!o.page.empty() && o.link.empty()) {
+        error = "--page names the page of --link's link; give --link FILE too";
+        return false;
+    }
+    if (!o.page.empty() && (!islink(o.page) || o.page[0] == '#' || o.page.rfind("vt", 0) == 0)) {
+        error = "--page needs an address such as " + std::string(defaultpage) + ", not " +
+                inquotes(o.page);
+        return false;
+    }
+    if (!o.link.empty()) {
+        if (!d->frames.empty() || !o.pointer.empty() || !d->gif.empty() || !d->png.empty() ||
+            !d->trace.empty()) {
+            error = "--link prints a link and records nothing: give it alone, with --page at most";
+            return false;
+        }
+        if (o.page.empty()) o.page = defaultpage;
+        out = o;
+        return true;
+    }
     o.gif = d->gif;
     o.png = d->png;
     o.trace = d->trace;

@@ -13,11 +13,16 @@ struct RecorderOptions {
     std::string gif;
     std::string png;
     std::string trace;
+    // Or, with `link`, no run: the link of the session in that file (or link) is printed, on
+    // the page `page`.
+    std::string link;
+    std::string page;
     // Or only the help or the version.
     CommandLineRequest request = CommandLineRequest::run;
 };
 
-// Reads the arguments after the program name, and refuses a run with no output, two outputs on
+// Reads the arguments after the program name, and refuses --link beside a run's options,
+// --page without --link or naming no address, a run with no output, two outputs on
 // standard output and an output whose name's extension is another format's. On a mistake
 // returns false with one line of error text; touches no file, so it can be tested as it is.
 bool parseoptions(const std::vector<std::string>& args, RecorderOptions& out, std::string& error);
