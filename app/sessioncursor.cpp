@@ -20,8 +20,8 @@ SessionCursor::SessionCursor() : path(&nothing) {}
 SessionCursor::Frame SessionCursor::next() {
     const PointerPath& p = *path;
     bool again = at == 0;
-    while (restart < p.restarts.size() && p.restarts[restart] <= at)
-        again = again || p.restarts[restart++] == at;
+    for (; restart < p.restarts.size() && p.restarts[restart] <= at; ++restart)
+        if (p.restarts[restart] == at) again = true;
     while (step < p.steps.size() && p.steps[step].frame <= at) ++step;
     FramePointer reads{{0, 0}, {0, 0}};
     if (step > 0) {
