@@ -39,20 +39,43 @@ after(async () => {
     if (scratch) rmSync(scratch, { recursive: true, force: true });
 });
 
-// The white pixels of the canvas the page shows, as indices, read through a copy.
+// The white pixels of the canvas the page shows, as indices, read through a copy. It runs in the
+// page.
+function whiteofcanvas() {
+    const canvas = document.getElementById('startcanvas') || document.getElementById('canvas');
+    const copy = document.createElement('canvas');
+    [copy.width, copy.height] = [canvas.width, canvas.height];
+    const context = copy.getContext('2d', { willReadFrequently: true });
+    context.drawImage(canvas, 0, 0);
+    const data = context.getImageData(0, 0, copy.width, copy.height).data;
+    const white = [];
+    for (let i = 0; i < data.length; i += 4)
+        if (data[i] === 255 && data[i + 1] === 255 && data[i + 2] === 255) white.push(i / 4);
+    return white;
+}
+
 function grab(p) {
-    return p.evaluate(() => {
-        const canvas = document.getElementById('startcanvas') || document.getElementById('canvas');
-        const copy = document.createElement('canvas');
-        [copy.width, copy.height] = [canvas.width, canvas.height];
-        const context = copy.getContext('2d', { willReadFrequently: true });
-        context.drawImage(canvas, 0, 0);
-        const data = context.getImageData(0, 0, copy.width, copy.height).data;
-        const white = [];
-        for (let i = 0; i < data.length; i += 4)
-            if (data[i] === 255 && data[i + 1] === 255 && data[i + 2] === 255) white.push(i / 4);
-        return white;
-    });
+    return p.evaluate(whiteofcanvas);
+}
+
+// From now on, watches the line under the picture, and reads the canvas in the very moment it
+// first says `pattern`: what a person sees beside the words. Returns a function that resolves
+// to those white pixels.
+async function whensaid(p, pattern) {
+    await p.evaluate(([source, reader]) => {
+        const said = new RegExp(source);
+        const read = new Function(`return (${reader})();`);
+        const state = document.getElementById('state');
+        window.verletWhenSaid = new Promise((resolve) => {
+            const watch = new MutationObserver(() => {
+                if (!said.test(state.textContent)) return;
+                watch.disconnect();
+                resolve(read());
+            });
+            watch.observe(state, { childList: true, characterData: true, subtree: true });
+        });
+    }, [pattern.source, whiteofcanvas.toString()]);
+    return () => p.evaluate(() => window.verletWhenSaid);
 }
 
 // The white pixels of a PNG file, decoded by the browser.
@@ -195,7 +218,9 @@ for (const [how, where] of [['threaded', () => base], ['on one thread', () => pl
             const lines = text.trim().split('\n');
             assert.equal(Number(lines[lines.length - 1].split(' ')[0]), count - 1, 'the saved file\'s last frame');
             samepicture(shown, await recorded(file), 'the recorder\'s PNG of the saved session');
-            // Played again on the page, dropped on it, the file ends on the same picture.
+            // Played again on the page, dropped on it, the file ends on the same picture, and the
+            // page says so only once it shows it.
+            const saidend = await whensaid(p, /^The end of dropped\.txt/);
             await p.evaluate((t) => {
                 const data = new DataTransfer();
                 data.items.add(new File([t], 'dropped.txt', { type: 'text/plain' }));
@@ -203,6 +228,7 @@ for (const [how, where] of [['threaded', () => base], ['on one thread', () => pl
             }, text);
             await p.waitForFunction(() => /^The end of dropped\.txt/.test(document.getElementById('state').textContent),
                 null, { timeout: 60000, polling: 50 });
+            samepicture(await saidend(), shown, 'the picture as the page said its own save ended');
             samepicture(await grab(p), shown, 'the page\'s replay of its own save');
             assert.deepEqual(said, []);
         } finally {
@@ -260,9 +286,11 @@ for (const [how, where] of [['threaded', () => base], ['on one thread', () => pl
             await chooser.setFiles(file);
             await p.waitForFunction(() => /^Watching /.test(document.getElementById('state').textContent), null,
                 { timeout: patience });
+            const saidend = await whensaid(p, /^The end of /);
             await p.keyboard.press('r');
             await p.waitForFunction(() => /^The end of /.test(document.getElementById('state').textContent), null,
                 { timeout: 60000, polling: 50 });
+            samepicture(await saidend(), expected, 'the picture as the page said the desktop session ended');
             samepicture(await grab(p), expected, 'the end of the desktop session');
             // It holds.
             await p.waitForTimeout(500);
@@ -345,9 +373,11 @@ for (const [how, where] of [['threaded', () => base], ['on one thread', () => pl
                 if (!chooser) console.log(`Enter on the focused button opened no chooser (try ${tries + 1})`);
             }
             assert.ok(chooser, 'Enter on the focused button never opened the file chooser');
+            const saidchosen = await whensaid(p, /^The end of /);
             await chooser.setFiles(file);
             await p.waitForFunction(() => /^The end of /.test(document.getElementById('state').textContent), null,
                 { timeout: 60000, polling: 50 });
+            samepicture(await saidchosen(), expected, 'the picture as the page said the chosen session ended');
             samepicture(await grab(p), expected, 'the end of the session chosen before the pointer came');
             // A key other than R gives the pointer back: the live toy starts afresh, and waits for it.
             await p.evaluate(() => document.activeElement.blur());
@@ -355,6 +385,7 @@ for (const [how, where] of [['threaded', () => base], ['on one thread', () => pl
             await p.waitForFunction(() => document.getElementById('state').textContent === '', null,
                 { timeout: patience });
             await still('after the chosen session');
+            const saidend = await whensaid(p, /^The end of dropped\.txt/);
             await p.evaluate((t) => {
                 const data = new DataTransfer();
                 data.items.add(new File([t], 'dropped.txt', { type: 'text/plain' }));
@@ -362,6 +393,7 @@ for (const [how, where] of [['threaded', () => base], ['on one thread', () => pl
             }, text);
             await p.waitForFunction(() => /^The end of dropped\.txt/.test(document.getElementById('state').textContent),
                 null, { timeout: 60000, polling: 50 });
+            samepicture(await saidend(), expected, 'the picture as the page said the dropped session ended');
             samepicture(await grab(p), expected, 'the end of the session dropped before the pointer came');
             await p.keyboard.press('x');
             await p.waitForFunction(() => document.getElementById('state').textContent === '', null,
