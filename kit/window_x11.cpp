@@ -80,6 +80,12 @@ struct Shared {
     Image picture;
     Image scaled;
     kit::View view;
+    // The drawing area's size as this connection last heard it, in order with the pointer's
+    // motion, and the size the view was last fitted to. The window thread fits the view when its
+    // own connection brings the new size, which may come after motion at that size here: such
+    // motion is read in the view its size gives.
+    int heardacross = 0, hearddown = 0;
+    int fittedacross = 0, fitteddown = 0;
     // Set when the scaled image must be put whole, margins included, at the next present.
     bool whole = false;
     GC gc = nullptr;
@@ -418,6 +424,8 @@ std::string startshared(int width, int height) {
     }
     shared.view = kit::View{1, 0, 0, width, height};
     int zoom = kit::zoomfactor();
+    shared.heardacross = shared.fittedacross = width * zoom;
+    shared.hearddown = shared.fitteddown = height * zoom;
     if (zoom > 1 && !reshape(width * zoom, height * zoom)) {
         stopshared();
         return "X display " + displayname + " cannot show a picture of " +
@@ -425,7 +433,7 @@ std::string startshared(int width, int height) {
     }
     shared.gc = XCreateGC(shared.display, window.load(), 0, nullptr);
     XSelectInput(shared.display, window.load(),
-                 PointerMotionMask | EnterWindowMask | LeaveWindowMask);
+                 PointerMotionMask | EnterWindowMask | LeaveWindowMask | StructureNotifyMask);
     XSync(shared.display, False);
     return {};
 }
@@ -440,7 +448,12 @@ struct Trail {
     void place(int nx, int ny) {
         // Scaled, places count in picture pixels, and the margins of a full screen are no place
         // in the picture.
-        const kit::View& v = shared.view;
+        kit::View v = shared.view;
+        if (shared.heardacross != shared.fittedacross || shared.hearddown != shared.fitteddown) {
+            kit::View next =
+                kit::fitview(areawidth, areaheight, shared.heardacross, shared.hearddown);
+            if (next.scale >= 1) v = next;
+        }
         if (!v.plain(areawidth, areaheight)) {
             nx = v.picturex(nx);
             ny = v.picturey(ny);
@@ -483,6 +496,9 @@ void drainshared() {
             trail.place(e.xcrossing.x, e.xcrossing.y);
         } else if (e.type == LeaveNotify && e.xcrossing.window == w) {
             trail.leave();
+        } else if (e.type == ConfigureNotify && e.xconfigure.window == w) {
+            shared.heardacross = e.xconfigure.width;
+            shared.hearddown = e.xconfigure.height;
         }
     }
     trail.settle();
@@ -583,6 +599,8 @@ void presskey(XKeyEvent& key) {
 // the window must show everything again.
 bool resized(int across, int down) {
     std::lock_guard<std::mutex> hold(sharedlock);
+    shared.fittedacross = across;
+    shared.fitteddown = down;
     const kit::View& v = shared.view;
     if (across == v.across && down == v.down) return false;
     reshape(across, down);
