@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "kit/keys.h"
+#include "kit/readlog.h"
 
 namespace {
 
@@ -38,13 +39,29 @@ bool takepagerequest(PageRequest& out) {
     return true;
 }
 
+// The page says it once the canvas shows the frame it speaks of: a frame reaches the canvas only
+// at one of the page's next animation frames, while the word would come at once, so the end of a
+// watched file would be said over its second-last frame. A frame that changed nothing may
+// leave the count one behind, which a few animation frames bound; a later word replaces one
+// still waiting, from either program of the page.
 void tellpage(const PageState& state) {
     int word = (state.paused ? 1 : 0) | (state.watching ? 2 : 0) | (state.ended ? 4 : 0);
     MAIN_THREAD_ASYNC_EM_ASM(
         {
-            if (typeof verletSays == 'function') verletSays($0);
+            if (typeof verletSays != 'function') return;
+            var told = {};
+            verletSays.told = told;
+            var shown = Module['kitFrames'];
+            var left = 10;
+            (function say() {
+                if (verletSays.told != told) return;
+                if (!shown || shown() >= $1 || --left < 0)
+                    verletSays($0);
+                else
+                    requestAnimationFrame(say);
+            })();
         },
-        word);
+        word, kit::framesended());
 }
 
 // A session file the page was given, as its bytes in pieces, read as the toy and the recorder

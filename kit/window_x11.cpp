@@ -61,6 +61,12 @@ struct Shared {
     Image picture;
     Image scaled;
     kit::View view;
+    // The drawing area's size as this connection last heard it, in order with the pointer's
+    // motion, and the size the view was last fitted to. The window thread fits the view when its
+    // own connection brings the new size, which may come after motion at that size here: such
+    // motion is read in the view its size gives.
+    int heardacross = 0, hearddown = 0;
+    int fittedacross = 0, fitteddown = 0;
     // Set when the scaled image must be put whole, margins included, at the next present.
     bool whole = false;
     GC gc = nullptr;
@@ -425,6 +431,8 @@ std::string startshared(int width, int height) {
     }
     x11.shared.view = kit::View{1, 0, 0, width, height};
     int zoom = kit::zoomfactor();
+    x11.shared.heardacross = x11.shared.fittedacross = width * zoom;
+    x11.shared.hearddown = x11.shared.fitteddown = height * zoom;
     if (zoom > 1 && !reshape(width * zoom, height * zoom)) {
         stopshared();
         return "X display " + x11.displayname + " cannot show a picture of " +
@@ -432,7 +440,7 @@ std::string startshared(int width, int height) {
     }
     x11.shared.gc = XCreateGC(x11.shared.display, x11.window.load(), 0, nullptr);
     XSelectInput(x11.shared.display, x11.window.load(),
-                 PointerMotionMask | EnterWindowMask | LeaveWindowMask);
+                 PointerMotionMask | EnterWindowMask | LeaveWindowMask | StructureNotifyMask);
     XSync(x11.shared.display, False);
     return {};
 }
@@ -447,7 +455,13 @@ struct Trail {
     void place(int nx, int ny) {
         // Scaled, places count in picture pixels, and the margins of a full screen are no place
         // in the picture.
-        const kit::View& v = x11.shared.view;
+        kit::View v = x11.shared.view;
+        const Shared& s = x11.shared;
+        if (s.heardacross != s.fittedacross || s.hearddown != s.fitteddown) {
+            kit::View next =
+                kit::fitview(x11.areawidth, x11.areaheight, s.heardacross, s.hearddown);
+            if (next.scale >= 1) v = next;
+        }
         if (!v.plain(x11.areawidth, x11.areaheight)) {
             nx = v.picturex(nx);
             ny = v.picturey(ny);
@@ -491,6 +505,9 @@ void drainshared() {
             trail.place(e.xcrossing.x, e.xcrossing.y);
         } else if (e.type == LeaveNotify && e.xcrossing.window == w) {
             trail.leave();
+        } else if (e.type == ConfigureNotify && e.xconfigure.window == w) {
+            x11.shared.heardacross = e.xconfigure.width;
+            x11.shared.hearddown = e.xconfigure.height;
         }
     }
     trail.settle();
@@ -558,6 +575,8 @@ void presskey(XKeyEvent& key) {
 // the window must show everything again.
 bool resized(int across, int down) {
     std::lock_guard<std::mutex> hold(x11.sharedlock);
+    x11.shared.fittedacross = across;
+    x11.shared.fitteddown = down;
     const kit::View& v = x11.shared.view;
     if (across == v.across && down == v.down) return false;
     reshape(across, down);

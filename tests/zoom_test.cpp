@@ -349,6 +349,40 @@ TEST_F(ZoomTest, KeysWorkInAZoomedWindow) {
         << "the recorder's last frame is not the stepped picture";
 }
 
+// A place of the pointer that comes with a new size of the window is read in the view of that
+// size, though the toy hears of the size on its window thread's connection and of the place on
+// the picture's. With the server held (XGrabServer), F11 leaves the window thread waiting for the
+// server, since it asks whether a window manager runs; meanwhile the window takes the screen's
+// size and the pointer moves over it, and only then does the server go on. Circle 0 must come to
+// the pointer, in picture pixels of the screen-sized view.
+TEST_F(ZoomTest, APlaceThatComesWithANewSizeIsReadInIt) {
+    Child* t = toy({});
+    ASSERT_NE(w, 0u) << "no window; " << t->err();
+    Desktop::Geometry before = settle(width, height);
+    screen->movepointer(before.x + 250, before.y + 420);
+    ASSERT_EQ(waitforcircle0(250, 420, 1, 0, 0, width, height), 0);
+    const int left = (screenwidth - 2 * width) / 2, top = (screenheight - 2 * height) / 2;
+    Display* d = XOpenDisplay(server.display().c_str());
+    ASSERT_NE(d, nullptr);
+    XGrabServer(d);
+    KeyCode f11 = XKeysymToKeycode(d, XK_F11);
+    XTestFakeKeyEvent(d, f11, True, CurrentTime);
+    XTestFakeKeyEvent(d, f11, False, CurrentTime);
+    XSync(d, False);
+    std::this_thread::sleep_for(200ms);
+    XMoveResizeWindow(d, w, 0, 0, screenwidth, screenheight);
+    XTestFakeMotionEvent(d, DefaultScreen(d), left + 2 * 300, top + 2 * 200, CurrentTime);
+    XSync(d, False);
+    std::this_thread::sleep_for(200ms);
+    XUngrabServer(d);
+    XCloseDisplay(d);
+    Desktop::Geometry full = settle(screenwidth, screenheight);
+    ASSERT_EQ(full.width, screenwidth) << "the window did not fill the screen";
+    EXPECT_EQ(waitforcircle0(300, 200, 2, left, top, screenwidth, screenheight), 0)
+        << "circle 0 is not where the pointer came with the new size";
+    closes(t);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, Zoomed,
                          testing::Values(Backend{"x11", false}, Backend{"sdl", true}),
                          [](const testing::TestParamInfo<Backend>& i) { return i.param.name; });

@@ -11,7 +11,7 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { dist, launch, listen, pngpixels, serve, servestatic } from './browser.js';
-import { even, frames, grab, odd, open, patience, reached, savefiles, settled } from './played.js';
+import { even, frames, grab, odd, open, patience, reached, savefiles, settled, whensaid } from './played.js';
 
 const recorder = process.env.VERLET_RECORDER;
 
@@ -139,7 +139,9 @@ for (const [how, where] of [['threaded', () => base], ['on one thread', () => pl
             const lines = text.trim().split('\n');
             assert.equal(Number(lines[lines.length - 1].split(' ')[0]), count - 1, 'the saved file\'s last frame');
             samepicture(shown, await recorded(file), 'the recorder\'s PNG of the saved session');
-            // Played again on the page, dropped on it, the file ends on the same picture.
+            // Played again on the page, dropped on it, the file ends on the same picture, and the
+            // page says so only once it shows it.
+            const saidend = await whensaid(p, /^The end of dropped\.txt/);
             await p.evaluate((t) => {
                 const data = new DataTransfer();
                 data.items.add(new File([t], 'dropped.txt', { type: 'text/plain' }));
@@ -147,6 +149,7 @@ for (const [how, where] of [['threaded', () => base], ['on one thread', () => pl
             }, text);
             await p.waitForFunction(() => /^The end of dropped\.txt/.test(document.getElementById('state').textContent),
                 null, { timeout: 60000, polling: 50 });
+            samepicture(await saidend(), shown, 'the picture as the page said its own save ended');
             samepicture(await grab(p), shown, 'the page\'s replay of its own save');
             assert.deepEqual(said, []);
         } finally {
@@ -276,9 +279,11 @@ for (const [how, where] of [['threaded', () => base], ['on one thread', () => pl
             await chooser.setFiles(file);
             await p.waitForFunction(() => /^Watching /.test(document.getElementById('state').textContent), null,
                 { timeout: patience });
+            const saidend = await whensaid(p, /^The end of /);
             await p.keyboard.press('r');
             await p.waitForFunction(() => /^The end of /.test(document.getElementById('state').textContent), null,
                 { timeout: 60000, polling: 50 });
+            samepicture(await saidend(), expected, 'the picture as the page said the desktop session ended');
             samepicture(await grab(p), expected, 'the end of the desktop session');
             // It holds.
             await p.waitForTimeout(500);
@@ -356,9 +361,11 @@ for (const [how, where] of [['threaded', () => base], ['on one thread', () => pl
                 if (!chooser) console.log(`Enter on the focused button opened no chooser (try ${tries + 1})`);
             }
             assert.ok(chooser, 'Enter on the focused button never opened the file chooser');
+            const saidchosen = await whensaid(p, /^The end of /);
             await chooser.setFiles(file);
             await p.waitForFunction(() => /^The end of /.test(document.getElementById('state').textContent), null,
                 { timeout: 60000, polling: 50 });
+            samepicture(await saidchosen(), expected, 'the picture as the page said the chosen session ended');
             samepicture(await grab(p), expected, 'the end of the session chosen before the pointer came');
             // A key other than R gives the pointer back: the live toy starts afresh, and waits for it.
             await p.evaluate(() => document.activeElement.blur());
@@ -366,6 +373,7 @@ for (const [how, where] of [['threaded', () => base], ['on one thread', () => pl
             await p.waitForFunction(() => document.getElementById('state').textContent === '', null,
                 { timeout: patience });
             await still('after the chosen session');
+            const saidend = await whensaid(p, /^The end of dropped\.txt/);
             await p.evaluate((t) => {
                 const data = new DataTransfer();
                 data.items.add(new File([t], 'dropped.txt', { type: 'text/plain' }));
@@ -373,6 +381,7 @@ for (const [how, where] of [['threaded', () => base], ['on one thread', () => pl
             }, text);
             await p.waitForFunction(() => /^The end of dropped\.txt/.test(document.getElementById('state').textContent),
                 null, { timeout: 60000, polling: 50 });
+            samepicture(await saidend(), expected, 'the picture as the page said the dropped session ended');
             samepicture(await grab(p), expected, 'the end of the session dropped before the pointer came');
             await p.keyboard.press('x');
             await p.waitForFunction(() => document.getElementById('state').textContent === '', null,

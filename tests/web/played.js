@@ -7,20 +7,43 @@ export const patience = 30000;
 
 export const frames = (p) => p.evaluate(() => window.verletFrames);
 
-// The white pixels of the canvas the page shows, as indices, read through a copy.
+// The white pixels of the canvas the page shows, as indices, read through a copy. It runs in the
+// page.
+function whiteofcanvas() {
+    const canvas = document.getElementById('startcanvas') || document.getElementById('canvas');
+    const copy = document.createElement('canvas');
+    [copy.width, copy.height] = [canvas.width, canvas.height];
+    const context = copy.getContext('2d', { willReadFrequently: true });
+    context.drawImage(canvas, 0, 0);
+    const data = context.getImageData(0, 0, copy.width, copy.height).data;
+    const white = [];
+    for (let i = 0; i < data.length; i += 4)
+        if (data[i] === 255 && data[i + 1] === 255 && data[i + 2] === 255) white.push(i / 4);
+    return white;
+}
+
 export function grab(p) {
-    return p.evaluate(() => {
-        const canvas = document.getElementById('startcanvas') || document.getElementById('canvas');
-        const copy = document.createElement('canvas');
-        [copy.width, copy.height] = [canvas.width, canvas.height];
-        const context = copy.getContext('2d', { willReadFrequently: true });
-        context.drawImage(canvas, 0, 0);
-        const data = context.getImageData(0, 0, copy.width, copy.height).data;
-        const white = [];
-        for (let i = 0; i < data.length; i += 4)
-            if (data[i] === 255 && data[i + 1] === 255 && data[i + 2] === 255) white.push(i / 4);
-        return white;
-    });
+    return p.evaluate(whiteofcanvas);
+}
+
+// From now on, watches the line under the picture, and reads the canvas in the very moment it
+// first says `pattern`: what a person sees beside the words. Returns a function that resolves
+// to those white pixels.
+export async function whensaid(p, pattern) {
+    await p.evaluate(([source, reader]) => {
+        const said = new RegExp(source);
+        const read = new Function(`return (${reader})();`);
+        const state = document.getElementById('state');
+        window.verletWhenSaid = new Promise((resolve) => {
+            const watch = new MutationObserver(() => {
+                if (!said.test(state.textContent)) return;
+                watch.disconnect();
+                resolve(read());
+            });
+            watch.observe(state, { childList: true, characterData: true, subtree: true });
+        });
+    }, [pattern.source, whiteofcanvas.toString()]);
+    return () => p.evaluate(() => window.verletWhenSaid);
 }
 
 // Opens the page, waits until its controls show (the program is the page's for good) and brings
