@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "app/player.h"
+#include "app/run.h"
 #include "app/scene.h"
 #include "app/scenestate.h"
 #include "app/sessioncursor.h"
-#include "app/run.h"
 #include "kit/pointer.h"
 #include "physics/circle.h"
 #include "shared/pointerfile.h"
@@ -107,7 +107,9 @@ PointerPath pathof(const std::string& text) {
 
 TEST(SessionCursorTest, GivesEachFramesReadsAndRestarts) {
     const CursorCase cases[] = {
-        {"nothing named: the pointer not moved, a start at 0", "", {{0, 0, 0, 0, true}, {0, 0, 0, 0, false}}},
+        {"nothing named: the pointer not moved, a start at 0",
+         "",
+         {{0, 0, 0, 0, true}, {0, 0, 0, 0, false}}},
         {"a step holds until the next",
          "0 5 6\n2 7 8 9 10\n",
          {{5, 6, 5, 6, true}, {5, 6, 5, 6, false}, {7, 8, 9, 10, false}, {7, 8, 9, 10, false}}},

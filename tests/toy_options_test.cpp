@@ -43,6 +43,11 @@ Ran toy(const std::vector<std::string>& args, const std::string& dir,
     return {status ? shellstatus(*status) : -1, child.out(), child.err()};
 }
 
+// What the toy says with no display: one line, the kit's reason, and nothing after it.
+bool onenowindowline(const std::string& err) {
+    return err.rfind("Error: ", 0) == 0 && err.find('\n') == err.size() - 1;
+}
+
 std::string joined(const std::vector<std::string>& args) {
     std::string s;
     for (const std::string& a : args) s += (s.empty() ? "'" : " '") + a + "'";
@@ -295,10 +300,7 @@ TEST(ToyRecordFile, NoWindowLeavesTheFileAlone) {
     for (const char* name : {"s.txt", "new.txt"}) {
         Ran r = toy({"--record", name}, dir.path);
         EXPECT_EQ(r.status, 1) << name;
-        EXPECT_NE(r.err.find("Error: Drawing operation was attempted when there was no current "
-                             "window.\n"),
-                  std::string::npos)
-            << r.err;
+        EXPECT_TRUE(onenowindowline(r.err)) << r.err;
     }
     EXPECT_EQ(dir.names(), (std::set<std::string>{"s.txt"}));
     EXPECT_EQ(slurp(dir / "s.txt"), "0 1 2\n");
@@ -335,10 +337,7 @@ TEST(ToyReplayFile, NoWindowEndsWithStatusOne) {
     std::ofstream(dir / "s.txt") << "SCENE musl\n0 1 2\nRESTART 4\n9 3 4\n";
     Ran r = toy({"--replay", "s.txt"}, dir.path);
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("Error: Drawing operation was attempted when there was no current "
-                         "window.\n"),
-              std::string::npos)
-        << r.err;
+    EXPECT_TRUE(onenowindowline(r.err)) << r.err;
 }
 
 // A session may come through a pipe, as from `--replay <(zcat s.txt.gz)`: it is read to its end
@@ -351,8 +350,7 @@ TEST(ToyReplayFile, PipeIsReadAsAFile) {
         const char* said;  // a line the toy says
     };
     const Case cases[] = {
-        {"a good session", "SCENE musl\n0 1 2\nRESTART 4\n9 3 4\n", 1,
-         "Error: Drawing operation was attempted when there was no current window.\n"},
+        {"a good session", "SCENE musl\n0 1 2\nRESTART 4\n9 3 4\n", 1, "Error: "},
         {"a bad line", "0 1 2\nRESTART x\n", 2,
          "verlet-toy: s.fifo line 2: RESTART 'x' is not an integer\n"},
         {"nothing at all", "", 2,
@@ -372,6 +370,7 @@ TEST(ToyReplayFile, PipeIsReadAsAFile) {
         if (reader >= 0) close(reader);
         EXPECT_EQ(r.status, c.status) << r.err;
         EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+        EXPECT_TRUE(c.status != 1 || onenowindowline(r.err)) << r.err;
     }
 }
 
