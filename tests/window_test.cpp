@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -23,6 +24,7 @@
 #include "tests/child.h"
 #include "tests/desktop_test.h"
 #include "tests/poll.h"
+#include "tests/tempdir.h"
 #include "tests/window_shapes.h"
 
 // The desktop window, each test on an Xvfb of its own: the window_probe program shows what the
@@ -449,9 +451,54 @@ TEST_F(WindowTest, ToyFollowsThePointerAndClosesWithStatusZero) {
     EXPECT_EQ(toy->out(), "");
 }
 
-// With no display to open, initwindow reports why and the first drawing call reports that
-// there is no window; the toy then ends with status 1 having printed nothing else.
-TEST(NoDisplayTest, ToyReportsBothErrorsAndExitsWithStatusOne) {
+// The title tells what the player does, the picture staying as it is: live, the toy's own title;
+// Space adds "paused" and Space again takes it away. A replay is named while it plays, paused or
+// not, and at its end; R plays it again. Esc closes.
+TEST_F(WindowTest, TitleTellsPausedReplayingAndEnded) {
+    const std::string dash = " \u2014 ";
+    auto live = start(TOY);
+    Window w = 0;
+    ASSERT_TRUE(eventually([&] { return (w = screen->find(bgi)) != 0; }, patience)) << live->err();
+    struct Step {
+        KeySym key;
+        std::string title;
+    };
+    auto follow = [&](Window on, const std::vector<Step>& steps) {
+        for (const Step& s : steps) {
+            if (s.key) screen->typekey(on, s.key);
+            EXPECT_TRUE(eventually([&] { return screen->find(s.title) == on; }, patience))
+                << "no window titled " << s.title;
+        }
+    };
+    follow(w,
+           {{XK_space, bgi + dash + "paused"}, {XK_space, bgi}, {XK_space, bgi + dash + "paused"}});
+    screen->typekey(w, XK_Escape);
+    auto status = live->wait(patience);
+    ASSERT_TRUE(status.has_value()) << "still running after Esc";
+    EXPECT_EQ(describe(*status), "exit status 0") << live->err();
+
+    // Three seconds of frames, the pointer still in the middle.
+    TempDir dir;
+    std::ofstream(dir / "s.txt") << "0 400 300\n299 400 300\n";
+    auto replay = start(TOY, {"--replay", dir / "s.txt"});
+    const std::string playing = bgi + dash + "replaying s.txt";
+    ASSERT_TRUE(eventually([&] { return (w = screen->find(playing)) != 0; }, patience))
+        << replay->err();
+    follow(w, {{XK_space, playing + ", paused"},
+               {XK_space, playing},
+               {0, bgi + dash + "the end of s.txt"},
+               {XK_r, playing},
+               {0, bgi + dash + "the end of s.txt"}});
+    screen->typekey(w, XK_Escape);
+    status = replay->wait(patience);
+    ASSERT_TRUE(status.has_value()) << "still running after Esc";
+    EXPECT_EQ(describe(*status), "exit status 0") << replay->err();
+    EXPECT_EQ(replay->err(), "");
+}
+
+// With no display to open, initwindow reports why, in one line, and the toy ends with status 1
+// having printed nothing else.
+TEST(NoDisplayTest, ToyReportsWhyInOneLineAndExitsWithStatusOne) {
     // A display number far above the lowest free ones that every Xvfb here takes, so no server
     // started by a test running beside this one can answer on it.
     const std::string dead = ":59000";
