@@ -102,6 +102,24 @@ TEST(ToyHelp, NamesTheOptionAndTheExitStatuses) {
     EXPECT_EQ(v.out, "verlet-toy 0.1.0\n");
 }
 
+// The keys' table keeps to its columns: every line of it is a key's, indented, none carried
+// over to the left edge; Esc in full screen is told apart.
+TEST(ToyHelp, ListsTheKeysEachOnItsOwnIndentedLine) {
+    TempDir dir;
+    Ran r = toy({"--help"}, dir.path);
+    std::size_t from = r.out.find("Keys in the window:\n");
+    ASSERT_NE(from, std::string::npos) << r.out;
+    std::istringstream lines(r.out.substr(from));
+    std::string line;
+    std::getline(lines, line);
+    std::vector<std::string> keys;
+    while (std::getline(lines, line) && line.rfind("  ", 0) == 0) keys.push_back(line);
+    ASSERT_EQ(keys.size(), 5u) << r.out;
+    EXPECT_EQ(line.rfind("The window's title says", 0), 0u) << line;
+    EXPECT_EQ(keys[3].find("leave full screen first"), keys[3].size() - 24) << keys[3];
+    EXPECT_EQ(keys[4].rfind("  F11", 0), 0u) << keys[4];
+}
+
 // An 80-column terminal shows every line of the help whole: the option's description goes on
 // under its column, and no line, blank or not, is wider than 80.
 TEST(ToyHelp, FitsEightyColumns) {
