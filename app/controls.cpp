@@ -13,7 +13,10 @@ Controls::Ask Controls::take() {
     if (!special && code == keyspace) ask = Ask::pause;
     if (special ? code == keyright : code == '.') ask = Ask::step;
     if (!special && code == keyescape) ask = Ask::close;
-    if (ask == Ask::pause) still = !still;
+    if (ask == Ask::pause) {
+        still = !still;
+        if (onchange) onchange();
+    }
     return ask;
 }
 
@@ -39,6 +42,7 @@ Controls::Next Controls::atend() {
         if (ask == Ask::close) kit::closewindow();
         if (ask == Ask::restart) {
             still = false;
+            if (onchange) onchange();
             return Next::restart;
         }
     }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <utility>
+
 // The player's keys, decoded here and nowhere else, and taken between frames, never within one:
 // R starts the scene over, Space pauses and goes on, the right arrow or '.' runs one frame while
 // paused, and Esc closes the window as its close button does. Any other key does nothing.
@@ -30,6 +33,11 @@ public:
     bool paused() const { return still; }
     void goon() { still = false; }
 
+    // Called each time a key pauses or goes on, while the keys are taken: for a window that
+    // tells its state.
+    void watch(std::function<void()> changed) { onchange = std::move(changed); }
+
 private:
     bool still = false;
+    std::function<void()> onchange;
 };

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "app/statetitle.h"
+
 Turn takekeys(Controls& controls, Player& player) {
     if (controls.between() == Controls::Next::restart) player.restart();
     return Turn::frame;
@@ -10,21 +12,28 @@ Turn takekeys(Controls& controls, Player& player) {
 void play(const Circles& placed) {
     Player player(placed);
     Controls controls;
+    StateTitle title;
+    controls.watch([&] { title.show(controls.paused(), false); });
     player.play(
         endless, [&controls](Player& p) { return takekeys(controls, p); }, [](const Player&) {});
     std::abort();
 }
 
-void playback(const PointerPath& path) {
+void playback(const PointerPath& path, const std::string& name) {
     Player player(makecircles());
     player.readsession(path, startscene(path.scene));
     Controls controls;
+    StateTitle title(name);
+    bool atend = false;
+    controls.watch([&] { title.show(controls.paused(), atend); });
     player.play(
         endless,
-        [&controls](Player& p) {
+        [&](Player& p) {
             // A file that names no frame plays the frames of one that ends where it begins.
-            bool atend = p.ended() && p.frame() > 0;
+            atend = p.ended() && p.frame() > 0;
+            title.show(controls.paused(), atend);
             Controls::Next next = atend ? controls.atend() : controls.between();
+            atend = false;
             if (next == Controls::Next::restart) p.restart();
             return Turn::frame;
         },

@@ -26,6 +26,18 @@ int complain(const std::string& message, int status) {
     return status;
 }
 
+// A zoom whose window would not fit the screen gave way to the largest that does: one line says
+// so, and the toy plays on.
+void tellzoom(int asked) {
+    kit::Fitted fitted = kit::zoomfitted();
+    if (fitted.factor >= asked) return;
+    complain("--zoom " + std::to_string(asked) + " does not fit the screen's " +
+                 std::to_string(fitted.across) + "x" + std::to_string(fitted.down) +
+                 " free pixels: the window shows zoom " + std::to_string(fitted.factor) +
+                 ", the largest that fits",
+             0);
+}
+
 }  // namespace
 
 // Runs until the window is closed; the kit then ends the process.
@@ -55,8 +67,13 @@ int main(int argc, char** argv) {
     kit::identify(toyidentity());
     kit::zoom(options.zoom);
     bool windowed = openwindow() == 0;
-    if (replaying) playback(replay);
-    if (recorded && windowed) recording::start();
-    if (recorded && !windowed) recording::abandon();
+    // The kit has said why there is no window, in one line: nothing is drawn to say it twice.
+    if (!windowed) {
+        if (recorded) recording::abandon();
+        return 1;
+    }
+    tellzoom(options.zoom);
+    if (replaying) playback(replay, options.replay);
+    if (recorded) recording::start();
     play(startscene());
 }

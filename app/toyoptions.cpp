@@ -37,7 +37,9 @@ struct Declared {
             "(vt1....), may stand for FILE");
         replayoption->type_name("FILE")->expected(0, 1)->multi_option_policy(
             CLI::MultiOptionPolicy::TakeAll);
-        zoomoption = app.add_option("--zoom", zoom, "shows the picture N times as large, 1 to 16");
+        zoomoption = app.add_option("--zoom", zoom,
+                                    "shows the picture N times as large, 1 to 16; a window "
+                                    "larger than the screen shows the largest N that fits");
         zoomoption->type_name("N")->expected(0, 1)->multi_option_policy(
             CLI::MultiOptionPolicy::TakeAll);
         app.footer(
@@ -49,9 +51,10 @@ struct Declared {
             "  R            start the scene over (a replay: from its first frame)\n"
             "  Space        pause, and go on\n"
             "  Right or .   one frame, while paused\n"
-            "  Esc          close the window\n"
-            "  F11          full screen, at the largest whole size that fits; again to return\n"
-            "A replay holds its last frame until R or a close.\n"
+            "  Esc          close the window (in full screen: leave full screen first)\n"
+            "  F11          fill the screen with the picture; F11 again to return\n"
+            "The window's title says when the toy is paused or replaying. A replay holds its "
+            "last frame until R or a close.\n"
             "\n"
 #ifdef _WIN32
             // Windows has no kill, FIFOs or signals to speak of; Ctrl-C and a closed console

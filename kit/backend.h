@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "kit/shapes.h"
+
 // What a back end tells the kit's core (kit/core.cpp), which implements the kit's face and every
 // rule of it once: the picture, the frame slot, the close flag and the errors. A back end is one
 // file of its own platform's calls that fills in one description; a half it lacks is a null
@@ -90,6 +92,10 @@ struct Backend {
     // Closes the window: the last call on the window thread when the program ends, or on the
     // program's thread as it exits when there is no window thread. May be null.
     void (*close)();
+
+    // Gives the open window this title: on the window thread when there is one, else on the
+    // program's. Null: the title stays as it opened.
+    void (*retitle)(const char* title) = nullptr;
 };
 
 // The back ends a program may use, in the order the core tries them: the first that opens is
@@ -111,5 +117,9 @@ const Backend& onethreadpagebackend();  // kit/web/onethread.cpp: the page on it
 // Prints "Error: " and the reason once and ends the process with status 1, whichever thread
 // calls it and however often: a lost display leaves nothing to show and nothing to wait for.
 [[noreturn]] void lostdisplay(const std::string& reason);
+
+// The shapes of the frame being presented, for a view that draws them again at its own scale
+// (kit/scaling.h); only from within present, whose caller keeps them unchanged meanwhile.
+const Shapes& presentedshapes();
 
 }  // namespace kit

@@ -18,6 +18,8 @@
 #include "kit/keys.h"
 #include "kit/pointer.h"
 #include "kit/readlog.h"
+#include "kit/shapes.h"
+#include "kit/title.h"
 #include "kit/waiting.h"
 
 // The kit's face, once for every back end, and every rule of the kit:
@@ -51,6 +53,8 @@ struct Slot {
     bool stopping = false;
     // The tiles the picture may have changed; kept to spare an allocation per frame.
     std::vector<int> fresh;
+    // The shapes drawn on what the window should show.
+    kit::Shapes shapes;
 };
 
 enum class Phase { starting, up, failed };
@@ -84,8 +88,17 @@ struct Screen {
     Gathering gathering;
     std::vector<int> tiles;
     std::vector<kit::Rect> rects;
+    // The shapes drawn on what the window shows.
+    kit::Shapes shapes;
     // Set once the back end has closed the window, when nothing may be shown any more.
     bool closed = false;
+};
+
+// A title the program gave the open window, for the window thread to hand on.
+struct Titling {
+    std::mutex lock;
+    std::string wanted;
+    bool changed = false;
 };
 
 // Everything the core keeps, in one place.
@@ -94,6 +107,8 @@ struct Core {
     // one lock, so a window thread may read them while the program draws.
     std::mutex picturelock;
     std::unique_ptr<Picture> current;
+    // What the picture was drawn from since its last clear.
+    kit::Shapes drawn;
     Slot slot;
     Opening opening;
     // The back end being opened or open; set on the program's thread before any window thread
@@ -114,6 +129,7 @@ struct Core {
     // What the window shows, guarded by showlock.
     std::mutex showlock;
     Screen screen;
+    Titling titling;
 };
 Core core;
 
@@ -143,6 +159,7 @@ void reporterror(const char* reason) {
 bool publish(Picture& picture) {
     if (!picture.hasnews()) return false;
     picture.takechanges(core.slot.fresh);
+    core.slot.shapes = core.drawn;
     bool any = false;
     for (int t : core.slot.fresh) {
         auto i = static_cast<std::size_t>(t);
@@ -272,6 +289,7 @@ bool show(Before before) {
         for (int t : core.slot.pending) core.slot.listed[static_cast<std::size_t>(t)] = 0;
         for (int t : s.tiles) core.slot.listed[static_cast<std::size_t>(t)] = 0;
         core.slot.pending.clear();
+        if (!s.rects.empty()) s.shapes = core.slot.shapes;
     }
     if (!s.rects.empty())
         core.chosen->present(s.onscreen, s.width, s.height, s.rects.data(),
@@ -287,10 +305,23 @@ void showagain() {
     core.chosen->present(core.screen.onscreen, core.screen.width, core.screen.height, &all, 1);
 }
 
+// Hands the title the program last gave on to the back end, once.
+void retitle() {
+    std::string title;
+    {
+        std::lock_guard<std::mutex> hold(core.titling.lock);
+        if (!core.titling.changed) return;
+        core.titling.changed = false;
+        title = core.titling.wanted;
+    }
+    core.chosen->retitle(title.c_str());
+}
+
 // The window thread's loop: show what is new, then wait for events, a frame or a deadline.
 void serve() {
     Clock::time_point lastlive{};
     for (;;) {
+        if (core.chosen->retitle) retitle();
         int timeout = -1;
         bool stalled = false;
         {
@@ -467,6 +498,7 @@ int open(int width, int height, const char* title, int left, int top, bool close
     {
         std::lock_guard<std::mutex> hold(core.picturelock);
         core.current = std::move(fresh);
+        core.drawn.clear();
     }
     // Without a screen there is only the picture: each call starts a fresh one.
     if (core.shows == Shows::nothing) return 0;
@@ -484,15 +516,39 @@ int open(int width, int height, const char* title, int left, int top, bool close
 }
 
 void clear() {
-    draw([](Picture& p) { p.clear(); });
+    draw([](Picture& p) {
+        p.clear();
+        core.drawn.clear();
+    });
 }
 
 void line(int x1, int y1, int x2, int y2) {
-    draw([=](Picture& p) { p.line(x1, y1, x2, y2); });
+    draw([=](Picture& p) {
+        p.line(x1, y1, x2, y2);
+        core.drawn.line(x1, y1, x2, y2);
+    });
 }
 
 void circle(int x, int y, int radius) {
-    draw([=](Picture& p) { p.circle(x, y, radius); });
+    draw([=](Picture& p) {
+        p.circle(x, y, radius);
+        core.drawn.circle(x, y, radius);
+    });
+}
+
+const Shapes& presentedshapes() {
+    return core.screen.shapes;
+}
+
+void settitle(const std::string& title) {
+    if (!core.windowup || !core.chosen->retitle) return;
+    {
+        std::lock_guard<std::mutex> hold(core.titling.lock);
+        core.titling.wanted = title;
+        core.titling.changed = true;
+    }
+    if (!core.chosen->windowthread) return retitle();
+    if (core.chosen->wake) core.chosen->wake();
 }
 
 // Publishes the picture as it stands into the frame slot, tile by changed tile, and shows it,

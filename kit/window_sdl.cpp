@@ -175,15 +175,16 @@ void handle(const SDL_Event& e, kit::Asked& asked) {
             if (e.window.event == SDL_WINDOWEVENT_EXPOSED) asked.uncovered = true;
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 kit::View v =
-                    kit::fitview(sdl.areawidth, sdl.areaheight, e.window.data1, e.window.data2);
+                    kit::fillview(sdl.areawidth, sdl.areaheight, e.window.data1, e.window.data2);
                 if (v.scale > 0) sdl.view = v;
                 asked.uncovered = true;
             }
             return;
         case SDL_KEYDOWN:
             // F11: the window fills the screen, or goes back to its own size; it never reaches
-            // the program's keys.
-            if (e.key.keysym.sym == SDLK_F11) {
+            // the program's keys. Nor does Esc in full screen, which leaves it first.
+            if (e.key.keysym.sym == SDLK_F11 ||
+                (sdl.fullscreen && e.key.keysym.sym == SDLK_ESCAPE)) {
                 if (!e.key.repeat) {
                     sdl.fullscreen = !sdl.fullscreen;
                     SDL_SetWindowFullscreen(sdl.window,
@@ -247,7 +248,14 @@ std::string open(const char* title, int left, int top, int width, int height) {
         SDL_Quit();
         return "no display";
     }
-    int zoom = kit::zoomfactor();
+    // The room for the drawing area: the display's, less its panels and a window frame's usual
+    // size, since the frame comes only once the window shows.
+    SDL_Rect usable{0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = SDL_Rect{0, 0, 0, 0};
+    int zoom =
+        usable.w > 0 && usable.h > 0
+            ? kit::fitzoom(width, height, usable.w - 16, usable.h - 48)
+            : kit::fitzoom(width, height, width * kit::zoomfactor(), height * kit::zoomfactor());
     sdl.window = SDL_CreateWindow(title, left, top, width * zoom, height * zoom, SDL_WINDOW_HIDDEN);
     if (!sdl.window) {
         failure = SDL_GetError();
@@ -257,7 +265,7 @@ std::string open(const char* title, int left, int top, int width, int height) {
     seticon();
     sdl.areawidth = width;
     sdl.areaheight = height;
-    sdl.view = kit::fitview(width, height, width * zoom, height * zoom);
+    sdl.view = kit::fillview(width, height, width * zoom, height * zoom);
     sdl.fullscreen = false;
     SDL_Surface* surface = SDL_GetWindowSurface(sdl.window);
     if (!surface) {
@@ -282,47 +290,62 @@ std::string open(const char* title, int left, int top, int width, int height) {
     return {};
 }
 
-// The picture scaled into a surface larger than itself: the whole of it, margins too, when the
-// surface's size is new, else the rectangles.
+// The picture shown in a surface of another size: at a whole scale each picture pixel a square,
+// at any other the frame's shapes drawn again there; the whole of it, margins and walls too,
+// when the surface's size is new, else the rectangles.
 void presentscaled(SDL_Surface* surface, const std::uint32_t* pixels, const kit::Rect* rects,
                    int count) {
-    kit::View v = kit::fitview(sdl.areawidth, sdl.areaheight, surface->w, surface->h);
-    if (v.scale < 1 || surface->format->BytesPerPixel != 4 || surface->pitch % 4 != 0) return;
+    kit::View v = kit::fillview(sdl.areawidth, sdl.areaheight, surface->w, surface->h);
+    if (!(v.scale > 0) || surface->format->BytesPerPixel != 4 || surface->pitch % 4 != 0) return;
     bool whole = surface->w != sdl.paintedwidth || surface->h != sdl.paintedheight;
     sdl.paintedwidth = surface->w;
     sdl.paintedheight = surface->h;
     // Rows of the surface are its pitch apart.
-    v.across = surface->pitch / 4;
+    const int stride = surface->pitch / 4;
+    // The picture's pixels are black or white, in the surface's own format.
     Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
-    if (whole) SDL_FillRect(surface, nullptr, black);
+    Uint32 white = SDL_MapRGB(surface->format, 255, 255, 255);
+    const kit::Inks inks{white, black, SDL_MapRGB(surface->format, 0x60, 0x60, 0x60)};
     kit::Rect all{0, 0, sdl.areawidth, sdl.areaheight};
+    kit::Rect area{0, 0, surface->w, surface->h};
     if (whole) {
         rects = &all;
         count = 1;
     }
-    // The picture's pixels are black or white, in the surface's own format.
-    Uint32 white = SDL_MapRGB(surface->format, 255, 255, 255);
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
     auto* out = static_cast<std::uint32_t*>(surface->pixels);
-    std::vector<std::uint32_t> row;
-    for (int i = 0; i < count; ++i) {
-        const kit::Rect& r = rects[i];
-        // Each row of the rectangle in the surface's format, scaled as a picture one row high.
-        row.resize(static_cast<std::size_t>(r.width));
-        for (int y = r.y; y < r.y + r.height; ++y) {
-            const std::uint32_t* from = pixels + static_cast<std::size_t>(y) * sdl.areawidth + r.x;
-            for (int x = 0; x < r.width; ++x)
-                row[static_cast<std::size_t>(x)] = from[x] ? white : black;
-            kit::View line = v;
-            line.top = v.top + y * v.scale;
-            kit::scalerect(row.data(), r.width, kit::Rect{0, 0, r.width, 1}, line,
-                           out + static_cast<std::size_t>(r.x) * v.scale, 0);
+    if (int scale = v.whole()) {
+        if (whole)
+            kit::drawview(kit::Shapes{}, pixels, sdl.areawidth, sdl.areaheight, v, out, stride,
+                          area, inks);
+        kit::View rows = v;
+        rows.across = stride;
+        std::vector<std::uint32_t> row;
+        for (int i = 0; i < count; ++i) {
+            const kit::Rect& r = rects[i];
+            // Each row of the rectangle in the surface's format, scaled as a picture one row
+            // high.
+            row.resize(static_cast<std::size_t>(r.width));
+            for (int y = r.y; y < r.y + r.height; ++y) {
+                const std::uint32_t* from =
+                    pixels + static_cast<std::size_t>(y) * sdl.areawidth + r.x;
+                for (int x = 0; x < r.width; ++x)
+                    row[static_cast<std::size_t>(x)] = from[x] ? white : black;
+                kit::View line = rows;
+                line.top = v.top + y * scale;
+                kit::scalerect(row.data(), r.width, kit::Rect{0, 0, r.width, 1}, line,
+                               out + static_cast<std::size_t>(r.x) * scale, 0);
+            }
         }
+    } else {
+        for (int i = 0; i < count; ++i)
+            kit::drawview(kit::presentedshapes(), pixels, sdl.areawidth, sdl.areaheight, v, out,
+                          stride, whole ? area : v.onarea(rects[i]), inks);
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     std::vector<SDL_Rect> shown(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
-        kit::Rect a = whole ? kit::Rect{0, 0, surface->w, surface->h} : v.onarea(rects[i]);
+        kit::Rect a = whole ? area : v.onarea(rects[i]);
         shown[static_cast<std::size_t>(i)] = {a.x, a.y, a.width, a.height};
     }
     SDL_UpdateWindowSurfaceRects(sdl.window, shown.data(), count);
@@ -387,6 +410,10 @@ void wake() {
     SDL_PushEvent(&e);
 }
 
+void retitle(const char* title) {
+    if (sdl.window) SDL_SetWindowTitle(sdl.window, title);
+}
+
 void close() {
     SDL_DestroyWindow(sdl.window);
     sdl.window = nullptr;
@@ -410,6 +437,7 @@ const kit::Backend& kit::sdlbackend() {
         wake,
         tightpause,
         close,
+        retitle,
     };
     return backend;
 }

@@ -45,6 +45,8 @@ struct Win32 {
     // How the client area shows the picture: larger under a zoom or on a full screen (F11). It
     // follows WM_SIZE; only the window thread uses it.
     kit::View view;
+    // Set by an Esc that left full screen, whose character then comes to nothing.
+    bool escapetaken = false;
     Windowed windowed;
     // Windows sleeps in whole ticks of the system timer, 15.6 ms unless someone asks for finer
     // ones: a 10 ms delay would last 15.6 ms.
@@ -72,16 +74,16 @@ void paint(HWND hwnd) {
         } else {
             // Each picture pixel a square, with no smoothing, black around the picture.
             auto black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-            const int right = win32.view.left + win32.areawidth * win32.view.scale;
-            const int bottom = win32.view.top + win32.areaheight * win32.view.scale;
+            const int right = win32.view.left + win32.areawidth * win32.view.whole();
+            const int bottom = win32.view.top + win32.areaheight * win32.view.whole();
             RECT margins[] = {{0, 0, win32.view.across, win32.view.top},
                               {0, bottom, win32.view.across, win32.view.down},
                               {0, win32.view.top, win32.view.left, bottom},
                               {right, win32.view.top, win32.view.across, bottom}};
             for (const RECT& m : margins) FillRect(dc, &m, black);
             SetStretchBltMode(dc, COLORONCOLOR);
-            StretchDIBits(dc, win32.view.left, win32.view.top, win32.areawidth * win32.view.scale,
-                          win32.areaheight * win32.view.scale, 0, 0, win32.areawidth,
+            StretchDIBits(dc, win32.view.left, win32.view.top, win32.areawidth * win32.view.whole(),
+                          win32.areaheight * win32.view.whole(), 0, 0, win32.areawidth,
                           win32.areaheight, win32.onscreen, &info, DIB_RGB_COLORS, SRCCOPY);
         }
     }
@@ -146,8 +148,10 @@ LRESULT CALLBACK windowproc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         }
         case WM_KEYDOWN:
-            // F11 is the window's own, and a held F11 toggles once.
-            if (wp == VK_F11) {
+            // F11 is the window's own, and a held F11 toggles once. Esc in full screen leaves it
+            // and never reaches the program, not even as the character it types.
+            if (wp == VK_F11 || (wp == VK_ESCAPE && win32.windowed.full)) {
+                if (wp == VK_ESCAPE) win32.escapetaken = true;
                 if (!(lp & (1L << 30))) togglefullscreen(hwnd);
                 return 0;
             }
@@ -158,6 +162,10 @@ LRESULT CALLBACK windowproc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             }
             break;
         case WM_CHAR:
+            if (wp == 27 && win32.escapetaken) {
+                win32.escapetaken = false;
+                return 0;
+            }
             if (wp >= 1 && wp <= 255) kit::presskey(static_cast<int>(wp));
             return 0;
         case WM_CLOSE:
@@ -209,7 +217,14 @@ std::string open(const char* title, int left, int top, int width, int height) {
 
     // A fixed frame sized so that the client area is exactly the picture, zoomed.
     const DWORD style = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-    const int zoom = kit::zoomfactor();
+    // The largest zoom up to the one asked whose window, frame and all, fits the work area.
+    RECT work{0, 0, 0, 0}, border{0, 0, 0, 0};
+    AdjustWindowRectEx(&border, style, FALSE, 0);
+    const int zoom =
+        SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0)
+            ? kit::fitzoom(width, height, work.right - work.left - (border.right - border.left),
+                           work.bottom - work.top - (border.bottom - border.top))
+            : kit::fitzoom(width, height, width * kit::zoomfactor(), height * kit::zoomfactor());
     // Before the window exists: creating it sends the first WM_SIZE.
     win32.areawidth = width;
     win32.areaheight = height;
@@ -257,6 +272,16 @@ kit::Event wait(int timeoutms, bool) {
     return close ? kit::Event::close : kit::Event::none;
 }
 
+// The title is UTF-8, as every title the kit is given.
+void retitle(const char* title) {
+    HWND hwnd = win32.window.load();
+    int length = MultiByteToWideChar(CP_UTF8, 0, title, -1, nullptr, 0);
+    if (!hwnd || length <= 0) return;
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, title, -1, wide.data(), length);
+    SetWindowTextW(hwnd, wide.c_str());
+}
+
 void wake() {
     if (HWND hwnd = win32.window.load()) PostMessageA(hwnd, wakemessage, 0, 0);
 }
@@ -286,6 +311,7 @@ const kit::Backend backend{
     wake,
     pause,
     close,
+    retitle,
 };
 
 }  // namespace

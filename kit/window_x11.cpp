@@ -88,6 +88,8 @@ struct X11 {
     int windowleft = 0, windowtop = 0, windowwidth = 0, windowheight = 0;
     // Whether the window asked to fill the screen (F11); only the window thread reads it.
     bool fullscreen = false;
+    // The zoom the window shows: the one asked for, or the largest that fits the screen.
+    int zoom = 1;
     Visual* visual = nullptr;
     int depth = 0;
     Colormap colormap = 0;
@@ -381,13 +383,12 @@ bool startplain(Image& im, int width, int height) {
 
 void awaitputs();
 
-// Shows the picture in a drawing area of across x down: at the largest whole scale that fits,
-// centred. A scaled view gets an image of the area's size, black, put whole at the next present.
-// False when the picture does not fit even at its own size, or no such image can be made.
-// Holds sharedlock.
+// Shows the picture in a drawing area of across x down: as large as fits, centred. A view other
+// than the picture's own gets an image of the area's size, drawn and put whole at the next
+// present. False when no such image can be made. Holds sharedlock.
 bool reshape(int across, int down) {
-    kit::View v = kit::fitview(x11.areawidth, x11.areaheight, across, down);
-    if (v.scale < 1) return false;
+    kit::View v = kit::fillview(x11.areawidth, x11.areaheight, across, down);
+    if (!(v.scale > 0)) return false;
     const kit::View& was = x11.shared.view;
     if (v.scale == was.scale && v.left == was.left && v.top == was.top && v.across == was.across &&
         v.down == was.down)
@@ -406,9 +407,6 @@ bool reshape(int across, int down) {
         x11.shared.view = kit::View{1, 0, 0, x11.areawidth, x11.areaheight};
         return false;
     }
-    auto* pixels = reinterpret_cast<std::uint32_t*>(x11.shared.scaled.image->data);
-    std::fill(pixels, pixels + static_cast<std::size_t>(across) * down,
-              x11.opaquebyte ? 0xFF000000u : 0);
     x11.shared.whole = true;
     return true;
 }
@@ -430,7 +428,7 @@ std::string startshared(int width, int height) {
                std::to_string(width) + "x" + std::to_string(height) + " pixels";
     }
     x11.shared.view = kit::View{1, 0, 0, width, height};
-    int zoom = kit::zoomfactor();
+    int zoom = x11.zoom;
     x11.shared.heardacross = x11.shared.fittedacross = width * zoom;
     x11.shared.hearddown = x11.shared.fitteddown = height * zoom;
     if (zoom > 1 && !reshape(width * zoom, height * zoom)) {
@@ -458,9 +456,10 @@ struct Trail {
         kit::View v = x11.shared.view;
         const Shared& s = x11.shared;
         if (s.heardacross != s.fittedacross || s.hearddown != s.fitteddown) {
+            // The view reshape will fit to that size.
             kit::View next =
-                kit::fitview(x11.areawidth, x11.areaheight, s.heardacross, s.hearddown);
-            if (next.scale >= 1) v = next;
+                kit::fillview(x11.areawidth, x11.areaheight, s.heardacross, s.hearddown);
+            if (next.scale > 0) v = next;
         }
         if (!v.plain(x11.areawidth, x11.areaheight)) {
             nx = v.picturex(nx);
@@ -598,17 +597,40 @@ bool managed() {
     return found;
 }
 
+// The room the screen offers a window's drawing area: the work area the window manager keeps
+// free of panels (_NET_WORKAREA), else the whole screen. A frame is put round a window only once
+// it maps, so under a window manager a frame's usual size is left for it.
+void room(int& across, int& down) {
+    Screen* screen = DefaultScreenOfDisplay(x11.display);
+    across = WidthOfScreen(screen);
+    down = HeightOfScreen(screen);
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(x11.display, DefaultRootWindow(x11.display), atom("_NET_WORKAREA"), 0, 4,
+                           False, XA_CARDINAL, &type, &format, &items, &after, &data) == Success &&
+        type == XA_CARDINAL && format == 32 && items == 4) {
+        const auto* area = reinterpret_cast<const long*>(data);
+        if (area[2] > 0 && area[3] > 0) {
+            across = static_cast<int>(std::min<long>(area[2], across));
+            down = static_cast<int>(std::min<long>(area[3], down));
+        }
+    }
+    if (data) XFree(data);
+    if (managed()) {
+        across -= 16;
+        down -= 48;
+    }
+}
+
 // F11: the window fills the screen, or goes back to its own size and place. A window manager
 // is asked (EWMH), after the size hints let the window grow, since a window of fixed size may
 // not fill the screen; without one, the window moves and sizes itself. The view follows the
-// size the window then gets (resized). A screen smaller than the picture keeps the window as it
-// is.
+// size the window then gets (resized).
 void togglefullscreen() {
     Window w = x11.window.load();
     Screen* screen = DefaultScreenOfDisplay(x11.display);
-    if (!x11.fullscreen &&
-        (WidthOfScreen(screen) < x11.areawidth || HeightOfScreen(screen) < x11.areaheight))
-        return;
     x11.fullscreen = !x11.fullscreen;
     XSizeHints* size = sizehints(x11.windowleft, x11.windowtop, x11.windowwidth, x11.windowheight);
     if (x11.fullscreen) size->flags &= ~(PMinSize | PMaxSize);
@@ -667,8 +689,10 @@ void handle(XEvent& e, kit::Asked& asked) {
             return;
         case KeyPress:
             if (e.xkey.window != w) return;
-            // F11 is the window's own: it never reaches the program's keys.
-            if (XLookupKeysym(&e.xkey, 0) == XK_F11)
+            // F11 is the window's own: it never reaches the program's keys. Nor does Esc in full
+            // screen, which leaves it first.
+            if (XLookupKeysym(&e.xkey, 0) == XK_F11 ||
+                (x11.fullscreen && XLookupKeysym(&e.xkey, 0) == XK_Escape))
                 togglefullscreen();
             else
                 presskey(e.xkey);
@@ -729,7 +753,9 @@ std::string open(const char* title, int left, int top, int width, int height) {
     // Keys come on this connection, which the window thread always reads, so a key reaches the
     // queue at once whatever the program does; F11 among them.
     a.event_mask = ExposureMask | StructureNotifyMask | KeyPressMask;
-    int zoom = kit::zoomfactor();
+    int roomacross = 0, roomdown = 0;
+    room(roomacross, roomdown);
+    int zoom = x11.zoom = kit::fitzoom(width, height, roomacross, roomdown);
     x11.windowleft = left;
     x11.windowtop = top;
     x11.windowwidth = width * zoom;
@@ -777,22 +803,41 @@ std::uint32_t* pixelbuffer(int width, int height) {
     return reinterpret_cast<std::uint32_t*>(x11.shared.picture.image->data);
 }
 
-// Puts the rectangles of the picture scaled by the view, each picture pixel a square of the
-// scaled image, and the whole drawing area after the view changed. Holds sharedlock, with the
-// server done reading the scaled image.
+// The view's pixels in the image's format: a compositor reads a 32-bit visual's top byte as
+// opacity.
+kit::Inks inks() {
+    std::uint32_t opaque = x11.opaquebyte ? 0xFF000000u : 0;
+    return {0xFFFFFFu | opaque, opaque, 0x606060u | opaque};
+}
+
+// Puts the view of the rectangles of the picture: at a whole scale each picture pixel a square
+// of the scaled image, at any other the frame's shapes drawn again there; the whole drawing area,
+// margins and walls too, after the view changed. Holds sharedlock, with the server done reading
+// the scaled image.
 void presentscaled(const std::uint32_t* pixels, const kit::Rect* rects, int count) {
     const kit::View& v = x11.shared.view;
     auto* out = reinterpret_cast<std::uint32_t*>(x11.shared.scaled.image->data);
     std::uint32_t opaque = x11.opaquebyte ? 0xFF000000u : 0;
     kit::Rect all{0, 0, x11.areawidth, x11.areaheight};
-    if (x11.shared.whole) {
-        rects = &all;
-        count = 1;
-    }
-    for (int i = 0; i < count; ++i) kit::scalerect(pixels, x11.areawidth, rects[i], v, out, opaque);
     kit::Rect area{0, 0, v.across, v.down};
     bool whole = x11.shared.whole;
     x11.shared.whole = false;
+    if (whole) {
+        rects = &all;
+        count = 1;
+    }
+    const kit::Shapes& shapes = kit::presentedshapes();
+    if (v.whole()) {
+        if (whole)
+            kit::drawview(kit::Shapes{}, pixels, x11.areawidth, x11.areaheight, v, out, v.across,
+                          area, inks());
+        for (int i = 0; i < count; ++i)
+            kit::scalerect(pixels, x11.areawidth, rects[i], v, out, opaque);
+    } else {
+        for (int i = 0; i < count; ++i)
+            kit::drawview(shapes, pixels, x11.areawidth, x11.areaheight, v, out, v.across,
+                          whole ? area : v.onarea(rects[i]), inks());
+    }
     HoldPipe pipe;
     Window w = x11.window.load();
     for (int i = 0; i < count; ++i) {
@@ -881,6 +926,11 @@ void takemotion() {
     sharedmotion();
 }
 
+void retitle(const char* title) {
+    settitle(title);
+    XFlush(x11.display);
+}
+
 void wake() {
     if (int fd = x11.wakefd.load(); fd >= 0) {
         std::uint64_t one = 1;
@@ -919,6 +969,7 @@ const kit::Backend& kit::x11backend() {
         wake,
         tightpause,
         close,
+        retitle,
     };
     return backend;
 }

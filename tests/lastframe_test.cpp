@@ -100,7 +100,7 @@ protected:
 
         // The live pointer sweeps over the replay all the while.
         w = 0;
-        Child* replay = launch(TOY, {"--replay", file}, Launch());
+        Child* replay = launch(TOY, {"--replay", file}, Launch(), replaytitles(file));
         ASSERT_NE(w, 0u) << "no replay window; " << replay->err();
         std::vector<std::uint32_t> last;
         int round = 0;

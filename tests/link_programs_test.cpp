@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <string>
@@ -148,9 +149,8 @@ TEST_F(LinkPrograms, LinksOptionsGoAlone) {
 TEST_F(LinkPrograms, ToyReplaysALinkAsAFile) {
     Ran r = run(TOY, {"--replay", link()}, dir.path);
     EXPECT_EQ(r.status, 1) << r.err;
-    EXPECT_NE(r.err.find("Drawing operation was attempted when there was no current window."),
-              std::string::npos)
-        << r.err;
+    EXPECT_NE(r.err.find("no display"), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << "one line: " << r.err;
 }
 
 }  // namespace

@@ -236,7 +236,7 @@ TEST_F(SessionTest, KeysReplayToTheFramesTheWindowShowed) {
 
     // The same file in the window again, the live pointer moving all the while.
     w = 0;
-    Child* replay = launch(TOY, {"--replay", "s.txt"}, Launch());
+    Child* replay = launch(TOY, {"--replay", "s.txt"}, Launch(), replaytitles("s.txt"));
     ASSERT_NE(w, 0u) << "no replay window; " << replay->err();
     std::vector<std::uint32_t> last;
     int round = 0;

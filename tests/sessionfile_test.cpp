@@ -36,7 +36,11 @@ Ran run(const std::string& program, const std::vector<std::string>& args, const 
     return {status ? shellstatus(*status) : -1, child.err()};
 }
 
-const char nowindow[] = "Error: Drawing operation was attempted when there was no current window.";
+// A file the toy took plays in a window, and with no display the kit's one line says why there is
+// none; a file it refused is the toy's own line instead.
+bool triedwindow(const std::string& err) {
+    return err.rfind("Error: ", 0) == 0 && err.find('\n') == err.size() - 1;
+}
 
 // The piece the page hands over at a time (web/index.html), and smaller ones that cut lines,
 // a byte order mark and CRLF apart.
@@ -131,7 +135,7 @@ TEST(SessionFileVerdicts, TheToyTheRecorderAndThePageAgree) {
         Ran toy = run(TOY, {"--replay", "s.txt"}, dir.path);
         if (good) {
             EXPECT_EQ(toy.status, 1) << toy.err;
-            EXPECT_NE(toy.err.find(nowindow), std::string::npos) << toy.err;
+            EXPECT_TRUE(triedwindow(toy.err)) << toy.err;
         } else {
             EXPECT_EQ(toy.status, 2);
             EXPECT_EQ(toy.err, "verlet-toy: s.txt " + v.error + "\n");
@@ -190,7 +194,7 @@ TEST(SessionFileLong, LongerThanAnHourPlaysInEveryProgram) {
 
     Ran toy = run(TOY, {"--replay", "long.txt"}, dir.path);
     EXPECT_EQ(toy.status, 1) << toy.err;
-    EXPECT_NE(toy.err.find(nowindow), std::string::npos) << toy.err;
+    EXPECT_TRUE(triedwindow(toy.err)) << toy.err;
 
     Ran whole = run(RECORDER, {"--pointer", "long.txt", "--png", "whole.png"}, dir.path);
     EXPECT_EQ(whole.status, 0) << whole.err;

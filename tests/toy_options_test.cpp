@@ -43,6 +43,11 @@ Ran toy(const std::vector<std::string>& args, const std::string& dir,
     return {status ? shellstatus(*status) : -1, child.out(), child.err()};
 }
 
+// What the toy says with no display: one line, the kit's reason, and nothing after it.
+bool onenowindowline(const std::string& err) {
+    return err.rfind("Error: ", 0) == 0 && err.find('\n') == err.size() - 1;
+}
+
 std::string joined(const std::vector<std::string>& args) {
     std::string s;
     for (const std::string& a : args) s += (s.empty() ? "'" : " '") + a + "'";
@@ -95,6 +100,24 @@ TEST(ToyHelp, NamesTheOptionAndTheExitStatuses) {
         EXPECT_NE(r.out.find(part), std::string::npos) << part << " missing from\n" << r.out;
     Ran v = toy({"--version"}, dir.path);
     EXPECT_EQ(v.out, "verlet-toy 0.1.0\n");
+}
+
+// The keys' table keeps to its columns: every line of it is a key's, indented, none carried
+// over to the left edge; Esc in full screen is told apart.
+TEST(ToyHelp, ListsTheKeysEachOnItsOwnIndentedLine) {
+    TempDir dir;
+    Ran r = toy({"--help"}, dir.path);
+    std::size_t from = r.out.find("Keys in the window:\n");
+    ASSERT_NE(from, std::string::npos) << r.out;
+    std::istringstream lines(r.out.substr(from));
+    std::string line;
+    std::getline(lines, line);
+    std::vector<std::string> keys;
+    while (std::getline(lines, line) && line.rfind("  ", 0) == 0) keys.push_back(line);
+    ASSERT_EQ(keys.size(), 5u) << r.out;
+    EXPECT_EQ(line.rfind("The window's title says", 0), 0u) << line;
+    EXPECT_EQ(keys[3].find("leave full screen first"), keys[3].size() - 24) << keys[3];
+    EXPECT_EQ(keys[4].rfind("  F11", 0), 0u) << keys[4];
 }
 
 // An 80-column terminal shows every line of the help whole: the option's description goes on
@@ -295,10 +318,7 @@ TEST(ToyRecordFile, NoWindowLeavesTheFileAlone) {
     for (const char* name : {"s.txt", "new.txt"}) {
         Ran r = toy({"--record", name}, dir.path);
         EXPECT_EQ(r.status, 1) << name;
-        EXPECT_NE(r.err.find("Error: Drawing operation was attempted when there was no current "
-                             "window.\n"),
-                  std::string::npos)
-            << r.err;
+        EXPECT_TRUE(onenowindowline(r.err)) << r.err;
     }
     EXPECT_EQ(dir.names(), (std::set<std::string>{"s.txt"}));
     EXPECT_EQ(slurp(dir / "s.txt"), "0 1 2\n");
@@ -335,10 +355,7 @@ TEST(ToyReplayFile, NoWindowEndsWithStatusOne) {
     std::ofstream(dir / "s.txt") << "SCENE musl\n0 1 2\nRESTART 4\n9 3 4\n";
     Ran r = toy({"--replay", "s.txt"}, dir.path);
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("Error: Drawing operation was attempted when there was no current "
-                         "window.\n"),
-              std::string::npos)
-        << r.err;
+    EXPECT_TRUE(onenowindowline(r.err)) << r.err;
 }
 
 // A session may come through a pipe, as from `--replay <(zcat s.txt.gz)`: it is read to its end
@@ -351,8 +368,7 @@ TEST(ToyReplayFile, PipeIsReadAsAFile) {
         const char* said;  // a line the toy says
     };
     const Case cases[] = {
-        {"a good session", "SCENE musl\n0 1 2\nRESTART 4\n9 3 4\n", 1,
-         "Error: Drawing operation was attempted when there was no current window.\n"},
+        {"a good session", "SCENE musl\n0 1 2\nRESTART 4\n9 3 4\n", 1, "Error: "},
         {"a bad line", "0 1 2\nRESTART x\n", 2,
          "verlet-toy: s.fifo line 2: RESTART 'x' is not an integer\n"},
         {"nothing at all", "", 2,
@@ -372,6 +388,7 @@ TEST(ToyReplayFile, PipeIsReadAsAFile) {
         if (reader >= 0) close(reader);
         EXPECT_EQ(r.status, c.status) << r.err;
         EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+        EXPECT_TRUE(c.status != 1 || onenowindowline(r.err)) << r.err;
     }
 }
 

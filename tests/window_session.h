@@ -39,14 +39,21 @@ protected:
 
     // A program that starts the toy, started in the scratch folder, and the toy's window.
     // Entries of how.env come on top of the display's.
-    Child* launch(const std::string& program, const std::vector<std::string>& args, Launch how) {
+    Child* launch(const std::string& program, const std::vector<std::string>& args, Launch how,
+                  const std::vector<std::string>& titles = {windowtitle}) {
         std::vector<std::string> extra = how.env;
         how.env = server.environment();
         how.env.insert(how.env.end(), extra.begin(), extra.end());
         how.dir = scratch.path;
         children.push_back(std::make_unique<Child>(program, args, how));
         Child* t = children.back().get();
-        eventually([&] { return (w = screen->find(windowtitle)) != 0; }, patience);
+        eventually(
+            [&] {
+                for (const std::string& title : titles)
+                    if ((w = screen->find(title)) != 0) return true;
+                return false;
+            },
+            patience);
         if (!w) return t;
         // The window manager frames and places the window a moment after it is mapped.
         eventually(
@@ -56,6 +63,14 @@ protected:
             },
             std::chrono::seconds(10));
         return t;
+    }
+
+    // The titles of a replay's window, while it plays and at its end: the file's name without
+    // its folders.
+    static std::vector<std::string> replaytitles(const std::string& file) {
+        std::string name = file.substr(file.find_last_of('/') + 1);
+        const std::string dash = std::string(windowtitle) + " \u2014 ";
+        return {dash + "replaying " + name, dash + "the end of " + name};
     }
 
     // Moves the pointer to a point of the drawing area (or past it) and lets a frame or two see

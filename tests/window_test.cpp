@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -23,6 +24,7 @@
 #include "tests/child.h"
 #include "tests/desktop_test.h"
 #include "tests/poll.h"
+#include "tests/tempdir.h"
 #include "tests/window_shapes.h"
 
 // The desktop window, each test on an Xvfb of its own: the window_probe program shows what the
@@ -449,9 +451,54 @@ TEST_F(WindowTest, ToyFollowsThePointerAndClosesWithStatusZero) {
     EXPECT_EQ(toy->out(), "");
 }
 
-// With no display to open, initwindow reports why and the first drawing call reports that
-// there is no window; the toy then ends with status 1 having printed nothing else.
-TEST(NoDisplayTest, ToyReportsBothErrorsAndExitsWithStatusOne) {
+// The title tells what the player does, the picture staying as it is: live, the toy's own title;
+// Space adds "paused" and Space again takes it away. A replay is named while it plays, paused or
+// not, and at its end; R plays it again. Esc closes.
+TEST_F(WindowTest, TitleTellsPausedReplayingAndEnded) {
+    const std::string dash = " \u2014 ";
+    auto live = start(TOY);
+    Window w = 0;
+    ASSERT_TRUE(eventually([&] { return (w = screen->find(bgi)) != 0; }, patience)) << live->err();
+    struct Step {
+        KeySym key;
+        std::string title;
+    };
+    auto follow = [&](Window on, const std::vector<Step>& steps) {
+        for (const Step& s : steps) {
+            if (s.key) screen->typekey(on, s.key);
+            EXPECT_TRUE(eventually([&] { return screen->find(s.title) == on; }, patience))
+                << "no window titled " << s.title;
+        }
+    };
+    follow(w,
+           {{XK_space, bgi + dash + "paused"}, {XK_space, bgi}, {XK_space, bgi + dash + "paused"}});
+    screen->typekey(w, XK_Escape);
+    auto status = live->wait(patience);
+    ASSERT_TRUE(status.has_value()) << "still running after Esc";
+    EXPECT_EQ(describe(*status), "exit status 0") << live->err();
+
+    // Three seconds of frames, the pointer still in the middle.
+    TempDir dir;
+    std::ofstream(dir / "s.txt") << "0 400 300\n299 400 300\n";
+    auto replay = start(TOY, {"--replay", dir / "s.txt"});
+    const std::string playing = bgi + dash + "replaying s.txt";
+    ASSERT_TRUE(eventually([&] { return (w = screen->find(playing)) != 0; }, patience))
+        << replay->err();
+    follow(w, {{XK_space, playing + ", paused"},
+               {XK_space, playing},
+               {0, bgi + dash + "the end of s.txt"},
+               {XK_r, playing},
+               {0, bgi + dash + "the end of s.txt"}});
+    screen->typekey(w, XK_Escape);
+    status = replay->wait(patience);
+    ASSERT_TRUE(status.has_value()) << "still running after Esc";
+    EXPECT_EQ(describe(*status), "exit status 0") << replay->err();
+    EXPECT_EQ(replay->err(), "");
+}
+
+// With no display to open, initwindow reports why, in one line, and the toy ends with status 1
+// having printed nothing else.
+TEST(NoDisplayTest, ToyReportsWhyInOneLineAndExitsWithStatusOne) {
     // A display number far above the lowest free ones that every Xvfb here takes, so no server
     // started by a test running beside this one can answer on it.
     const std::string dead = ":59000";
@@ -487,8 +534,6 @@ TEST(NoDisplayTest, ToyReportsBothErrorsAndExitsWithStatusOne) {
         EXPECT_EQ(describe(*status), "exit status 1");
         EXPECT_EQ(toy.out(), "");
         std::string err = toy.err();
-        const std::string second =
-            "Error: Drawing operation was attempted when there was no current window.\n";
         std::size_t firstend = err.find('\n');
         ASSERT_NE(firstend, std::string::npos) << err;
         std::string first = err.substr(0, firstend);
@@ -497,7 +542,8 @@ TEST(NoDisplayTest, ToyReportsBothErrorsAndExitsWithStatusOne) {
         if (!c.reason.empty()) {
             EXPECT_EQ(first.rfind("Error: " + c.reason, 0), 0u) << first;
         }
-        EXPECT_EQ(err.substr(firstend + 1), second);
+        // The reason is the whole story: no second line follows it.
+        EXPECT_EQ(err.substr(firstend + 1), "") << err;
     }
 }
 
@@ -578,11 +624,9 @@ TEST(DisplayLostTest, ToyEndsWithOneErrorLineAndStatusOne) {
 // a time: from the start-up, before the kit's handlers for a lost display were in place, to
 // after its window is up. Losing the server is one error line and status 1 wherever the toy
 // was; a server gone while the toy's first connection was still being set up is a display that
-// could not be opened, the no-window pair of lines with status 1. Never an abort.
+// could not be opened, the no-window line with status 1. Never an abort.
 TEST(DisplayLostTest, ServerKilledDuringStartUpEndsWithStatusOne) {
     constexpr int runs = 200, lanes = 4;
-    const std::string nowindow =
-        "Error: Drawing operation was attempted when there was no current window.";
     std::mutex lock;
     std::vector<std::string> faults;
     int lost = 0, unopened = 0;
@@ -610,9 +654,8 @@ TEST(DisplayLostTest, ServerKilledDuringStartUpEndsWithStatusOne) {
             const std::string& d = server.display();
             bool lostline = said.size() == 1 &&
                             said[0] == "Error: the connection to the display " + d + " was lost";
-            bool unopenedpair = said.size() == 2 &&
-                                said[0] == "Error: X display " + d + " could not be opened" &&
-                                said[1] == nowindow;
+            bool unopenedpair =
+                said.size() == 1 && said[0] == "Error: X display " + d + " could not be opened";
             std::lock_guard<std::mutex> hold(lock);
             if (!status)
                 faults.push_back(name + "still running");
@@ -628,7 +671,8 @@ TEST(DisplayLostTest, ServerKilledDuringStartUpEndsWithStatusOne) {
     for (int i = 0; i < lanes; ++i) workers.emplace_back(lane, i);
     for (std::thread& w : workers) w.join();
     for (const std::string& fault : faults) ADD_FAILURE() << fault;
-    // The pair is for a kill within the first connection's set-up, a moment's window.
+    // The display that could not be opened is a kill within the first connection's set-up, a
+    // moment's window.
     EXPECT_GE(lost, runs * 9 / 10)
         << lost << " runs lost the display, " << unopened << " could not open it";
 }
@@ -669,12 +713,10 @@ TEST(OddDepthTest, ScreenShowsThePictureOrTheToySaysWhy) {
             ASSERT_TRUE(status.has_value()) << "still running";
             EXPECT_EQ(describe(*status), "exit status 1");
             auto said = lines(toy.err());
-            ASSERT_EQ(said.size(), 2u) << toy.err();
+            ASSERT_EQ(said.size(), 1u) << toy.err();
             EXPECT_EQ(said[0], "Error: the screen of X display " + server.display() +
                                    " is 8 bits deep and offers no 24- or 32-bit true-colour "
                                    "visual to show the picture on");
-            EXPECT_EQ(said[1],
-                      "Error: Drawing operation was attempted when there was no current window.");
         }
     }
 }
@@ -782,13 +824,12 @@ TEST(NoDisplayTest, ErrorNamesEveryDisplayTried) {
     ASSERT_TRUE(status.has_value()) << "still running";
     EXPECT_EQ(describe(*status), "exit status 1");
     auto said = lines(toy.err());
-    ASSERT_EQ(said.size(), 2u) << toy.err();
+    ASSERT_EQ(said.size(), 1u) << toy.err();
     EXPECT_EQ(said[0].rfind("Error: X display :9999 could not be opened; Wayland display "
                             "verlet-nowhere: ",
                             0),
               0u)
         << said[0];
-    EXPECT_EQ(said[1], "Error: Drawing operation was attempted when there was no current window.");
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // The toy shown larger, under a private Xvfb with a screen of 1920x1280: --zoom 2 opens a drawing
 // area of 1600x1200 whose picture is the recorder's picture of the same session, each pixel a
-// square of 2x2; F11 fills the screen with the picture at the largest whole size that fits,
-// centred on black, and F11 again gives the window back as it was, with or without a window
-// manager.
+// square of 2x2; F11 fills the screen with the picture as large as its shape allows, centred,
+// its strokes drawn again unbroken at that size and a grey wall beside it, and F11 again gives
+// the window back as it was, with or without a window manager. On a screen of 1920x1080 a zoom
+// that does not fit gives way, with one line to say so, and Esc leaves full screen first.
 
 // gtest first: Xlib defines None, a name gtest uses.
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <png.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -69,21 +71,107 @@ void press(const std::string& display, KeySym key) {
     XCloseDisplay(d);
 }
 
-// What a screen of across x down shows of a width x height picture at scale, centred on black.
-std::vector<std::uint32_t> centred(const std::vector<std::uint32_t>& pixels, int scale, int across,
-                                   int down) {
-    std::vector<std::uint32_t> big = scaled(pixels, width, scale);
-    std::vector<std::uint32_t> out(static_cast<std::size_t>(across) * down, Picture::black);
-    const int left = (across - width * scale) / 2, top = (down - height * scale) / 2;
-    for (int y = 0; y < height * scale; ++y)
-        for (int x = 0; x < width * scale; ++x)
-            out[static_cast<std::size_t>(top + y) * across + left + x] =
-                big[static_cast<std::size_t>(y) * width * scale + x];
-    return out;
+// Where a full screen shows the picture: its corner, size and scale, worked out by hand.
+struct Place {
+    int left, top, across, down;
+    double scale;
+};
+
+constexpr std::uint32_t wallgrey = 0x606060;
+
+// Whether a white pixel of the shot lies within reach of the place's pixel for picture pixel
+// (px, py): the square of the scale around its centre, a pixel more each way.
+bool whitenear(const std::vector<std::uint32_t>& shot, int shotwidth, const Place& p, int px,
+               int py) {
+    const int cx = static_cast<int>(p.left + (px + 0.5) * p.scale);
+    const int cy = static_cast<int>(p.top + (py + 0.5) * p.scale);
+    const int reach = static_cast<int>(p.scale) + 1;
+    for (int y = cy - reach; y <= cy + reach; ++y)
+        for (int x = cx - reach; x <= cx + reach; ++x)
+            if (x >= 0 && y >= 0 && x < shotwidth &&
+                static_cast<std::size_t>(y) * shotwidth + x < shot.size() &&
+                shot[static_cast<std::size_t>(y) * shotwidth + x] == Picture::white)
+                return true;
+    return false;
+}
+
+// The picture shown at a scale that is no whole number: every white pixel of it has a white
+// pixel on the screen where it belongs, and every white pixel of the place stands for a white
+// pixel of the picture within a pixel of it. "same", or how many stray each way.
+std::string showsnear(const std::vector<std::uint32_t>& shot, int shotwidth,
+                      const std::vector<std::uint32_t>& picture, const Place& p) {
+    long missing = 0, stray = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (picture[static_cast<std::size_t>(y) * width + x] == Picture::white &&
+                !whitenear(shot, shotwidth, p, x, y))
+                ++missing;
+    for (int y = p.top; y < p.top + p.down; ++y)
+        for (int x = p.left; x < p.left + p.across; ++x) {
+            if (shot[static_cast<std::size_t>(y) * shotwidth + x] != Picture::white) continue;
+            int px = static_cast<int>((x - p.left + 0.5) / p.scale);
+            int py = static_cast<int>((y - p.top + 0.5) / p.scale);
+            bool found = false;
+            for (int dy = -1; dy <= 1 && !found; ++dy)
+                for (int dx = -1; dx <= 1 && !found; ++dx) {
+                    int qx = px + dx, qy = py + dy;
+                    found = qx >= 0 && qy >= 0 && qx < width && qy < height &&
+                            picture[static_cast<std::size_t>(qy) * width + qx] == Picture::white;
+                }
+            stray += !found;
+        }
+    if (missing == 0 && stray == 0) return "same";
+    return std::to_string(missing) + " picture pixels not shown, " + std::to_string(stray) +
+           " shown pixels of no picture pixel";
+}
+
+// The directions, in half degrees, in which circle (x, y, r) of the picture has no white pixel
+// on the screen within two pixels of its scaled outline: gaps in its stroke.
+int ringgaps(const std::vector<std::uint32_t>& shot, int shotwidth, const Place& p, int x, int y,
+             int r) {
+    const double cx = p.left + (x + 0.5) * p.scale, cy = p.top + (y + 0.5) * p.scale;
+    const double radius = r * p.scale;
+    int gaps = 0;
+    for (int half = 0; half < 720; ++half) {
+        double a = half * 3.14159265358979 / 360;
+        bool lit = false;
+        for (double d = radius - 2; d <= radius + 2 && !lit; d += 0.25) {
+            int sx = static_cast<int>(cx + d * std::cos(a)),
+                sy = static_cast<int>(cy + d * std::sin(a));
+            lit = sx >= 0 && sy >= 0 && sx < shotwidth &&
+                  shot[static_cast<std::size_t>(sy) * shotwidth + sx] == Picture::white;
+        }
+        gaps += !lit;
+    }
+    return gaps;
+}
+
+// What lies around the place: "walls" when every pixel there is black but for a grey wall, two
+// pixels wide, hugging the place's left and right sides all the way down; else what is wrong.
+std::string margins(const std::vector<std::uint32_t>& shot, int across, int down, const Place& p) {
+    long wrong = 0, walls = 0;
+    for (int y = 0; y < down; ++y)
+        for (int x = 0; x < across; ++x) {
+            bool place = x >= p.left && x < p.left + p.across && y >= p.top && y < p.top + p.down;
+            if (place) continue;
+            bool wall = y >= p.top && y < p.top + p.down &&
+                        ((x >= p.left - 2 && x < p.left) ||
+                         (x >= p.left + p.across && x < p.left + p.across + 2));
+            std::uint32_t got = shot[static_cast<std::size_t>(y) * across + x];
+            if (got != (wall ? wallgrey : Picture::black)) ++wrong;
+            walls += wall && got == wallgrey;
+        }
+    if (wrong == 0) return "walls";
+    return std::to_string(wrong) + " pixels of the margins wrong, " + std::to_string(walls) +
+           " of the walls grey";
 }
 
 class ZoomTest : public testing::Test {
 protected:
+    explicit ZoomTest(int across = screenwidth, int down = screenheight)
+        : server{24,
+                 {"-screen", "0", std::to_string(across) + "x" + std::to_string(down) + "x24"}} {}
+
     void SetUp() override {
         ASSERT_TRUE(server.ok()) << "Xvfb did not start";
         screen = std::make_unique<Desktop>(server.display());
@@ -183,9 +271,7 @@ protected:
         EXPECT_EQ(describe(*status), "exit status 0") << t->err();
     }
 
-    XServer server{
-        24,
-        {"-screen", "0", std::to_string(screenwidth) + "x" + std::to_string(screenheight) + "x24"}};
+    XServer server;
     std::unique_ptr<Desktop> screen;
     std::unique_ptr<Child> wm;
     std::vector<std::unique_ptr<Child>> toys;
@@ -349,40 +435,6 @@ TEST_F(ZoomTest, KeysWorkInAZoomedWindow) {
         << "the recorder's last frame is not the stepped picture";
 }
 
-// A place of the pointer that comes with a new size of the window is read in the view of that
-// size, though the toy hears of the size on its window thread's connection and of the place on
-// the picture's. With the server held (XGrabServer), F11 leaves the window thread waiting for the
-// server, since it asks whether a window manager runs; meanwhile the window takes the screen's
-// size and the pointer moves over it, and only then does the server go on. Circle 0 must come to
-// the pointer, in picture pixels of the screen-sized view.
-TEST_F(ZoomTest, APlaceThatComesWithANewSizeIsReadInIt) {
-    Child* t = toy({});
-    ASSERT_NE(w, 0u) << "no window; " << t->err();
-    Desktop::Geometry before = settle(width, height);
-    screen->movepointer(before.x + 250, before.y + 420);
-    ASSERT_EQ(waitforcircle0(250, 420, 1, 0, 0, width, height), 0);
-    const int left = (screenwidth - 2 * width) / 2, top = (screenheight - 2 * height) / 2;
-    Display* d = XOpenDisplay(server.display().c_str());
-    ASSERT_NE(d, nullptr);
-    XGrabServer(d);
-    KeyCode f11 = XKeysymToKeycode(d, XK_F11);
-    XTestFakeKeyEvent(d, f11, True, CurrentTime);
-    XTestFakeKeyEvent(d, f11, False, CurrentTime);
-    XSync(d, False);
-    std::this_thread::sleep_for(200ms);
-    XMoveResizeWindow(d, w, 0, 0, screenwidth, screenheight);
-    XTestFakeMotionEvent(d, DefaultScreen(d), left + 2 * 300, top + 2 * 200, CurrentTime);
-    XSync(d, False);
-    std::this_thread::sleep_for(200ms);
-    XUngrabServer(d);
-    XCloseDisplay(d);
-    Desktop::Geometry full = settle(screenwidth, screenheight);
-    ASSERT_EQ(full.width, screenwidth) << "the window did not fill the screen";
-    EXPECT_EQ(waitforcircle0(300, 200, 2, left, top, screenwidth, screenheight), 0)
-        << "circle 0 is not where the pointer came with the new size";
-    closes(t);
-}
-
 INSTANTIATE_TEST_SUITE_P(Backends, Zoomed,
                          testing::Values(Backend{"x11", false}, Backend{"sdl", true}),
                          [](const testing::TestParamInfo<Backend>& i) { return i.param.name; });
@@ -399,8 +451,69 @@ void PrintTo(const Manager& m, std::ostream* os) {
 
 class FullScreen : public ZoomTest, public testing::WithParamInterface<Manager> {};
 
-// F11 fills the 1920x1280 screen with the picture at 2x, centred on black, the pointer read in
-// picture pixels; F11 again gives back the window of 800x600 where it was, of fixed size.
+// The picture filling the 1920x1280 screen: 1280 pixels high and 1706 across, from column 107.
+const Place filled{107, 0, 1706, 1280, 1280.0 / 600};
+
+// Waits until the full screen shows circle 0 on the pointer at picture pixel (x, y) and the line
+// from it to the centre, drawn again at the place's scale; how many of their pixels stay unshown.
+long waitforcircle0near(Desktop& screen, Window w, int x, int y, const Place& p, int across,
+                        int down) {
+    Picture want(width, height);
+    want.circle(x, y, radius0());
+    want.line(x, y, width / 2, height / 2);
+    long missing = 0;
+    eventually(
+        [&] {
+            auto got = screen.screenshot(w, across, down);
+            if (got.empty()) return false;
+            missing = 0;
+            for (int py = 0; py < height; ++py)
+                for (int px = 0; px < width; ++px)
+                    if (want.at(px, py) == Picture::white && !whitenear(got, across, p, px, py))
+                        ++missing;
+            return missing == 0;
+        },
+        patience);
+    return missing;
+}
+
+// A place of the pointer that comes with a new size of the window is read in the view of that
+// size, though the toy hears of the size on its window thread's connection and of the place on
+// the picture's. With the server held (XGrabServer), F11 leaves the window thread waiting for the
+// server, since it asks whether a window manager runs; meanwhile the window takes the screen's
+// size and the pointer moves over it, and only then does the server go on. Circle 0 must come to
+// the pointer, in picture pixels of the screen-sized view.
+TEST_F(ZoomTest, APlaceThatComesWithANewSizeIsReadInIt) {
+    Child* t = toy({});
+    ASSERT_NE(w, 0u) << "no window; " << t->err();
+    Desktop::Geometry before = settle(width, height);
+    screen->movepointer(before.x + 250, before.y + 420);
+    ASSERT_EQ(waitforcircle0(250, 420, 1, 0, 0, width, height), 0);
+    Display* d = XOpenDisplay(server.display().c_str());
+    ASSERT_NE(d, nullptr);
+    XGrabServer(d);
+    KeyCode f11 = XKeysymToKeycode(d, XK_F11);
+    XTestFakeKeyEvent(d, f11, True, CurrentTime);
+    XTestFakeKeyEvent(d, f11, False, CurrentTime);
+    XSync(d, False);
+    std::this_thread::sleep_for(200ms);
+    XMoveResizeWindow(d, w, 0, 0, screenwidth, screenheight);
+    // Picture pixel (300, 200) in the filled screen, as in the full-screen test below.
+    XTestFakeMotionEvent(d, DefaultScreen(d), 748, 427, CurrentTime);
+    XSync(d, False);
+    std::this_thread::sleep_for(200ms);
+    XUngrabServer(d);
+    XCloseDisplay(d);
+    Desktop::Geometry full = settle(screenwidth, screenheight);
+    ASSERT_EQ(full.width, screenwidth) << "the window did not fill the screen";
+    EXPECT_EQ(waitforcircle0near(*screen, w, 300, 200, filled, screenwidth, screenheight), 0)
+        << "circle 0 is not where the pointer came with the new size";
+    closes(t);
+}
+
+// F11 fills the 1920x1280 screen with the picture as large as fits, its strokes unbroken, the
+// walls beside it, the pointer read in picture pixels; F11 again gives back the window of
+// 800x600 where it was, of fixed size.
 TEST_P(FullScreen, F11FillsTheScreenAndF11AgainReturns) {
     if (GetParam().openbox) windowmanager();
     Child* t = toy({}, GetParam().sdl);
@@ -417,27 +530,21 @@ TEST_P(FullScreen, F11FillsTheScreenAndF11AgainReturns) {
     ASSERT_EQ(full.height, screenheight);
     EXPECT_EQ(full.x, 0);
     EXPECT_EQ(full.y, 0);
-    // 1600x1200 fits, 2400x1800 does not: scale 2, with margins of 160 and 40.
-    const int left = (screenwidth - 2 * width) / 2, top = (screenheight - 2 * height) / 2;
-    // Twice, a moment apart, as a hand moves: SDL may hand over a motion that came with the
-    // new size before the size itself.
-    screen->movepointer(left + 2 * 300, top + 2 * 200);
+    // Picture pixel (300, 200) has its centre at 107 + 300.5 * 2.133 = 748.1 across and
+    // 200.5 * 2.133 = 427.7 down. Twice, a moment apart, as a hand moves: SDL may hand over a
+    // motion that came with the new size before the size itself.
+    screen->movepointer(747, 427);
     std::this_thread::sleep_for(100ms);
-    screen->movepointer(left + 2 * 300 + 1, top + 2 * 200 + 1);
-    EXPECT_EQ(waitforcircle0(300, 200, 2, left, top, screenwidth, screenheight), 0);
+    screen->movepointer(748, 427);
+    EXPECT_EQ(waitforcircle0near(*screen, w, 300, 200, filled, screenwidth, screenheight), 0);
     auto shot = screen->screenshot(w, screenwidth, screenheight);
     ASSERT_FALSE(shot.empty());
-    long lit = 0;
-    for (int y = 0; y < screenheight; ++y)
-        for (int x = 0; x < screenwidth; ++x) {
-            bool margin = x < left || x >= left + 2 * width || y < top || y >= top + 2 * height;
-            if (margin && shot[static_cast<std::size_t>(y) * screenwidth + x] != Picture::black)
-                ++lit;
-        }
-    EXPECT_EQ(lit, 0) << "pixels of the margins not black";
+    EXPECT_EQ(margins(shot, screenwidth, screenheight, filled), "walls");
+    EXPECT_EQ(ringgaps(shot, screenwidth, filled, 300, 200, radius0()), 0)
+        << "circle 0's outline has gaps";
     // In the margins the pointer is on no picture pixel: circle 0 stays where it was.
     screen->movepointer(20, 600);
-    EXPECT_EQ(waitforcircle0(300, 200, 2, left, top, screenwidth, screenheight), 0);
+    EXPECT_EQ(waitforcircle0near(*screen, w, 300, 200, filled, screenwidth, screenheight), 0);
 
     press(server.display(), XK_F11);
     Desktop::Geometry after = returnto(before);
@@ -476,16 +583,18 @@ TEST_P(FullScreen, F11WhilePausedShowsThePausedPicture) {
     Desktop::Geometry full = settle(screenwidth, screenheight);
     ASSERT_EQ(full.width, screenwidth) << "the window did not fill the screen";
     ASSERT_EQ(full.height, screenheight);
-    const std::vector<std::uint32_t> big = centred(paused, 2, screenwidth, screenheight);
     std::vector<std::uint32_t> shot;
+    std::string same;
     EXPECT_TRUE(eventually(
         [&] {
             shot = screen->screenshot(w, screenwidth, screenheight);
-            return shot == big;
+            same = shot.empty() ? "no screenshot" : showsnear(shot, screenwidth, paused, filled);
+            return same == "same";
         },
         10s))
-        << "the full screen does not show the paused picture at 2x: "
-        << comparepixels(shot, big, screenwidth);
+        << "the full screen does not show the paused picture: " << same;
+    EXPECT_EQ(shot.empty() ? "no screenshot" : margins(shot, screenwidth, screenheight, filled),
+              "walls");
 
     press(server.display(), XK_F11);
     returnto(before);
@@ -506,7 +615,102 @@ TEST_P(FullScreen, F11WhilePausedShowsThePausedPicture) {
     EXPECT_EQ(t->err(), "");
 }
 
+// F11 from --zoom 2 never shows the picture smaller: the 1600x1200 window becomes the picture's
+// 1706x1280 of the screen.
+TEST_P(FullScreen, F11FromZoomTwoShowsThePictureLarger) {
+    if (GetParam().openbox) windowmanager();
+    Child* t = toy({"--zoom", "2"}, GetParam().sdl);
+    ASSERT_NE(w, 0u) << "no window; " << t->err();
+    settle(2 * width, 2 * height);
+    press(server.display(), XK_F11);
+    Desktop::Geometry full = settle(screenwidth, screenheight);
+    ASSERT_EQ(full.width, screenwidth) << "the window did not fill the screen";
+    std::vector<std::uint32_t> shot;
+    EXPECT_TRUE(eventually(
+        [&] {
+            shot = screen->screenshot(w, screenwidth, screenheight);
+            return !shot.empty() && margins(shot, screenwidth, screenheight, filled) == "walls";
+        },
+        10s))
+        << (shot.empty() ? "no screenshot" : margins(shot, screenwidth, screenheight, filled));
+    closes(t);
+    EXPECT_EQ(t->err(), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(Desktops, FullScreen,
+                         testing::Values(Manager{"bare", false, false},
+                                         Manager{"openbox", true, false},
+                                         Manager{"sdl_openbox", true, true}),
+                         [](const testing::TestParamInfo<Manager>& i) { return i.param.name; });
+
+// A screen of 1920x1080, a laptop's or a monitor's.
+class WideScreen : public ZoomTest, public testing::WithParamInterface<Manager> {
+protected:
+    WideScreen() : ZoomTest(1920, 1080) {}
+};
+
+// --zoom 2 asks for a window of 1600x1200, taller than the screen: the window takes zoom 1, the
+// largest that fits, and one line says so.
+TEST_P(WideScreen, ZoomThatDoesNotFitGivesWayWithOneLine) {
+    if (GetParam().openbox) windowmanager();
+    Child* t = toy({"--zoom", "2"}, GetParam().sdl);
+    ASSERT_NE(w, 0u) << "no window; " << t->err();
+    Desktop::Geometry g = settle(width, height);
+    EXPECT_EQ(g.width, width);
+    EXPECT_EQ(g.height, height);
+    EXPECT_LE(g.y + g.height, 1080);
+    // The line comes once initwindow has returned, a moment after the window shows.
+    eventually([&] { return t->err().find('\n') != std::string::npos; }, patience);
+    const std::string said = t->err();
+    EXPECT_EQ(said.rfind("verlet-toy: --zoom 2 does not fit the screen's ", 0), 0u) << said;
+    EXPECT_NE(said.find(" free pixels: the window shows zoom 1, the largest that fits\n"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
+    closes(t);
+}
+
+// F11 fills the screen: the picture 1080 high and 1440 across from column 240, at least 95 % of
+// the screen's height, its walls beside it and circle 0's outline unbroken. Esc leaves full
+// screen and the toy plays on; a second Esc closes it.
+TEST_P(WideScreen, F11FillsTheScreenAndEscLeavesItThenCloses) {
+    const Place place{240, 0, 1440, 1080, 1.8};
+    if (GetParam().openbox) windowmanager();
+    Child* t = toy({}, GetParam().sdl);
+    ASSERT_NE(w, 0u) << "no window; " << t->err();
+    Desktop::Geometry before = settle(width, height);
+    if (GetParam().openbox) eventually([&] { return (before = screen->geometry(w)).y > 0; }, 10s);
+    // Without a window manager the keys go to the window under the pointer.
+    screen->movepointer(before.x + 100, before.y + 100);
+    press(server.display(), XK_F11);
+    Desktop::Geometry full = settle(1920, 1080);
+    ASSERT_EQ(full.width, 1920) << "the window did not fill the screen";
+    ASSERT_EQ(full.height, 1080);
+    EXPECT_GE(place.down, 1080 * 95 / 100);
+    // Picture pixel (300, 200) has its centre at 240 + 300.5 * 1.8 = 780.9 and 200.5 * 1.8 =
+    // 360.9.
+    screen->movepointer(779, 360);
+    std::this_thread::sleep_for(100ms);
+    screen->movepointer(780, 360);
+    EXPECT_EQ(waitforcircle0near(*screen, w, 300, 200, place, 1920, 1080), 0);
+    auto shot = screen->screenshot(w, 1920, 1080);
+    ASSERT_FALSE(shot.empty());
+    EXPECT_EQ(margins(shot, 1920, 1080, place), "walls");
+    EXPECT_EQ(ringgaps(shot, 1920, place, 300, 200, radius0()), 0) << "circle 0's outline has gaps";
+
+    press(server.display(), XK_Escape);
+    Desktop::Geometry after = returnto(before);
+    EXPECT_EQ(after.width, width);
+    EXPECT_EQ(after.height, height);
+    EXPECT_FALSE(t->wait(300ms).has_value()) << "the first Esc closed the toy";
+    press(server.display(), XK_Escape);
+    auto status = t->wait(patience);
+    ASSERT_TRUE(status.has_value()) << "still running after the second Esc";
+    EXPECT_EQ(describe(*status), "exit status 0") << t->err();
+    EXPECT_EQ(t->err(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, WideScreen,
                          testing::Values(Manager{"bare", false, false},
                                          Manager{"openbox", true, false},
                                          Manager{"sdl_openbox", true, true}),
