@@ -187,17 +187,18 @@ bool PointerFileStream::line(std::string& error) {
         seen = last;
         since = reader.lines();
     }
-    std::string where = "line " + std::to_string(reader.lines()) + ": ";
+    // Made only for a fault: a line read well costs no string.
+    auto where = [this] { return "line " + std::to_string(reader.lines()) + ": "; };
     if (frames > 0 && last >= frames) {
         past = true;
     } else if (frames <= 0 && last >= longestreplay) {
-        error = where + reader.named() + " " + std::to_string(last) +
+        error = where() + reader.named() + " " + std::to_string(last) +
                 " is past a day of play, the longest replay (" + std::to_string(longestreplay) +
                 " frames)";
         return false;
     } else if (reader.lines() - since > stalled) {
         error =
-            where + "more than " + std::to_string(stalled) + " lines in a row name no new frame";
+            where() + "more than " + std::to_string(stalled) + " lines in a row name no new frame";
         return false;
     }
     return true;
