@@ -7,7 +7,8 @@
 // The record of the session being played, frame by frame, for a consumer on another thread (the
 // recording's writer, the page's save): a session is fully described by it, since the scene, the
 // step and the drawing are fixed. It sees each frame's reads through the kit's hook
-// (kit::onframereads), at the frame's delay; frames are the kit's, counted by the delays before.
+// (kit::onframereads), at the frame's delay; frames are the kit's, counted by the delays before,
+// until the program says otherwise (noteframe).
 namespace sessionlog {
 
 // Starts the record: from the next delay on, each frame whose reads differ from the frame
@@ -26,5 +27,12 @@ int take(std::vector<FrameReads>& out);
 // program's thread: that frame's record says so (FrameReads::restart) and is queued whatever its
 // reads, so a replay starts over where the program did.
 void noterestart();
+
+// A frame of the session that no delay ends, from the program's thread: one run for its motion
+// alone (a faster pace), or, with reads.back, one the program went back to and shows again. Its
+// record is queued as a delay's would be (a frame gone back to whatever its reads), and the
+// frames after it are counted on from it, so a replay of the record plays what the program
+// showed, frame for frame.
+void noteframe(const FrameReads& reads);
 
 }  // namespace sessionlog
