@@ -58,6 +58,8 @@ void seen(const kit::Reads& reads) {
 
 void start() {
     kit::onframereads(seen);
+    // A new record counts the kit's frames until the program says otherwise.
+    log.offset = 0;
     std::lock_guard<std::mutex> hold(log.lock);
     log.queue.clear();
     log.begun = false;

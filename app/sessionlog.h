@@ -12,7 +12,8 @@
 namespace sessionlog {
 
 // Starts the record: from the next delay on, each frame whose reads differ from the frame
-// before's (and the first frame in any case) is queued for take. Nothing is kept before.
+// before's (and the first frame in any case) is queued for take, numbered as the kit counts it.
+// Nothing is kept before. From the program's thread.
 void start();
 // Stops the record and drops what was queued; the frames go on being counted.
 void stop();
