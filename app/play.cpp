@@ -28,6 +28,12 @@ bool movein(Player& player, Controls::Next next) {
 
 Turn takekeys(Controls& controls, Player& player) {
     using Clock = std::chrono::steady_clock;
+    // At a faster pace, a key comes to a frame the window shows: a pause or a close then leaves
+    // the picture of the last frame played, as its record has it.
+    if (!player.drawn() && kbhit()) return Turn::frame;
+    // A replay that ended on a frame run for its motion alone shows it.
+    if (!player.drawn() && !player.live() && player.ended() && player.seek(player.frame() - 1))
+        kit::showpicture();
     // A slower pace waits between frames, taking keys as they come.
     Clock::time_point until = Clock::now() + std::chrono::milliseconds(controls.pace().extrawait());
     for (;;) {

@@ -69,6 +69,7 @@ FramePointer Player::nextreads() {
 
 void Player::ran(Turn turn, FramePointer reads) {
     int f = scene.frame;
+    pictured = turn == Turn::frame;
     if (!fromfile) {
         if (turn == Turn::frame) {
             kit::Reads r = kit::lastreads();
@@ -147,6 +148,7 @@ bool Player::seek(int frame) {
     }
     if (f.restart) startover(scene);
     drawframe(scene.circles, f.reads.first);
+    pictured = true;
     moveframe(scene.circles, f.reads.first, f.reads.then);
     ++scene.frame;
     if (fromfile) {

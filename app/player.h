@@ -57,6 +57,9 @@ public:
     int frame() const { return scene.frame; }
     // Frames played by this player in all, whatever its sessions.
     int played() const { return count; }
+    // Whether the picture is that of the last frame played: false after a frame run for its
+    // motion alone, until a whole frame or a seek draws one.
+    bool drawn() const { return pictured; }
     // Reading a session: whether every frame it names has been played.
     bool ended() const { return fromfile && cursor.ended(); }
 
@@ -103,6 +106,7 @@ private:
     PointerPath own;
     // Live: the first frame kept.
     int floor = 0;
+    bool pictured = true;
 };
 
 template <class Between, class After>
