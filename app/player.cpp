@@ -91,7 +91,7 @@ void Player::ran(Turn turn, FramePointer reads) {
     ++scene.frame;
     ++count;
     if (!keeping) return;
-    saved.offer(savestate(scene));
+    if (scene.frame % saved.spacing() == 0) saved.offer(savestate(scene));
     if (!fromfile) letoldgo();
 }
 
@@ -103,6 +103,9 @@ void Player::keeppast() {
 void Player::startpast() {
     saved.begin(savestate(scene));
     own = PointerPath{};
+    // Room for all the reads kept at once, taken up only as frames come: a vector that grew by
+    // doubling would leave its old copies in the heap.
+    if (!fromfile) own.steps.reserve(livepast + letgoby + 2);
     floor = scene.frame;
 }
 

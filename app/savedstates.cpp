@@ -15,7 +15,10 @@ SavedStates::SavedStates(int spacing, std::size_t most)
 
 void SavedStates::begin(const SceneState& first) {
     every = asked;
-    states.assign(1, first);
+    // The room for every state at once, taken up only as they come.
+    states.clear();
+    states.reserve(most);
+    states.push_back(first);
 }
 
 void SavedStates::offer(const SceneState& state) {
