@@ -48,9 +48,13 @@ struct Declared {
             "  R            start the scene over (a replay: from its first frame)\n"
             "  Space        pause, and go on\n"
             "  Right or .   one frame, while paused\n"
+            "  Left or ,    one frame back, while paused; going on plays on from there\n"
+            "  - and +      a slower and a faster pace, a quarter to four times (= as +)\n"
+            "  Home, End    the first and the last frame (live: of the last hour)\n"
+            "  PgUp, PgDn   a second back and on\n"
             "  Esc          close the window\n"
             "  F11          full screen, at the largest whole size that fits; again to return\n"
-            "A replay holds its last frame until R or a close.\n"
+            "A replay holds its last frame until R, a move back or a close.\n"
             "\n"
 #ifdef _WIN32
             // Windows has no kill, FIFOs or signals to speak of; Ctrl-C and a closed console
