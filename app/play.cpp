@@ -52,7 +52,11 @@ Turn takekeys(Controls& controls, Player& player) {
         }
         // A step while paused, or the next frame once the pace's wait is over.
         if (controls.paused() || Clock::now() >= until) break;
-        if (!kbhit()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // Looked at every few milliseconds: a key waits no longer than that, and the wait costs
+        // a few wakes a frame.
+        if (!kbhit())
+            std::this_thread::sleep_for(
+                std::min<Clock::duration>(until - Clock::now(), std::chrono::milliseconds(5)));
     }
     // A faster pace shows one frame a pause, the frames before it run for their motion alone.
     int shown = controls.paused() ? 1 : controls.pace().framesperpause();
