@@ -59,6 +59,13 @@ void drawheld(const Circles& circles) {
     drawcorrected(copy);
 }
 
+void drawframe(const Circles& circles, Pointer first) {
+    Circles copy = circles;
+    drawcorrected(copy);
+    // The integration moves nothing drawn before the pointer's line.
+    drawpointer(first);
+}
+
 // Pairs are resolved in index order and corrections take effect at once, so later pairs see
 // the positions earlier ones left.
 void resolvecontacts(Circles& circles) {

@@ -15,6 +15,10 @@ void moveframe(Circles& circles, Pointer first, Pointer later);
 // picture a page holds until the pointer first comes, while it still takes keys and files.
 void drawheld(const Circles& circles);
 
+// The picture frame() leaves, drawn from the circles as the frame starts and its first reads of
+// the pointer, nothing moved and the kit not paused: a frame shown again.
+void drawframe(const Circles& circles, Pointer first);
+
 // The frame's steps that move circles, for tests and benchmarks that run them alone.
 void resolvecontacts(Circles& circles);
 void holdrod(Circles& circles);

@@ -2,6 +2,7 @@
 
 #include "app/frame.h"
 #include "app/framepointer.h"
+#include "app/savedstates.h"
 #include "app/scenestate.h"
 #include "app/sessioncursor.h"
 #include "kit/readlog.h"
@@ -37,8 +38,8 @@ public:
     // the scene `placed`. The path may still grow, and must outlive the reading.
     void readsession(const PointerPath& path, const Circles& placed);
     // From the next frame on the reads are the live pointer's, the scene and its session going
-    // on as they stand.
-    void goonlive() { fromfile = false; }
+    // on as they stand; a past kept (keeppast) starts from here.
+    void goonlive();
     bool live() const { return !fromfile; }
 
     // Starts over before the next frame: live, the scene (the session's record marks it); from a
@@ -56,6 +57,9 @@ public:
     int frame() const { return scene.frame; }
     // Frames played by this player in all, whatever its sessions.
     int played() const { return count; }
+    // Whether the picture is that of the last frame played: false after a frame run for its
+    // motion alone, until a whole frame or a seek draws one.
+    bool drawn() const { return pictured; }
     // Reading a session: whether every frame it names has been played.
     bool ended() const { return fromfile && cursor.ended(); }
 
@@ -63,14 +67,46 @@ public:
     SceneState save() const;
     void restore(const SceneState& state);
 
+    // Keeps the session's past from here on, so that any frame of it can be shown again (seek):
+    // the scene saved every so many frames and, live, each frame's reads. Without it nothing is
+    // kept, as the recorder and the page's GIF have it.
+    void keeppast();
+    // Shows frame `frame` of the session again: draws its picture as the frame drew it, the
+    // window showing it at its next look (kit/waiting.h), and leaves the scene as the frame left
+    // it, so the next frame played is the one after it. Reading a session: any of its frames, up
+    // to its last. Live: a frame played before, and the frames after it go, the session's record
+    // going back with it (sessionlog::noteframe); the next ones are played anew, live. False, and
+    // nothing done, for a frame out of reach or with no past kept.
+    bool seek(int frame);
+    // The frames seek reaches: live, the last hour of play, up to the frame shown; reading a
+    // session, from its first frame to its last or the last played, whichever is later.
+    int earliest() const;
+    int latest() const;
+
 private:
     // The next frame's reads: from the session, its restart made; live, where the pointer is.
     FramePointer nextreads();
+    // After a frame ran with `reads` (live, those of a whole frame are the kit's): counts it,
+    // and keeps what the past needs.
+    void ran(Turn turn, FramePointer reads);
+    // The session's reads: the file's, or live those kept of the frames played.
+    const PointerPath& reads() const { return fromfile ? cursor.session() : own; }
+    // The past kept from the scene as it stands.
+    void startpast();
+    // Live, past an hour of play the oldest frames go.
+    void letoldgo();
 
     SceneState scene;
     bool fromfile = false;
     SessionCursor cursor;
     int count = 0;
+    bool keeping = false;
+    SavedStates saved;
+    // Live: the reads of the frames played, change points only, as a file would hold them.
+    PointerPath own;
+    // Live: the first frame kept.
+    int floor = 0;
+    bool pictured = true;
 };
 
 template <class Between, class After>
@@ -87,8 +123,7 @@ int Player::play(int due, Between&& between, After&& after) {
             if (fromfile) kit::givereads(reads.first.x, reads.first.y, reads.then.x, reads.then.y);
             ::frame(scene.circles);
         }
-        ++scene.frame;
-        ++count;
+        ran(turn, reads);
         ++played;
         after(static_cast<const Player&>(*this));
     }

@@ -19,6 +19,8 @@ SessionCursor::SessionCursor() : path(&nothing) {}
 
 SessionCursor::Frame SessionCursor::next() {
     const PointerPath& p = *path;
+    // Steps and restarts past a BACK line's frame went, so the places kept here may be gone.
+    if (p.backs.size() != backs) seek(at);
     bool again = at == 0;
     for (; restart < p.restarts.size() && p.restarts[restart] <= at; ++restart)
         if (p.restarts[restart] == at) again = true;
@@ -37,6 +39,7 @@ SessionCursor::Frame SessionCursor::next() {
 void SessionCursor::seek(int frame) {
     const PointerPath& p = *path;
     at = frame;
+    backs = p.backs.size();
     auto steps = std::lower_bound(p.steps.begin(), p.steps.end(), frame,
                                   [](const FrameReads& s, int f) { return s.frame < f; });
     step = static_cast<std::size_t>(std::distance(p.steps.begin(), steps));

@@ -8,7 +8,8 @@
 // A session's frames one by one, as its pointer file describes them: what each frame's reads of
 // the pointer give, and whether the scene starts over just before it. Its path may still be
 // growing (the page's save reads a session while it is being played); it must outlive the
-// cursor, and frames it does not name yet read as its last step says.
+// cursor, and frames it does not name yet read as its last step says. A path that went back
+// (a BACK line) since the cursor last looked is read anew from where the cursor stands.
 class SessionCursor {
 public:
     explicit SessionCursor(const PointerPath& path) : path(&path) {}
@@ -39,6 +40,8 @@ private:
     // The steps and restarts before frame `at`.
     std::size_t step = 0;
     std::size_t restart = 0;
+    // The path's BACK lines when the cursor last placed itself.
+    std::size_t backs = 0;
 };
 
 // What frame `frame`'s reads of the pointer give in a session: those of the last step at or

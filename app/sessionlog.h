@@ -7,11 +7,13 @@
 // The record of the session being played, frame by frame, for a consumer on another thread (the
 // recording's writer, the page's save): a session is fully described by it, since the scene, the
 // step and the drawing are fixed. It sees each frame's reads through the kit's hook
-// (kit::onframereads), at the frame's delay; frames are the kit's, counted by the delays before.
+// (kit::onframereads), at the frame's delay; frames are the kit's, counted by the delays before,
+// until the program says otherwise (noteframe).
 namespace sessionlog {
 
 // Starts the record: from the next delay on, each frame whose reads differ from the frame
-// before's (and the first frame in any case) is queued for take. Nothing is kept before.
+// before's (and the first frame in any case) is queued for take, numbered as the kit counts it.
+// Nothing is kept before. From the program's thread.
 void start();
 // Stops the record and drops what was queued; the frames go on being counted.
 void stop();
@@ -26,5 +28,12 @@ int take(std::vector<FrameReads>& out);
 // program's thread: that frame's record says so (FrameReads::restart) and is queued whatever its
 // reads, so a replay starts over where the program did.
 void noterestart();
+
+// A frame of the session that no delay ends, from the program's thread: one run for its motion
+// alone (a faster pace), or, with reads.back, one the program went back to and shows again. Its
+// record is queued as a delay's would be (a frame gone back to whatever its reads), and the
+// frames after it are counted on from it, so a replay of the record plays what the program
+// showed, frame for frame.
+void noteframe(const FrameReads& reads);
 
 }  // namespace sessionlog

@@ -17,11 +17,16 @@ void steer(Circles& circles) {
     int y = mousey();
     int x = mousex();
     puton(circles, Pointer{x, y});
-    Vector p = circles[0].getpos();
-    line(toint(p.getx()), toint(p.gety()), width / 2, height / 2);
+    drawpointer(Pointer{x, y});
     int y2 = mousey();
     int x2 = mousex();
     acceleration = pull(x2, y2);
+}
+
+void drawpointer(Pointer at) {
+    // Where puton puts circle 0, so the line starts at its centre.
+    Vector p(static_cast<double>(at.x), static_cast<double>(at.y));
+    line(toint(p.getx()), toint(p.gety()), width / 2, height / 2);
 }
 
 void follow(Circles& circles, Pointer first, Pointer later) {

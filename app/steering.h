@@ -7,6 +7,9 @@
 // pull on every circle towards the pointer.
 void steer(Circles& circles);
 
+// What steer() draws with circle 0 on `at`: the line from it to the window's centre.
+void drawpointer(Pointer at);
+
 // steer() with its reads given and nothing drawn: circle 0 on `first`, the pull towards `later`.
 void follow(Circles& circles, Pointer first, Pointer later);
 

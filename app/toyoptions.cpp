@@ -51,10 +51,14 @@ struct Declared {
             "  R            start the scene over (a replay: from its first frame)\n"
             "  Space        pause, and go on\n"
             "  Right or .   one frame, while paused\n"
+            "  Left or ,    one frame back, while paused; going on plays on from there\n"
+            "  - and +      a slower and a faster pace, a quarter to four times (= as +)\n"
+            "  Home, End    the first and the last frame (live: of the last hour)\n"
+            "  PgUp, PgDn   a second back and on\n"
             "  Esc          close the window (in full screen: leave full screen first)\n"
             "  F11          fill the screen with the picture; F11 again to return\n"
             "The window's title says when the toy is paused or replaying. A replay holds its "
-            "last frame until R or a close.\n"
+            "last frame until R, a move back or a close.\n"
             "\n"
 #ifdef _WIN32
             // Windows has no kill, FIFOs or signals to speak of; Ctrl-C and a closed console

@@ -34,6 +34,10 @@ void onframereads(void (*hook)(const Reads& reads)) {
     log.hook.store(hook);
 }
 
+Reads lastreads() {
+    return log.previous;
+}
+
 int framesended() {
     return log.frames.load();
 }

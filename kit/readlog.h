@@ -20,6 +20,10 @@ void onframereads(void (*hook)(const Reads& reads));
 // its later ones x2, y2. Lasts until the frame's delay.
 void givereads(int x, int y, int x2, int y2);
 
+// The reads of the frame that ended last, on the program's thread: for a program that keeps its
+// own frames' reads to play them again.
+Reads lastreads();
+
 // The frames ended so far (delays called), from any thread: a back end whose pause also serves
 // getch's waiting tells a frame's pause from that by it, and one that shows frames from its window
 // thread counts the frame it shows by it.

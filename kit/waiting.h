@@ -12,4 +12,8 @@ enum class Woke { key, wake, pointer };
 // back end whose events come only while the program pauses, it waits in that pause.
 Woke awaitinput(bool pointer);
 
+// Shows the picture as it stands, as delay would, without ending a frame or pausing: a frame
+// drawn again between frames.
+void showpicture();
+
 }  // namespace kit

@@ -9,4 +9,7 @@ struct FrameReads {
     int x = 0, y = 0, x2 = 0, y2 = 0;
     // The program started its scene over just before this frame (a pointer file's RESTART line).
     bool restart = false;
+    // The session went back to this frame (a pointer file's BACK line): it and every later frame
+    // are played anew, and what was played of them before no longer counts.
+    bool back = false;
 };

@@ -55,6 +55,7 @@ bool PointerFileReader::add(std::string_view line, std::string& error) {
         return true;
     }
     if (w[0] == "RESTART") return restart(w, where, error);
+    if (w[0] == "BACK") return back(w, where, error);
     if (w.size() != 3 && w.size() != 5) {
         error = where +
                 "expected FRAME X Y or FRAME X Y X2 Y2, three or five integers, but found " +
@@ -117,25 +118,32 @@ bool PointerFileReader::add(std::string_view line, std::string& error) {
     return true;
 }
 
-bool PointerFileReader::restart(const std::vector<std::string_view>& w, const std::string& where,
-                                std::string& error) {
+bool PointerFileReader::framenumber(const std::vector<std::string_view>& w, const char* word,
+                                    const std::string& where, int& frame,
+                                    std::string& error) const {
     if (w.size() != 2) {
-        error = where + "expected RESTART FRAME, one integer, but found " +
+        error = where + "expected " + word + " FRAME, one integer, but found " +
                 std::to_string(w.size() - 1) + " words";
         return false;
     }
-    int frame = 0;
     Number read = readint(w[1], frame);
     if (read == Number::junk) {
-        error = where + "RESTART " + inquotes(w[1]) + " is not an integer";
+        error = where + word + " " + inquotes(w[1]) + " is not an integer";
         return false;
     }
     if (read == Number::outofrange || frame < 0) {
-        error = where + "RESTART " + cut(w[1]) +
+        error = where + word + " " + cut(w[1]) +
                 (w[1][0] == '-' ? " is negative; frames count from 0"
                                 : " is out of range (0.." + std::to_string(INT_MAX) + ")");
         return false;
     }
+    return true;
+}
+
+bool PointerFileReader::restart(const std::vector<std::string_view>& w, const std::string& where,
+                                std::string& error) {
+    int frame = 0;
+    if (!framenumber(w, "RESTART", where, frame, error)) return false;
     if (!follows(frame, "RESTART", w[1], where, error)) return false;
     lastframe = frame;
     lastline = number;
@@ -143,6 +151,26 @@ bool PointerFileReader::restart(const std::vector<std::string_view>& w, const st
     kept.lastframe = frame;
     std::vector<int>& restarts = kept.restarts;
     if (frame < frames && (restarts.empty() || restarts.back() != frame)) restarts.push_back(frame);
+    return true;
+}
+
+bool PointerFileReader::back(const std::vector<std::string_view>& w, const std::string& where,
+                             std::string& error) {
+    int frame = 0;
+    if (!framenumber(w, "BACK", where, frame, error)) return false;
+    // What was played of the frame and those after it goes; the reads before it hold on.
+    std::vector<FrameReads>& steps = kept.steps;
+    auto from = std::lower_bound(steps.begin(), steps.end(), frame,
+                                 [](const FrameReads& s, int f) { return s.frame < f; });
+    steps.erase(from, steps.end());
+    std::vector<int>& restarts = kept.restarts;
+    restarts.erase(std::lower_bound(restarts.begin(), restarts.end(), frame), restarts.end());
+    kept.backs.push_back(frame);
+    // Later lines go on from the frame; the session reaches the one before it.
+    lastframe = frame;
+    lastline = number;
+    namedby = "BACK";
+    kept.lastframe = frame - 1;
     return true;
 }
 
@@ -192,7 +220,7 @@ bool PointerFileStream::line(std::string& error) {
     if (frames > 0 && last >= frames) {
         past = true;
     } else if (frames <= 0 && last >= longestreplay) {
-        error = where() + reader.named() + " " + std::to_string(last) +
+        error = where() + reader.named() + " " + std::to_string(reader.namedframe()) +
                 " is past a day of play, the longest replay (" + std::to_string(longestreplay) +
                 " frames)";
         return false;
@@ -264,10 +292,12 @@ std::string pointerline(const FrameReads& r) {
 
 void PointerFileText::add(const FrameReads& reads, std::string& text) {
     if (reads.frame >= longestreplay) return;
+    if (reads.back) text += "BACK " + std::to_string(reads.frame) + "\n";
     if (reads.restart) text += "RESTART " + std::to_string(reads.frame) + "\n";
     text += pointerline(reads);
     last = reads;
     last.restart = false;
+    last.back = false;
     written = reads.frame;
 }
 

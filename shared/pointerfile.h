@@ -30,6 +30,9 @@ struct PointerPath {
     std::vector<int> restarts;
     // The C library whose rand placed the scene: the file's SCENE line, else this program's own.
     Library scene = ownlibrary();
+    // The frame of each BACK line read so far, in order: a reader following a path that grows
+    // knows by them that frames it has passed were played anew.
+    std::vector<int> backs;
 };
 
 // A pointer file: one "FRAME X Y" or "FRAME X Y X2 Y2" of decimal integers a line, separated by
@@ -43,7 +46,12 @@ struct PointerPath {
 // in (glibc, musl or msvcrt: see shared/scenelibrary.h), since each places the circles its own
 // way. A line "RESTART FRAME" says that the scene started over before FRAME: from it on the
 // circles run from their first placement again under the first pull, (0, 500); its frame is
-// not below any earlier line's, and lines of the same frame may follow it.
+// not below any earlier line's, and lines of the same frame may follow it. A line "BACK FRAME"
+// says that the session went back and played on from FRAME: what earlier lines said of FRAME and
+// later frames no longer holds, frames before it keep the reads they had, and the lines after it
+// name FRAME or later. Its frame may be below earlier lines' (that is its point); the session
+// then reaches FRAME - 1 until a later line names more. A file without BACK lines means what it
+// always meant.
 class PointerFileReader {
 public:
     explicit PointerFileReader(int frames = INT_MAX) : frames(frames) {}
@@ -52,12 +60,19 @@ public:
     bool add(std::string_view line, std::string& error);
     const PointerPath& path() const { return kept; }
     int lines() const { return number; }
-    // The word of the last line that named a frame, "FRAME" or "RESTART", for errors about it.
+    // The word of the last line that named a frame, "FRAME", "RESTART" or "BACK", and the frame
+    // it wrote, for errors about it.
     const char* named() const { return namedby; }
+    int namedframe() const { return lastframe; }
 
 private:
     bool restart(const std::vector<std::string_view>& words, const std::string& where,
                  std::string& error);
+    bool back(const std::vector<std::string_view>& words, const std::string& where,
+              std::string& error);
+    // A RESTART's or BACK's one frame, read; false with error text when it is none.
+    bool framenumber(const std::vector<std::string_view>& words, const char* word,
+                     const std::string& where, int& frame, std::string& error) const;
     // Whether `frame` may follow the frames named so far; if not, error says why.
     bool follows(int frame, const char* word, std::string_view written, const std::string& where,
                  std::string& error) const;
@@ -133,7 +148,8 @@ bool readpointerfile(const std::string& path, int frames, PointerPath& out, std:
 std::string sceneline(Library scene);
 
 // One frame's reads as a line of a pointer file, with its newline: "FRAME X Y" when the later
-// reads gave what the first did, else "FRAME X Y X2 Y2". A restart is a line of its own.
+// reads gave what the first did, else "FRAME X Y X2 Y2". A restart and a going back are lines of
+// their own.
 std::string pointerline(const FrameReads& reads);
 
 // A pointer file's lines after its SCENE line, written as the frames come: each frame's line and,
@@ -145,7 +161,8 @@ std::string pointerline(const FrameReads& reads);
 class PointerFileText {
 public:
     // Appends the line of a frame after the frames added so far, after a RESTART line when the
-    // scene started over before it.
+    // scene started over before it; a frame the session went back to (FrameReads::back) comes
+    // after a BACK line, and the lines after it go on from it.
     void add(const FrameReads& reads, std::string& text);
     // Appends a line for frame `ended` - 1, where it is later than the last line's, with the
     // last line's reads.

@@ -39,7 +39,9 @@ struct ControlsCase {
 
 TEST(ControlsTest, TakeTheKeysBetweenFrames) {
     const Press r{false, 'r'}, bigr{false, 'R'}, space{false, ' '}, dot{false, '.'},
-        right{true, keyright};
+        right{true, keyright}, left{true, keyleft}, comma{false, ','}, home{true, keyhome},
+        end{true, keyend}, pageup{true, keypageup}, pagedown{true, keypagedown}, minus{false, '-'},
+        plus{false, '+'}, equals{false, '='};
     const ControlsCase cases[] = {
         {"no key: the next frame", {}, {{Next::frame, false}}},
         {"r starts over", {r}, {{Next::restart, false}, {Next::frame, false}}},
@@ -61,6 +63,26 @@ TEST(ControlsTest, TakeTheKeysBetweenFrames) {
          {r, space, dot, space},
          {{Next::restart, true}, {Next::frame, false}}},
         {"pause and go on at once", {space, space}, {{Next::frame, false}}},
+        {"back while running does nothing", {left, comma}, {{Next::frame, false}}},
+        {"back while paused, once a key",
+         {space, left, comma, dot},
+         {{Next::back, true}, {Next::back, true}, {Next::frame, true}}},
+        {"the timeline's keys while running",
+         {home, end, pageup, pagedown},
+         {{Next::first, false},
+          {Next::last, false},
+          {Next::earlier, false},
+          {Next::later, false},
+          {Next::frame, false}}},
+        {"the timeline's keys while paused",
+         {space, pageup, home},
+         {{Next::earlier, true}, {Next::first, true}}},
+        {"a restart, then a move in time in the next call",
+         {r, home},
+         {{Next::restart, false}, {Next::first, false}, {Next::frame, false}}},
+        {"the pace's keys ask for no frame of their own",
+         {minus, plus, equals, space, minus, dot},
+         {{Next::frame, true}}},
     };
     for (const ControlsCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -94,7 +116,22 @@ TEST(ControlsTest, EachKeyAsksForOneThing) {
         {"Esc", {false, keyescape}, Ask::close, false},
         {"x", {false, 'x'}, Ask::nothing, false},
         {"Enter", {false, keyenter}, Ask::nothing, false},
-        {"left arrow", {true, keyleft}, Ask::nothing, false},
+        {"left arrow", {true, keyleft}, Ask::back, false},
+        {",", {false, ','}, Ask::back, false},
+        {"-", {false, '-'}, Ask::slower, false},
+        {"+", {false, '+'}, Ask::faster, false},
+        {"=", {false, '='}, Ask::faster, false},
+        {"Home", {true, keyhome}, Ask::first, false},
+        {"End", {true, keyend}, Ask::last, false},
+        {"Page Up", {true, keypageup}, Ask::earlier, false},
+        {"Page Down", {true, keypagedown}, Ask::later, false},
+        {"up arrow", {true, keyup}, Ask::nothing, false},
+        // 71 is 'G', 75 'K', 73 'I' as ordinary keys: none of Home, the left arrow, Page Up.
+        {"G", {false, keyhome}, Ask::nothing, false},
+        {"K", {false, keyleft}, Ask::nothing, false},
+        {"I", {false, keypageup}, Ask::nothing, false},
+        {"special 44", {true, ','}, Ask::nothing, false},
+        {"special 45", {true, '-'}, Ask::nothing, false},
         // A special key's code is not the ordinary key of the same number: 77 is 'M', 32 no Space.
         {"M", {false, keyright}, Ask::nothing, false},
         {"special 32", {true, keyspace}, Ask::nothing, false},
@@ -119,6 +156,51 @@ TEST(ControlsTest, TheEndWaitsForRestart) {
     EXPECT_TRUE(controls.paused());
     EXPECT_EQ(controls.atend(), Next::restart);
     EXPECT_FALSE(controls.paused());
+    EXPECT_EQ(kbhit(), 0);
+}
+
+// The pace's keys: '-' halves it and '+' or '=' doubles it, from a quarter to four times the
+// toy's own 100 frames a second, staying put at either end; the window shows one frame a pause
+// and waits the rest of a slower pace between frames.
+TEST(ControlsTest, ThePaceGoesByHalvesAndDoubles) {
+    struct Case {
+        const char* name;
+        std::vector<Press> keys;
+        int persecond, framesperpause, extrawait;
+    };
+    const Press minus{false, '-'}, plus{false, '+'}, equals{false, '='};
+    const Case cases[] = {
+        {"the toy's own", {}, 100, 1, 0},
+        {"half", {minus}, 50, 1, 10},
+        {"a quarter", {minus, minus}, 25, 1, 30},
+        {"no slower than a quarter", {minus, minus, minus, minus}, 25, 1, 30},
+        {"twice", {plus}, 200, 2, 0},
+        {"= as +", {equals}, 200, 2, 0},
+        {"four times", {plus, equals}, 400, 4, 0},
+        {"no faster than four times", {plus, plus, plus, plus}, 400, 4, 0},
+        {"a quarter, then twice", {minus, minus, plus, plus, plus}, 200, 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        press(c.keys);
+        Controls controls;
+        EXPECT_EQ(controls.between(), Next::frame);
+        EXPECT_EQ(controls.pace().persecond(), c.persecond);
+        EXPECT_EQ(controls.pace().framesperpause(), c.framesperpause);
+        EXPECT_EQ(controls.pace().extrawait(), c.extrawait);
+        EXPECT_EQ(kbhit(), 0);
+    }
+}
+
+// At a replay's end the keys that move back leave it; End, Page Down and a step stay there.
+TEST(ControlsTest, TheEndLetsTheTimelineGoBack) {
+    press({{true, keyend}, {true, keypagedown}, {true, keyright}, {true, keypageup}});
+    Controls controls;
+    EXPECT_EQ(controls.atend(), Next::earlier);
+    press({{true, keyleft}});
+    EXPECT_EQ(controls.atend(), Next::back);
+    press({{true, keyhome}});
+    EXPECT_EQ(controls.atend(), Next::first);
     EXPECT_EQ(kbhit(), 0);
 }
 

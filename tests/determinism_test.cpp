@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "kit/graphics.h"
+#include "kit/readlog.h"
+#include "shared/pointerfile.h"
 #include "tests/determinism/check.h"
 #include "tests/fresh_process.h"
 
@@ -44,6 +49,46 @@ TEST_F(Determinism, KeysThatStartOverGiveTheirStoredFrames) {
     DeterminismRun run = rundeterminism(keys);
     for (const std::string& fault : keyeddeterminismfaults(run)) ADD_FAILURE() << fault;
     if (HasFailure()) std::printf("%s", determinismfigures(run).c_str());
+    EXPECT_EQ(kbhit(), 0) << "keys left over";
+}
+
+std::vector<FrameReads> taken;
+// The kit counts frames for the whole process; the run's count from its first.
+int firstframe = 0;
+
+void takeframe(const kit::Reads& r) {
+    taken.push_back(FrameReads{r.frame - firstframe, r.x, r.y, r.x2, r.y2});
+}
+
+// The run's frames as the toy's --record writes them, read back, then played again from the file
+// by the window's player at a quarter of the toy's pace, at twice and at four times it: a slower
+// pace only waits longer between frames, and a faster one runs some frames for their motion
+// alone, so the stored frames stay (every frame stored is one that a faster pace shows).
+TEST_F(Determinism, ThePaceChangesNoFrameOfAReplay) {
+    taken.clear();
+    firstframe = kit::framesended();
+    kit::onframereads(takeframe);
+    DeterminismRun live = rundeterminism();
+    kit::onframereads(nullptr);
+    for (const std::string& fault : determinismfaults(live)) ADD_FAILURE() << "live: " << fault;
+    std::string text;
+    PointerFileText lines;
+    lines.add(taken, determinismframes, text);
+    PointerPath path;
+    std::string error;
+    ASSERT_TRUE(readpointertext(text, 0, path, error)) << error;
+    ASSERT_EQ(path.lastframe, determinismframes - 1);
+
+    reset();
+    const std::vector<TimedKey> keys = {
+        {0, 0, false, '-'},    {0, 0, false, '-'},    {40, 0, false, '+'},   {40, 0, false, '='},
+        {40, 0, false, '+'},   {1500, 0, false, '+'}, {2100, 0, false, '-'}, {2100, 0, false, '-'},
+        {2140, 0, false, '+'}, {2140, 0, false, '+'},
+    };
+    DeterminismRun replayed = replaydeterminism(path, keys);
+    for (const std::string& fault : determinismfaults(replayed))
+        ADD_FAILURE() << "replayed: " << fault;
+    if (HasFailure()) std::printf("%s", determinismfigures(replayed).c_str());
     EXPECT_EQ(kbhit(), 0) << "keys left over";
 }
 

@@ -12,10 +12,14 @@
 #include "app/scene.h"
 #include "app/scenestate.h"
 #include "app/sessioncursor.h"
+#include "app/sessionlog.h"
+#include "kit/headless.h"
 #include "kit/pointer.h"
+#include "kit/readlog.h"
 #include "physics/circle.h"
 #include "shared/pointerfile.h"
 #include "tests/fresh_process.h"
+#include "tests/picturepixels.h"
 
 namespace {
 
@@ -229,6 +233,245 @@ TEST_F(PlayerClock, StopAndAgain) {
     EXPECT_EQ(n, 2);
     EXPECT_EQ(asked, 4);
     EXPECT_EQ(player.frame(), 2);
+}
+
+using PlayerTime = FreshProcess;
+
+// A session of `frames` frames whose pointer moves every frame, starting over before each of
+// `restarts`, as a pointer file.
+std::string movingsession(int frames, const std::vector<int>& restarts) {
+    std::string text;
+    for (int f = 0; f < frames; ++f) {
+        for (int r : restarts)
+            if (r == f) text += "RESTART " + std::to_string(f) + "\n";
+        text += std::to_string(f) + " " + std::to_string((f * 7) % 800) + " " +
+                std::to_string((f * 13) % 600) + " " + std::to_string((f * 7 + 3) % 800) + " " +
+                std::to_string((f * 13 + 5) % 600) + "\n";
+    }
+    return text;
+}
+
+// A jump in a watched session shows the very picture the frame drew when played straight
+// through, and leaves the scene as that frame left it, in any order, at saved states, between
+// them and at restarts; playing on from a jump gives the straight run's frames.
+TEST_F(PlayerTime, AJumpShowsTheFrameAsPlayedStraightThrough) {
+    openwindow();
+    const int frames = 2000;
+    PointerPath path = pathof(movingsession(frames, {700, 1300}));
+    const std::vector<int> jumps = {1999, 0, 700, 256, 255, 1300, 1, 257, 699, 1299, 1000, 1998};
+    // Straight through, whole frames: each jump's picture and circles, and those 50 frames on
+    // from the last jump.
+    std::vector<std::vector<std::uint32_t>> pictures(frames);
+    std::vector<Circles> after(frames, makecircles());
+    Player straight(startscene());
+    straight.readsession(path, startscene());
+    straight.play(
+        frames, [](Player&) { return Turn::frame; },
+        [&](const Player& p) {
+            int f = p.frame() - 1;
+            if (std::find(jumps.begin(), jumps.end(), f) != jumps.end() || f >= 1998 - 1) {
+                pictures[static_cast<std::size_t>(f)] = picturepixels(headless_picture());
+                after[static_cast<std::size_t>(f)] = p.circles();
+            }
+        });
+
+    reset();
+    openwindow();
+    Player watched(startscene());
+    watched.keeppast();
+    watched.readsession(path, startscene());
+    // Watched once through for its motion, as a replay's player would have played it.
+    watched.play(
+        frames, [](Player&) { return Turn::motion; }, [](const Player&) {});
+    EXPECT_EQ(watched.earliest(), 0);
+    EXPECT_EQ(watched.latest(), frames - 1);
+    for (int f : jumps) {
+        SCOPED_TRACE("jump to frame " + std::to_string(f));
+        ASSERT_TRUE(watched.seek(f));
+        EXPECT_EQ(watched.frame(), f + 1);
+        EXPECT_TRUE(samecircles(watched.circles(), after[static_cast<std::size_t>(f)]));
+        EXPECT_TRUE(picturepixels(headless_picture()) == pictures[static_cast<std::size_t>(f)])
+            << "the picture is not the frame's";
+    }
+    watched.play(
+        1, [](Player&) { return Turn::frame; }, [](const Player&) {});
+    EXPECT_TRUE(samecircles(watched.circles(), after[1999])) << "played on from frame 1998";
+    EXPECT_TRUE(picturepixels(headless_picture()) == pictures[1999]);
+    EXPECT_FALSE(watched.seek(-1));
+    EXPECT_FALSE(watched.seek(frames));
+    Player unkept(startscene());
+    unkept.readsession(path, startscene());
+    unkept.play(
+        10, [](Player&) { return Turn::motion; }, [](const Player&) {});
+    EXPECT_FALSE(unkept.seek(5)) << "a player that keeps no past went back";
+}
+
+// Live, going back and then on plays on from the frame shown under the live pointer, and the
+// session's record says so: read back (BACK lines and all), it replays to the same frames as a
+// session that never went back.
+TEST_F(PlayerTime, LiveGoesBackAndPlaysOnFromTheFrameShown) {
+    openwindow();
+    auto first = [](int f) { return Pointer{(f * 7) % 800, (f * 13) % 600}; };
+    auto then = [](int f) { return Pointer{799 - (f * 11) % 800, (f * 3) % 600}; };
+    // The kit counts frames for the whole process: the live player counts as it does, and the
+    // record is shifted to start at 0.
+    const int base = kit::framesended();
+    // One placement for every player here, as rand gives another at each call.
+    const Circles placed = startscene();
+    SceneState start = startstate(placed);
+    start.frame = base;
+    sessionlog::start();
+    Player live(start);
+    live.keeppast();
+    auto under = [&](auto script) {
+        return [&live, script, base](Player&) {
+            Pointer at = script(live.frame() - base);
+            kit::setpointer(at.x, at.y);
+            return Turn::frame;
+        };
+    };
+    auto nothing = [](const Player&) {};
+    live.play(300, under(first), nothing);
+    ASSERT_TRUE(live.seek(base + 250));
+    ASSERT_TRUE(live.seek(base + 249));
+    EXPECT_EQ(live.latest(), base + 249) << "the frames after the one shown are still kept";
+    EXPECT_FALSE(live.seek(base + 280));
+    live.play(100, under(then), nothing);
+    const Circles played = live.circles();
+    const std::vector<std::uint32_t> picture = picturepixels(headless_picture());
+    std::vector<FrameReads> taken;
+    int ended = sessionlog::take(taken);
+    sessionlog::stop();
+    EXPECT_EQ(ended, base + 350);
+    std::string text;
+    PointerFileText lines;
+    for (FrameReads& r : taken) r.frame -= base;
+    lines.add(taken, ended - base, text);
+    EXPECT_NE(text.find("BACK 250\n"), std::string::npos) << text.substr(0, 200);
+    EXPECT_NE(text.find("BACK 249\n"), std::string::npos);
+
+    // The same frames with no going back.
+    reset();
+    openwindow();
+    Player once(placed);
+    int f = 0;
+    once.play(
+        350,
+        [&](Player&) {
+            Pointer at = f < 250 ? first(f) : then(f);
+            kit::setpointer(at.x, at.y);
+            ++f;
+            return Turn::frame;
+        },
+        nothing);
+    EXPECT_TRUE(samecircles(once.circles(), played));
+
+    // The record, replayed.
+    reset();
+    openwindow();
+    PointerPath path;
+    std::string error;
+    ASSERT_TRUE(readpointertext(text, 0, path, error)) << error;
+    EXPECT_EQ(path.lastframe, 349);
+    Player replay(placed);
+    replay.readsession(path, placed);
+    replay.play(
+        path.lastframe + 1, [](Player&) { return Turn::frame; }, nothing);
+    EXPECT_TRUE(samecircles(replay.circles(), played))
+        << "the record does not replay the session:\n"
+        << text;
+    EXPECT_TRUE(picturepixels(headless_picture()) == picture);
+}
+
+// A faster pace's frames, run for their motion alone, are recorded as the delays' are, so a
+// live session played at any mix of whole and motion frames replays to the same frames.
+TEST_F(PlayerTime, FramesRunForTheirMotionAloneAreRecorded) {
+    openwindow();
+    const int base = kit::framesended();
+    // One placement for every player here, as rand gives another at each call.
+    const Circles placed = startscene();
+    SceneState start = startstate(placed);
+    start.frame = base;
+    sessionlog::start();
+    Player live(start);
+    int f = 0;
+    live.play(
+        400,
+        [&f](Player&) {
+            kit::setpointer((f * 17) % 800, (f * 5) % 600);
+            ++f;
+            // Whole for the first 100, then one in two, then one in four.
+            int shown = f <= 100 ? 1 : f <= 250 ? 2 : 4;
+            return f % shown == 0 ? Turn::frame : Turn::motion;
+        },
+        [](const Player&) {});
+    const Circles played = live.circles();
+    std::vector<FrameReads> taken;
+    int ended = sessionlog::take(taken);
+    sessionlog::stop();
+    EXPECT_EQ(ended, base + 400) << "frames run for their motion went uncounted";
+    std::string text;
+    PointerFileText lines;
+    for (FrameReads& r : taken) r.frame -= base;
+    lines.add(taken, ended - base, text);
+
+    reset();
+    openwindow();
+    PointerPath path;
+    std::string error;
+    ASSERT_TRUE(readpointertext(text, 0, path, error)) << error << "\n" << text.substr(0, 300);
+    Player replay(placed);
+    replay.readsession(path, placed);
+    replay.play(
+        path.lastframe + 1, [](Player&) { return Turn::frame; }, [](const Player&) {});
+    EXPECT_EQ(replay.frame(), 400);
+    EXPECT_TRUE(samecircles(replay.circles(), played));
+}
+
+// A pace is frames due a second: a clock the test owns, ticking as a page's animation frames do,
+// plays a session at a quarter, at the toy's own pace and at four times, each to its own count of
+// frames for the time gone by, and the same frames whatever the pace.
+TEST_F(PlayerTime, APaceIsFramesDueASecond) {
+    PointerPath path = pathof(movingsession(600, {300}));
+    struct Case {
+        const char* name;
+        int persecond;
+        int shownat524ms;  // 13.1, 52.4 and 209.6 frames due, each whole one shown
+    };
+    const Case cases[] = {
+        {"a quarter", 25, 13}, {"the toy's own", 100, 52}, {"four times", 400, 209}};
+    Circles want = makecircles();
+    {
+        openwindow();
+        Player once(startscene());
+        once.readsession(path, startscene());
+        once.play(
+            400, [](Player&) { return Turn::motion; }, [](const Player&) {});
+        want = once.circles();
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        openwindow();
+        Player player(startscene());
+        player.readsession(path, startscene());
+        const int ticks[] = {16, 17, 0, 16, 16, 33, 16, 17};
+        long long clock = 0;
+        int shown = 0;
+        for (int i = 0; shown < 400; ++i) {
+            clock += ticks[i % 8];
+            int due =
+                static_cast<int>(std::min<long long>(clock * c.persecond / 1000, 400)) - shown;
+            shown += player.play(
+                due, [](Player&) { return Turn::motion; }, [](const Player&) {});
+            // Four rounds of ticks: 524 ms.
+            if (clock == 524) {
+                EXPECT_EQ(shown, c.shownat524ms);
+            }
+        }
+        EXPECT_EQ(player.frame(), 400);
+        EXPECT_TRUE(samecircles(player.circles(), want));
+    }
 }
 
 }  // namespace

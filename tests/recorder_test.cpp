@@ -2204,6 +2204,57 @@ TEST(RecorderSessionFile, RestartsReplayAsTheRecorderReplaysThem) {
     FreshProcess::reset();
 }
 
+// A session that goes back past the replay kept behind it (BACK lines, far back and near)
+// saves as the session it became: its GIF and its pointer file are those of a session that
+// played the same frames straight through.
+TEST(RecorderSessionFile, GoingBackSavesAsTheSessionItBecame) {
+    FreshProcess::reset();
+    TempDir dir;
+    openwindow();
+    auto line = [](int f, int turn) {
+        return std::to_string(f) + " " + std::to_string((f * (3 + turn)) % 800) + " " +
+               std::to_string((f * (7 + turn)) % 600) + "\n";
+    };
+    std::string wentback;
+    for (int f = 0; f < 20000; ++f) wentback += line(f, 0);
+    wentback += "BACK 9000\n";
+    for (int f = 9000; f < 9100; ++f) wentback += line(f, 1);
+    wentback += "BACK 9050\n";
+    for (int f = 9050; f < 9141; ++f) wentback += line(f, 2);
+    const int frames = 9141;
+    std::string error;
+    std::vector<std::vector<std::uint8_t>> gifs[2];
+    std::string files[2];
+    for (int which = 0; which < 2; ++which) {
+        GrowingSession session(20);
+        if (which == 0) {
+            // Followed as far as the session first went, then handed the rest.
+            std::size_t cut = wentback.find("BACK");
+            ASSERT_TRUE(session.add(wentback.substr(0, cut), error)) << error;
+            session.follow(20000);
+            ASSERT_TRUE(session.add(wentback.substr(cut), error)) << error;
+        } else {
+            std::string whole;
+            for (int f = 0; f < 9000; ++f) whole += line(f, 0);
+            for (int f = 9000; f < 9050; ++f) whole += line(f, 1);
+            for (int f = 9050; f < 9141; ++f) whole += line(f, 2);
+            ASSERT_TRUE(session.add(whole, error)) << error;
+        }
+        session.follow(frames + 1);
+        std::string name = which == 0 ? "back.gif" : "straight.gif";
+        std::FILE* out = std::fopen((dir / name).c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        ASSERT_TRUE(session.write(frames, out, error)) << name << ": " << error;
+        ASSERT_EQ(std::fclose(out), 0);
+        gifs[which] = gifpictures(dir / name);
+        files[which] = session.pointerfile(frames);
+    }
+    ASSERT_EQ(gifs[0].size(), 10u);
+    EXPECT_TRUE(gifs[0] == gifs[1]) << "the GIFs differ";
+    EXPECT_EQ(files[0], files[1]);
+    FreshProcess::reset();
+}
+
 // A GIF of a session that has not begun, or one that would start before the replay kept behind
 // the session (which follows it one frame more than a GIF's length behind), is refused with the
 // reason; a line no pointer file holds is refused with the reader's words.

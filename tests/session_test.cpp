@@ -273,6 +273,79 @@ TEST_F(SessionTest, KeysReplayToTheFramesTheWindowShowed) {
     EXPECT_EQ(replay->err(), "");
 }
 
+// Time in the player's hands, recorded with --record: play, slow to a quarter of the pace, pause
+// and step back 30 frames; go on under a moving pointer, speed up to twice the pace; pause and
+// close. The file goes back where the window did, and the recorder's last picture of it is the
+// window's. --replay reaches it at its end, Home shows the first frame, and End, paused, the
+// last again.
+TEST_F(SessionTest, GoingBackAndOnReplaysToTheWindowsPicture) {
+    windowmanager();
+    Child* t = toy("s.txt");
+    ASSERT_NE(w, 0u) << "no window; " << t->err();
+    across(200);
+    screen->typekeys(w, {XK_minus, XK_minus});
+    across(330);
+    screen->typekey(w, XK_space);
+    ASSERT_TRUE(screen->ping(w, patience));
+    std::this_thread::sleep_for(200ms);
+    std::vector<std::uint32_t> paused = screen->screenshot(w, width, height);
+    // Three tens of left arrows, each ten within the key queue's room.
+    for (int ten = 0; ten < 3; ++ten) {
+        screen->typekeys(w, std::vector<KeySym>(10, XK_Left));
+        ASSERT_TRUE(screen->ping(w, patience));
+    }
+    std::this_thread::sleep_for(300ms);
+    std::vector<std::uint32_t> back = screen->screenshot(w, width, height);
+    EXPECT_NE(back, paused) << "stepping back 30 frames changed nothing";
+    to(600, 150, 300ms);
+    EXPECT_EQ(compare(screen->screenshot(w, width, height), back), "same")
+        << "frames ran while paused after stepping back";
+    screen->typekey(w, XK_space);
+    across(450);
+    screen->typekeys(w, {XK_equal, XK_equal, XK_equal});
+    across(120);
+    to(300, 200, 300ms);
+    screen->typekey(w, XK_space);
+    ASSERT_TRUE(screen->ping(w, patience));
+    std::this_thread::sleep_for(500ms);
+    std::vector<std::uint32_t> shot = screen->screenshot(w, width, height);
+    ASSERT_FALSE(shot.empty()) << "no screenshot";
+    ASSERT_TRUE(screen->close(w));
+    auto status = t->wait(patience);
+    ASSERT_TRUE(status.has_value()) << "still running after the close request";
+    EXPECT_EQ(describe(*status), "exit status 0") << t->err();
+    EXPECT_EQ(t->err(), "");
+
+    std::string text = slurp(scratch / "s.txt");
+    EXPECT_NE(text.find("\nBACK "), std::string::npos) << "no going back in the file";
+    std::string err;
+    ASSERT_EQ(recorder({"--pointer", "s.txt", "--png", "last.png"}, &err), 0) << err;
+    EXPECT_EQ(compare(readpng(scratch / "last.png"), shot), "same")
+        << "the recorder's last frame is not the window's; the file ends\n"
+        << text.substr(text.size() > 300 ? text.size() - 300 : 0);
+
+    w = 0;
+    Child* replay = launch(TOY, {"--replay", "s.txt"}, Launch(), replaytitles("s.txt"));
+    ASSERT_NE(w, 0u) << "no replay window; " << replay->err();
+    EXPECT_TRUE(eventually([&] { return screen->screenshot(w, width, height) == shot; }, patience))
+        << "the replay never reached the window's last picture";
+    screen->typekey(w, XK_Home);
+    screen->typekey(w, XK_space);
+    ASSERT_TRUE(screen->ping(w, patience));
+    std::this_thread::sleep_for(300ms);
+    std::vector<std::uint32_t> first = screen->screenshot(w, width, height);
+    EXPECT_NE(first, shot) << "Home did not go back";
+    screen->typekey(w, XK_End);
+    ASSERT_TRUE(screen->ping(w, patience));
+    EXPECT_TRUE(eventually([&] { return screen->screenshot(w, width, height) == shot; }, 10s))
+        << "End, paused, did not show the last picture: "
+        << compare(screen->screenshot(w, width, height), shot);
+    ASSERT_TRUE(screen->close(w));
+    status = replay->wait(patience);
+    ASSERT_TRUE(status.has_value()) << "the replay still runs after the close request";
+    EXPECT_EQ(describe(*status), "exit status 0") << replay->err();
+}
+
 // The same keys in the SDL window (here SDL's own X driver, as SDL_VIDEODRIVER asks; on Wayland
 // it is the desktop's window): the recording replays to the paused picture.
 TEST_F(SessionTest, KeysWorkInTheSdlWindowToo) {

@@ -122,6 +122,23 @@ std::vector<Verdict> verdicts() {
          "line 3: FRAME 8640000 is past a day of play, the longest replay (8640000 frames)"},
         {"a restart past a day", header + "RESTART 8640000\n",
          "line 3: RESTART 8640000 is past a day of play, the longest replay (8640000 frames)"},
+        {"going back", header + "9 5 5\nBACK 4\n4 1 1\n6 2 2\n", ""},
+        {"going back twice, a restart between",
+         header + "10 2 2\nBACK 8\nRESTART 8\n8 3 3\nBACK 3\n3 4 4\n", ""},
+        {"going back to a frame the pointer rested on", header + "BACK 50\n50 2 2\n", ""},
+        {"a frame before the one gone back to", header + "9 2 2\nBACK 5\n4 1 1\n",
+         "line 5: FRAME 4 comes after BACK 5 on line 4; frames must not decrease"},
+        {"back without a frame", header + "BACK\n",
+         "line 3: expected BACK FRAME, one integer, but found 0 words"},
+        {"back to a negative frame", header + "BACK -1\n",
+         "line 3: BACK -1 is negative; frames count from 0"},
+        {"back to no integer", "BACK x\n", "line 1: BACK 'x' is not an integer"},
+        {"back before every frame", header + "BACK 0\n",
+         "names no frame: nothing was recorded in it"},
+        {"back past a day", header + "BACK 8640001\n",
+         "line 3: BACK 8640001 is past a day of play, the longest replay (8640000 frames)"},
+        {"1002 backs to one frame", header + "5 1 1\n" + repeated("BACK 5\n", 1002),
+         "line 1005: more than 1000 lines in a row name no new frame"},
     };
 }
 
@@ -153,6 +170,114 @@ TEST(SessionFileVerdicts, TheToyTheRecorderAndThePageAgree) {
             EXPECT_EQ(pageverdict(v.text, size, path), v.error) << "in pieces of " << size;
         }
     }
+}
+
+// What a file that goes back holds for a replay: the steps and restarts before each BACK line's
+// frame, then what the lines after it say, and the session's last frame, worked out by hand.
+TEST(SessionFileBack, LaterLinesReplaceWhatFollowedTheFrame) {
+    struct Step {
+        int frame, x, y;
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<Step> steps;
+        std::vector<int> restarts;
+        int lastframe;
+        std::vector<int> backs;
+    };
+    const Case cases[] = {
+        {"no back: as it always was",
+         "0 1 1\nRESTART 4\n4 2 2\n9 3 3\n",
+         {{0, 1, 1}, {4, 2, 2}, {9, 3, 3}},
+         {4},
+         9,
+         {}},
+        {"back over a step and a restart",
+         "0 1 1\nRESTART 4\n4 2 2\n9 3 3\nBACK 4\n4 5 5\n",
+         {{0, 1, 1}, {4, 5, 5}},
+         {},
+         4,
+         {4}},
+        {"back onto a rest, the frames up to it reached",
+         "0 1 1\nBACK 30\n30 1 1\n",
+         {{0, 1, 1}},
+         {},
+         30,
+         {30}},
+        {"back alone: the session ends before the frame",
+         "0 1 1\n7 2 2\nBACK 5\n",
+         {{0, 1, 1}},
+         {},
+         4,
+         {5}},
+        {"back, then back further, then on",
+         "0 1 1\n5 2 2\n9 3 3\nBACK 8\n8 4 4\nBACK 2\n2 6 6\nRESTART 3\n3 6 6\n20 7 7\n",
+         {{0, 1, 1}, {2, 6, 6}, {20, 7, 7}},
+         {3},
+         20,
+         {8, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PointerPath path;
+        EXPECT_EQ(pageverdict(c.text, pagepiece, path), "");
+        ASSERT_EQ(path.steps.size(), c.steps.size());
+        for (std::size_t i = 0; i < c.steps.size(); ++i) {
+            EXPECT_EQ(path.steps[i].frame, c.steps[i].frame) << "step " << i;
+            EXPECT_EQ(path.steps[i].x, c.steps[i].x) << "step " << i;
+            EXPECT_EQ(path.steps[i].y2, c.steps[i].y) << "step " << i;
+        }
+        EXPECT_EQ(path.restarts, c.restarts);
+        EXPECT_EQ(path.lastframe, c.lastframe);
+        EXPECT_EQ(path.backs, c.backs);
+    }
+}
+
+// The toy's writer puts a BACK line before the frame gone back to, after the reads of the frames
+// before it, and the lines after it go on from there.
+TEST(SessionFileBack, WrittenBeforeTheFrameGoneBackTo) {
+    PointerFileText lines;
+    std::string text;
+    FrameReads back{3, 7, 8, 7, 8, true};
+    back.back = true;
+    lines.add({{0, 1, 1, 1, 1}, {5, 2, 2, 2, 2}, back, {4, 9, 9, 9, 9}}, 12, text);
+    EXPECT_EQ(text, "0 1 1\n5 2 2\nBACK 3\nRESTART 3\n3 7 8\n4 9 9\n11 9 9\n");
+}
+
+// A recording that went back plays in the recorder as the session it ended as: its trace is the
+// trace of the file with what was gone back over left out, and so are its picture and its GIF.
+TEST(SessionFileBack, TheRecorderPlaysTheSessionItEndedAs) {
+    std::string wentback = "SCENE glibc\n";
+    std::string straight = wentback;
+    for (int f = 0; f < 300; ++f) {
+        std::string line = std::to_string(f) + " " + std::to_string(100 + f) + " " +
+                           std::to_string(500 - f) + "\n";
+        wentback += line;
+        if (f < 200) straight += line;
+    }
+    wentback += "BACK 200\n";
+    for (int f = 200; f < 260; ++f) {
+        std::string line =
+            std::to_string(f) + " " + std::to_string(700 - f) + " " + std::to_string(f) + "\n";
+        wentback += line;
+        straight += line;
+    }
+    TempDir dir;
+    dir.write("back.txt", wentback);
+    dir.write("straight.txt", straight);
+    for (const char* file : {"back.txt", "straight.txt"}) {
+        std::string name = std::string(file).substr(0, std::string(file).find('.'));
+        Ran r = run(RECORDER,
+                    {"--pointer", file, "--trace", name + ".csv", "--png", name + ".png", "--gif",
+                     name + ".gif"},
+                    dir.path);
+        EXPECT_EQ(r.status, 0) << file << ": " << r.err;
+    }
+    EXPECT_FALSE(slurp(dir / "straight.csv").empty());
+    EXPECT_EQ(slurp(dir / "back.csv"), slurp(dir / "straight.csv"));
+    EXPECT_EQ(slurp(dir / "back.png"), slurp(dir / "straight.png"));
+    EXPECT_EQ(slurp(dir / "back.gif"), slurp(dir / "straight.gif"));
 }
 
 // ---- A session longer than an hour ------------------------------------------------------------

@@ -114,10 +114,12 @@ TEST(ToyHelp, ListsTheKeysEachOnItsOwnIndentedLine) {
     std::getline(lines, line);
     std::vector<std::string> keys;
     while (std::getline(lines, line) && line.rfind("  ", 0) == 0) keys.push_back(line);
-    ASSERT_EQ(keys.size(), 5u) << r.out;
+    // R, Space, the step, the step back, the pace, Home and End, PgUp and PgDn, Esc, F11.
+    ASSERT_EQ(keys.size(), 9u) << r.out;
     EXPECT_EQ(line.rfind("The window's title says", 0), 0u) << line;
-    EXPECT_EQ(keys[3].find("leave full screen first"), keys[3].size() - 24) << keys[3];
-    EXPECT_EQ(keys[4].rfind("  F11", 0), 0u) << keys[4];
+    EXPECT_EQ(keys[7].rfind("  Esc", 0), 0u) << keys[7];
+    EXPECT_EQ(keys[7].find("leave full screen first"), keys[7].size() - 24) << keys[7];
+    EXPECT_EQ(keys[8].rfind("  F11", 0), 0u) << keys[8];
 }
 
 // An 80-column terminal shows every line of the help whole: the option's description goes on

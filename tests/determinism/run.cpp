@@ -6,6 +6,7 @@
 #include "kit/headless.h"
 #include "kit/keys.h"
 #include "kit/pointer.h"
+#include "shared/pointerfile.h"
 #include "tests/kitcalls.h"
 #include "tests/picturepixels.h"
 
@@ -66,49 +67,82 @@ Pointer scriptedpointer(int f) {
     return {triangle(f, 400, 150, 650), triangle(f + 100, 400, 100, 500)};
 }
 
+namespace {
+
+// What the run's figures take from each frame: the hashes at the checkpoints, and how busy each
+// part of the frame was.
+struct Tally {
+    DeterminismRun figures;
+    Fnv positions;
+
+    // What a frame begins with is what the frame before it left.
+    void begins(const Circles& c) {
+        figures.contactframes += overlapping(c);
+        figures.rodframes += (c[11].getpos() - c[9].getpos()).length() != 150.0;
+    }
+
+    void ended(int f, const Circles& c) {
+        figures.wallframes += againstawall(c);
+        for (const Circle& one : c) {
+            positions.add(one.getpos());
+            positions.add(one.getprevpos());
+        }
+        positions.add(acceleration);
+        if (f + 1 < determinismframes) begins(c);
+        if ((f + 1) % determinismcheckpoint) return;
+        figures.positions.push_back(positions.value());
+        Fnv pixels;
+        for (std::uint32_t p : picturepixels(headless_picture())) pixels.add(std::uint64_t{p});
+        figures.pictures.push_back(pixels.value());
+    }
+};
+
+void press(const TimedKey& k) {
+    k.special ? kit::pressspecial(k.code) : kit::presskey(k.code);
+}
+
+}  // namespace
+
 DeterminismRun rundeterminism(const std::vector<TimedKey>& keys) {
     openwindow();
     Circles circles = fixedscene();
-    DeterminismRun figures;
-    // What a frame begins with is what the frame before it left.
-    auto begins = [&figures](const Circles& c) {
-        figures.contactframes += overlapping(c);
-        figures.rodframes += (c[11].getpos() - c[9].getpos()).length() != 150.0;
-    };
+    Tally tally;
     // While it sweeps, the hand moves on between the frame's two pairs of reads, of four a
     // frame: circle 0 takes this frame's point and the pull the next one's.
     int reads = 0;
     kitcalls::onpointerread([&reads, &keys] {
         int read = reads++, f = read / 4;
         for (const TimedKey& k : keys)
-            if (k.frame == f && k.read == read % 4)
-                k.special ? kit::pressspecial(k.code) : kit::presskey(k.code);
+            if (k.frame == f && k.read == read % 4) press(k);
         if (read % 4 != 2 || f < 750 || f >= 1500) return;
         Pointer next = scriptedpointer(f + 1);
         kit::setpointer(next.x, next.y);
     });
-    Fnv positions;
-    begins(circles);
+    tally.begins(circles);
     Controls controls;
     BeforeFrame takingkeys = nullptr;
     if (!keys.empty()) takingkeys = [&controls](Player& p) { takekeys(controls, p); };
     run(
         circles, scriptedpointer, determinismframes,
-        [&](int f, const Circles& c) {
-            figures.wallframes += againstawall(c);
-            for (const Circle& one : c) {
-                positions.add(one.getpos());
-                positions.add(one.getprevpos());
-            }
-            positions.add(acceleration);
-            if (f + 1 < determinismframes) begins(c);
-            if ((f + 1) % determinismcheckpoint) return;
-            figures.positions.push_back(positions.value());
-            Fnv pixels;
-            for (std::uint32_t p : picturepixels(headless_picture())) pixels.add(std::uint64_t{p});
-            figures.pictures.push_back(pixels.value());
-        },
-        takingkeys);
+        [&tally](int f, const Circles& c) { tally.ended(f, c); }, takingkeys);
     kitcalls::onpointerread(nullptr);
-    return figures;
+    return tally.figures;
+}
+
+DeterminismRun replaydeterminism(const PointerPath& path, const std::vector<TimedKey>& keys) {
+    openwindow();
+    Tally tally;
+    Player player(fixedscene());
+    player.readsession(path, fixedscene());
+    tally.begins(player.circles());
+    Controls controls;
+    player.play(
+        determinismframes,
+        [&](Player& p) {
+            for (const TimedKey& k : keys)
+                if (k.frame == p.frame()) press(k);
+            return takekeys(controls, p);
+        },
+        [&tally](const Player& p) { tally.ended(p.frame() - 1, p.circles()); });
+    return tally.figures;
 }

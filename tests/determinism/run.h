@@ -6,6 +6,7 @@
 
 #include "app/run.h"
 #include "app/scene.h"
+#include "shared/pointerfile.h"
 
 // The determinism run: a fixed scene and a fixed pointer script, the same on every C library
 // and CPU, run through frame() on the headless kit. The native unit tests, the Windows unit
@@ -75,3 +76,8 @@ struct TimedKey {
 // frame set it. With keys, they are pressed as they come and taken between frames as the toy
 // takes them (app/play.h).
 DeterminismRun rundeterminism(const std::vector<TimedKey>& keys = {});
+
+// The run played again from its reads (`path`, what its frames read, as a pointer file holds
+// them) by the window's player, which takes its keys between frames: `keys` pressed before the
+// frames they name, of which `read` means nothing here. Any pace gives the run's frames.
+DeterminismRun replaydeterminism(const PointerPath& path, const std::vector<TimedKey>& keys);

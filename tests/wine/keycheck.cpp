@@ -4,6 +4,10 @@
 //       finds the window by title, moves the pointer, starts the scene over twice, pauses, moves
 //       the pointer while paused, steps three frames with moves between, saves the screenshot
 //       of the paused picture, checks that it stays, and asks the window to close.
+//   wine_keycheck time TITLE X Y WIDTH HEIGHT SHOT.ppm
+//       the same with time in the player's hands: plays, slows to a quarter of the pace, pauses,
+//       steps back 30 frames (the picture changes and stays), goes on under a moving pointer,
+//       speeds up to twice the pace, pauses, saves the screenshot and asks the window to close.
 //   wine_keycheck same SHOT.ppm PICTURE.png
 //       whether the screenshot and the recorder's PNG agree pixel for pixel.
 //   wine_keycheck holds TITLE PICTURE.png
@@ -118,7 +122,7 @@ int same(const char* shotpath, const char* pngpath) {
     return 0;
 }
 
-int play(const std::string& title, const Area& area, const char* shotpath) {
+int play(const std::string& title, const Area& area, const char* shotpath, bool time) {
     const char* display = std::getenv("DISPLAY");
     Desktop desktop(display ? display : "");
     if (!desktop.ok()) return fail("cannot open the X display");
@@ -132,31 +136,56 @@ int play(const std::string& title, const Area& area, const char* shotpath) {
     auto sweep = [&](int y) {
         for (int x = 0; x < area.width; x += 41) to(x, y);
     };
+    auto screen = [&] {
+        return desktop.screenshot(desktop.root(), area.x, area.y, area.width, area.height);
+    };
     // Wine takes a moment before its window takes input.
     sleep(1);
     sweep(100);
-    desktop.typekey(w, XK_r);
-    sweep(300);
-    to(200, 200, 400);
-    desktop.typekey(w, XK_r);
-    sweep(450);
-    to(600, 500, 300);
-    desktop.typekey(w, XK_space);
-    for (int y = 500; y > 100; y -= 37) to(650 - y / 2, y);
-    for (int step = 0; step < 3; ++step) {
-        to(100 + 250 * step, 150 + 120 * step, 300);
-        desktop.typekey(w, XK_Right);
-        to(150 + 250 * step, 100 + 120 * step, 300);
+    if (time) {
+        desktop.typekeys(w, {XK_minus, XK_minus});
+        sweep(330);
+        desktop.typekey(w, XK_space);
+        sleep(1);
+        std::vector<std::uint32_t> paused = screen();
+        for (int ten = 0; ten < 3; ++ten) {
+            desktop.typekeys(w, std::vector<KeySym>(10, XK_Left));
+            usleep(300000);
+        }
+        sleep(1);
+        std::vector<std::uint32_t> back = screen();
+        if (back == paused) return fail("stepping back 30 frames changed nothing");
+        to(600, 150, 500);
+        if (screen() != back) return fail("frames ran while paused after stepping back");
+        std::printf("ok: stepping back shows an earlier frame and holds it\n");
+        desktop.typekey(w, XK_space);
+        sweep(450);
+        desktop.typekeys(w, {XK_equal, XK_equal, XK_equal});
+        sweep(120);
+        to(300, 200, 300);
+        desktop.typekey(w, XK_space);
+    } else {
+        desktop.typekey(w, XK_r);
+        sweep(300);
+        to(200, 200, 400);
+        desktop.typekey(w, XK_r);
+        sweep(450);
+        to(600, 500, 300);
+        desktop.typekey(w, XK_space);
+        for (int y = 500; y > 100; y -= 37) to(650 - y / 2, y);
+        for (int step = 0; step < 3; ++step) {
+            to(100 + 250 * step, 150 + 120 * step, 300);
+            desktop.typekey(w, XK_Right);
+            to(150 + 250 * step, 100 + 120 * step, 300);
+        }
     }
     sleep(1);
-    std::vector<std::uint32_t> shot =
-        desktop.screenshot(desktop.root(), area.x, area.y, area.width, area.height);
+    std::vector<std::uint32_t> shot = screen();
     if (shot.empty()) return fail("could not read the screen");
     if (!saveppm(shotpath, shot, area.width, area.height))
         return fail("cannot write the screenshot");
     to(400, 300, 1000);
-    if (desktop.screenshot(desktop.root(), area.x, area.y, area.width, area.height) != shot)
-        return fail("frames ran while paused");
+    if (screen() != shot) return fail("frames ran while paused");
     std::printf("ok: the paused picture stays\n");
     if (!desktop.close(w)) return fail("the window does not take WM_DELETE_WINDOW");
     std::printf("close request sent\n");
@@ -168,13 +197,13 @@ int play(const std::string& title, const Area& area, const char* shotpath) {
 int main(int argc, char** argv) {
     if (argc == 4 && std::string(argv[1]) == "same") return same(argv[2], argv[3]);
     if (argc == 4 && std::string(argv[1]) == "holds") return holds(argv[2], argv[3]);
-    if (argc == 8 && std::string(argv[1]) == "play")
+    if (argc == 8 && (std::string(argv[1]) == "play" || std::string(argv[1]) == "time"))
         return play(
             argv[2],
             Area{std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6])},
-            argv[7]);
+            argv[7], std::string(argv[1]) == "time");
     std::fprintf(stderr,
-                 "usage: wine_keycheck play TITLE X Y WIDTH HEIGHT SHOT.ppm\n"
+                 "usage: wine_keycheck play|time TITLE X Y WIDTH HEIGHT SHOT.ppm\n"
                  "       wine_keycheck same SHOT.ppm PICTURE.png\n"
                  "       wine_keycheck holds TITLE PICTURE.png\n");
     return 2;

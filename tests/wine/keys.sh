@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The keys in the toy's window under Wine, and its recording replayed on Linux:
-#   keys.sh PREFIX WINDOWS_BUILD KEYCHECK RECORDER TOY SCRATCH
+#   keys.sh PREFIX WINDOWS_BUILD KEYCHECK RECORDER TOY SCRATCH [time]
 # The toy records into SCRATCH/s.txt while the X side plays it with two restarts, a pause and
-# three steps, then closes it while paused; the Linux recorder's last frame of the file must be
-# the screenshot pixel for pixel, and the Linux toy's --replay of it, placing Windows' scene,
-# must end on and hold that frame.
+# three steps (with `time`: slowed to a quarter, paused, stepped back 30 frames, played on at
+# twice the pace and paused), then closes it while paused; the Linux recorder's last frame of the
+# file must be the screenshot pixel for pixel, and the Linux toy's --replay of it, placing
+# Windows' scene, must end on and hold that frame.
 set -euo pipefail
 export WINEPREFIX=$1
 build=$2
@@ -12,6 +13,7 @@ keycheck=$3
 recorder=$4
 linuxtoy=$5
 scratch=$6
+mode=${7:-play}
 . "$(dirname "$0")/lib.sh"
 trap finish EXIT
 start_xvfb
@@ -29,7 +31,7 @@ toy=$!
 
 facts=$(timeout 300 wine "$build/tests/wine/wine_probe.exe" window "Windows BGI" | tr -d '\r')
 read -r _ x y w h <<<"$(grep '^client ' <<<"$facts")"
-"$keycheck" play "Windows BGI" "$x" "$y" "$w" "$h" shot.ppm || fail "playing with the keys"
+"$keycheck" "$mode" "Windows BGI" "$x" "$y" "$w" "$h" shot.ppm || fail "playing with the keys"
 
 for ((i = 0; i < 600; i++)); do
     kill -0 "$toy" 2>/dev/null || break
@@ -40,7 +42,12 @@ status=0
 wait "$toy" || status=$?
 expect "exit status after the close request" "$status" 0
 expect "the scene the file names" "$(head -n 1 s.txt | tr -d '\r')" "SCENE msvcrt"
-expect "restarts in the file" "$(grep -c '^RESTART ' s.txt)" 2
+if [[ $mode == time ]]; then
+    [[ $(grep -c '^BACK ' s.txt) -gt 0 ]] || fail "no going back in the file"
+    echo "ok: the file goes back"
+else
+    expect "restarts in the file" "$(grep -c '^RESTART ' s.txt)" 2
+fi
 "$recorder" --pointer s.txt --png last.png || fail "the Linux recorder refused the file"
 "$keycheck" same shot.ppm last.png || fail "the Linux replay is not what the window showed"
 

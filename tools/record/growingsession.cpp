@@ -7,13 +7,23 @@
 #include "tools/record/gifwriter.h"
 
 bool GrowingSession::add(std::string_view text, std::string& error) {
-    return reader.add(text, error);
+    bool ok = reader.add(text, error);
+    const std::vector<int>& back = reader.path().backs;
+    for (; backs < back.size(); ++backs) {
+        // The frames from the one gone back to on were played anew: a replay past it goes back.
+        int frame = back[backs];
+        if (!started || frame >= kept.frame) continue;
+        past.forgetafter(frame);
+        if (const SceneState* before = past.nearest(frame)) kept = *before;
+    }
+    return ok;
 }
 
 void GrowingSession::start() {
     if (started) return;
     // The scene is placed at the first frame, when the file can no longer name another.
     kept = startstate(startscene(reader.path().scene));
+    past.begin(kept);
     started = true;
 }
 
@@ -25,7 +35,10 @@ void GrowingSession::follow(int frames) {
     if (until <= kept.frame) return;
     Player replay = playerat(kept);
     replay.play(
-        until - kept.frame, [](Player&) { return Turn::motion; }, [](const Player&) {});
+        until - kept.frame, [](Player&) { return Turn::motion; },
+        [this](const Player& p) {
+            if (p.frame() % past.spacing() == 0) past.offer(p.save());
+        });
     kept = replay.save();
 }
 

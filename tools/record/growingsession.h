@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "app/player.h"
+#include "app/savedstates.h"
 #include "app/scene.h"
 #include "app/scenestate.h"
 #include "shared/pointerfile.h"
@@ -14,7 +15,9 @@
 // deterministic, so its scene and its pointer reads describe a session wholly, and the replay
 // shows the very frames the recorder's replay of the same file shows. A replay kept `lastframes`
 // behind the session's end follows it as the file grows, so a GIF costs the same however long
-// the session has run. Runs the scene on the headless kit, whose window must be open.
+// the session has run. A session that goes back (a BACK line) past where the replay stands
+// takes the replay back to the nearest state it saved before that frame. Runs the scene on the
+// headless kit, whose window must be open.
 class GrowingSession {
 public:
     explicit GrowingSession(int lastframes) : lastframes(lastframes) {}
@@ -47,4 +50,7 @@ private:
     bool started = false;
     // The replay kept behind the session, between its frames.
     SceneState kept = startstate(makecircles());
+    // States the replay passed, for a session that goes back before it; the BACK lines seen.
+    SavedStates past{8192, 256};
+    std::size_t backs = 0;
 };
