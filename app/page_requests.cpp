@@ -6,8 +6,6 @@
 #include <string>
 #include <string_view>
 
-#include "kit/keys.h"
-
 namespace {
 
 // The request waiting for the program's thread; the session file the page is handing over and
@@ -21,11 +19,8 @@ struct Requests {
 Requests requests;
 
 void ask(PageRequest&& request) {
-    {
-        std::lock_guard<std::mutex> hold(requests.lock);
-        requests.waiting = std::move(request);
-    }
-    kit::wakeprogram();
+    std::lock_guard<std::mutex> hold(requests.lock);
+    requests.waiting = std::move(request);
 }
 
 }  // namespace
@@ -40,7 +35,7 @@ bool takepagerequest(PageRequest& out) {
 
 void tellpage(const PageState& state) {
     int word = (state.paused ? 1 : 0) | (state.watching ? 2 : 0) | (state.ended ? 4 : 0);
-    MAIN_THREAD_ASYNC_EM_ASM(
+    EM_ASM(
         {
             if (typeof verletSays == 'function') verletSays($0);
         },
