@@ -10,7 +10,7 @@ export const frames = (p) => p.evaluate(() => window.verletFrames);
 // The white pixels of the canvas the page shows, as indices, read through a copy.
 export function grab(p) {
     return p.evaluate(() => {
-        const canvas = document.getElementById('startcanvas') || document.getElementById('canvas');
+        const canvas = document.getElementById('canvas');
         const copy = document.createElement('canvas');
         [copy.width, copy.height] = [canvas.width, canvas.height];
         const context = copy.getContext('2d', { willReadFrequently: true });
