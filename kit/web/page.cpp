@@ -3,8 +3,10 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -51,8 +53,8 @@ constexpr std::uint32_t canvaspixel(std::uint32_t pixel) {
 constexpr std::size_t maxrects = 1024;
 
 struct Canvas {
-    // The picture in the canvas's byte order: the core writes each frame's changed tiles
-    // straight into it, and the page puts them from it.
+    // The picture in the canvas's byte order, as the canvas will show it after the next put;
+    // the page puts from it.
     std::vector<std::uint32_t> pixels;
     int width = 0, height = 0;
     // What the frames since the last put changed.
@@ -76,20 +78,55 @@ std::string opencanvas(const char*, int, int, int width, int height) {
     return {};
 }
 
-std::uint32_t* pixelbuffer(int, int) {
-    return canvas.pixels.data();
+// Converts a rectangle of the picture into the canvas's pixels and narrows it to the pixels
+// that really changed: a tile marked changed holds only a few of them, and everything after this,
+// the canvas and the compositor, costs by the pixel. Returns false when nothing changed.
+bool convert(const std::uint32_t* picture, int width, kit::Rect& r) {
+    // Two pixels a step, as one 64-bit word (the left one in the lower half): most pixels of a
+    // changed tile are as they were, and comparing them in pairs halves the loop.
+    constexpr std::uint64_t opaque = std::uint64_t{canvaspixel(0)} << 32 | canvaspixel(0);
+    int left = r.x + r.width, right = r.x - 1, top = -1, bottom = -1;
+    for (int y = r.y; y < r.y + r.height; ++y) {
+        std::uint32_t* to = canvas.pixels.data() + static_cast<std::size_t>(y) * width;
+        const std::uint32_t* from = picture + static_cast<std::size_t>(y) * width;
+        int first = -1, last = -1;
+        int x = r.x, end = r.x + r.width;
+        for (; x + 1 < end; x += 2) {
+            std::uint64_t now, was;
+            std::memcpy(&now, from + x, sizeof now);
+            std::memcpy(&was, to + x, sizeof was);
+            now |= opaque;
+            if (now == was) continue;
+            std::memcpy(to + x, &now, sizeof now);
+            bool leftchanged = static_cast<std::uint32_t>(now) != static_cast<std::uint32_t>(was);
+            if (first < 0) first = leftchanged ? x : x + 1;
+            last = (now >> 32) != (was >> 32) ? x + 1 : x;
+        }
+        if (x < end) {
+            std::uint32_t v = canvaspixel(from[x]);
+            if (v != to[x]) {
+                to[x] = v;
+                if (first < 0) first = x;
+                last = x;
+            }
+        }
+        if (first < 0) continue;
+        left = std::min(left, first);
+        right = std::max(right, last);
+        if (top < 0) top = y;
+        bottom = y;
+    }
+    if (top < 0) return false;
+    r = kit::Rect{left, top, right - left + 1, bottom - top + 1};
+    return true;
 }
 
-// pixels is the buffer above. The core compared the frame with the last one tile by tile and
-// wrote just the changed tiles into it, as 0x00RRGGBB; the canvas needs them opaque. They are
-// put at the end of the screen frame, once for all the frames it ran.
-void present(const std::uint32_t*, int width, int, const kit::Rect* rects, int count) {
+// The core keeps the picture as shown (0x00RRGGBB) and hands the rectangles of each frame's
+// changed tiles; they are put at the end of the screen frame, once for all the frames it ran.
+void present(const std::uint32_t* pixels, int width, int, const kit::Rect* rects, int count) {
     for (int i = 0; i < count; ++i) {
-        const kit::Rect& r = rects[i];
-        for (int y = r.y; y < r.y + r.height; ++y) {
-            std::uint32_t* row = canvas.pixels.data() + static_cast<std::size_t>(y) * width;
-            for (int x = r.x; x < r.x + r.width; ++x) row[x] = canvaspixel(row[x]);
-        }
+        kit::Rect r = rects[i];
+        if (!convert(pixels, width, r)) continue;
         if (canvas.rects.size() < maxrects)
             canvas.rects.push_back(r);
         else
@@ -125,11 +162,11 @@ void everyscreenframe(void (*run)(double now, void* data), void* data) {
 }  // namespace kit::web
 
 // No window thread and no pause: the core shows each frame from the program's thread at its
-// delay, into the canvas's pixels, and the page keeps showing the last frame.
+// delay, and the page keeps showing the last frame.
 const kit::Backend& kit::pagebackend() {
-    static const Backend backend{"page",     false,       Shows::programthread,
-                                 opencanvas, pixelbuffer, present,
-                                 nullptr,    nullptr,     nullptr,
+    static const Backend backend{"page",     false,   Shows::programthread,
+                                 opencanvas, nullptr, present,
+                                 nullptr,    nullptr, nullptr,
                                  nullptr,    nullptr};
     return backend;
 }
