@@ -1,11 +1,8 @@
 #include "app/page_play.h"
 
-#include <cstdlib>
-#include <vector>
-
 #include "app/controls.h"
 #include "app/frame.h"
-#include "app/page_handover.h"
+#include "app/frameclock.h"
 #include "app/page_requests.h"
 #include "app/page_session.h"
 #include "app/player.h"
@@ -13,11 +10,12 @@
 #include "app/sessionlog.h"
 #include "kit/graphics.h"
 #include "kit/pointer.h"
-#include "kit/waiting.h"
+#include "kit/web/page.h"
 
 namespace {
 
-// The page's program between its frames: its requests, its keys, and the pointer's first coming.
+// The page's program at each screen frame: the frames due, and between them its requests, its
+// keys, and the pointer's first coming.
 struct Page {
     // The scene as the toy first placed it, for each restart and each fresh start.
     Circles first = startscene();
@@ -25,9 +23,8 @@ struct Page {
     Controls controls;
     // The watched session file, read whole.
     PointerPath watched;
-    // The frames the one-thread program ran before this one took over, replayed first.
-    PointerPath handed;
     PageState told;
+    FrameClock clock;
 
     // The live toy starts afresh under the pointer, a new session for the save.
     void golive() {
@@ -36,15 +33,14 @@ struct Page {
     }
 
     void tell() {
-        PageState now{controls.paused(), !player.live() && !handing(), watchended()};
+        PageState now{controls.paused(), !player.live(), watchended()};
         if (now.paused == told.paused && now.watching == told.watching && now.ended == told.ended)
             return;
         told = now;
         tellpage(told);
     }
 
-    bool handing() const { return !player.live() && !handed.steps.empty(); }
-    bool watchended() const { return !player.live() && !handing() && player.ended(); }
+    bool watchended() const { return !player.live() && player.ended(); }
 
     // A request of the page's, taken: true when there was one.
     bool request() {
@@ -53,10 +49,9 @@ struct Page {
         if (asked.kind == PageRequest::Kind::watch) {
             if (player.live()) stoppagesession();
             watched = std::move(asked.path);
-            handed = PointerPath{};
             player.readsession(watched, startscene(watched.scene));
             controls.goon();
-        } else if (!player.live() && !handing()) {
+        } else if (!player.live()) {
             golive();
             controls.goon();
         }
@@ -83,40 +78,39 @@ struct Page {
         return ask == Controls::Ask::step && controls.paused();
     }
 
+    // Nothing here waits: what is not yet to be (paused, a watched file's end, the pointer not
+    // yet come) stops the screen frame's frames, and the next screen frame asks again.
     Turn between() {
         tell();
         if (request()) return Turn::again;
-        if (handing() && player.ended()) {
-            // The replay of what the other program ran has reached its last frame.
-            handed = PointerPath{};
-            player.goonlive();
-            return Turn::again;
-        }
-        if (handing()) return Turn::frame;
-        if (controls.paused() || watchended() || kbhit()) {
-            if (kit::awaitinput(false) == kit::Woke::wake) return Turn::again;
-            return key() ? Turn::frame : Turn::again;
-        }
+        if (kbhit()) return key() ? Turn::frame : Turn::again;
+        if (controls.paused() || watchended()) return Turn::stop;
         // Until the pointer first comes the frame's picture so far holds, and a key or a file
-        // chosen meanwhile is taken here, between frames, rather than wait behind the frame's
-        // first read of the pointer. A file's frames read no pointer and run.
+        // chosen meanwhile is taken here, between frames. A file's frames read no pointer and
+        // run.
         if (player.live() && !kit::pointerplaced()) {
             drawheld(player.circles());
-            if (kit::awaitinput(true) != kit::Woke::pointer) return Turn::again;
+            return Turn::stop;
         }
         return Turn::frame;
+    }
+
+    // The frames due at the screen frame of time `now`, each whole; those that cannot run are
+    // not run later.
+    void screenframe(double now) {
+        player.play(
+            clock.due(now), [this](Player&) { return between(); }, [](const Player&) {});
     }
 };
 
 }  // namespace
 
 void playpage() {
-    Page page;
-    tellpage(page.told);
+    // The page's program for as long as the page is open.
+    Page* page = new Page;
+    tellpage(page->told);
     // The save's record is whole from the first frame.
     sessionlog::start();
-    if (takehanded(page.handed)) page.player.readsession(page.handed, page.first);
-    page.player.play(
-        endless, [&page](Player&) { return page.between(); }, [](const Player&) {});
-    std::abort();
+    kit::web::everyscreenframe(
+        [](double now, void* data) { static_cast<Page*>(data)->screenframe(now); }, page);
 }

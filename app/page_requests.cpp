@@ -6,9 +6,6 @@
 #include <string>
 #include <string_view>
 
-#include "kit/keys.h"
-#include "kit/readlog.h"
-
 namespace {
 
 // The request waiting for the program's thread; the session file the page is handing over and
@@ -22,11 +19,8 @@ struct Requests {
 Requests requests;
 
 void ask(PageRequest&& request) {
-    {
-        std::lock_guard<std::mutex> hold(requests.lock);
-        requests.waiting = std::move(request);
-    }
-    kit::wakeprogram();
+    std::lock_guard<std::mutex> hold(requests.lock);
+    requests.waiting = std::move(request);
 }
 
 }  // namespace
@@ -39,29 +33,14 @@ bool takepagerequest(PageRequest& out) {
     return true;
 }
 
-// The page says it once the canvas shows the frame it speaks of: a frame reaches the canvas only
-// at one of the page's next animation frames, while the word would come at once, so the end of a
-// watched file would be said over its second-last frame. A frame that changed nothing may
-// leave the count one behind, which a few animation frames bound; a later word replaces one
-// still waiting, from either program of the page.
+// The page is told in the animation frame that shows the frame the word speaks of.
 void tellpage(const PageState& state) {
     int word = (state.paused ? 1 : 0) | (state.watching ? 2 : 0) | (state.ended ? 4 : 0);
-    MAIN_THREAD_ASYNC_EM_ASM(
+    EM_ASM(
         {
-            if (typeof verletSays != 'function') return;
-            var told = {};
-            verletSays.told = told;
-            var shown = Module['kitFrames'];
-            var left = 10;
-            (function say() {
-                if (verletSays.told != told) return;
-                if (!shown || shown() >= $1 || --left < 0)
-                    verletSays($0);
-                else
-                    requestAnimationFrame(say);
-            })();
+            if (typeof verletSays == 'function') verletSays($0);
         },
-        word, kit::framesended());
+        word);
 }
 
 // A session file the page was given, as its bytes in pieces, read as the toy and the recorder

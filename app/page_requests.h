@@ -3,8 +3,8 @@
 #include "shared/pointerfile.h"
 
 // What the page (web/index.html) asks of its program, and what the program tells it back. The
-// page's thread asks (page_requests.cpp: page_watch_*, page_handback); the program's thread takes
-// the request between frames, and is woken for it (kit::wakeprogram) where it waits.
+// page's script asks (page_requests.cpp: page_watch_*, page_handback); the program takes the
+// request between frames, at the next screen frame.
 struct PageRequest {
     enum class Kind { none, watch, handback };
     Kind kind = Kind::none;

@@ -105,12 +105,11 @@ using Backends = std::vector<const Backend*>;
 Backends platformbackends();
 
 // The back ends, each described by its own file.
-const Backend& headlessbackend();       // kit/headless.cpp: no window, Shows::nothing
-const Backend& x11backend();            // kit/window_x11.cpp: the desktop window on X, plain Xlib
-const Backend& sdlbackend();            // kit/window_sdl.cpp: the desktop window on SDL (Wayland)
-const Backend& win32backend();          // kit/window_win32.cpp: the window on plain Win32
-const Backend& pagebackend();           // kit/web/threaded.cpp: the page, with threads
-const Backend& onethreadpagebackend();  // kit/web/onethread.cpp: the page on its own thread
+const Backend& headlessbackend();  // kit/headless.cpp: no window, Shows::nothing
+const Backend& x11backend();       // kit/window_x11.cpp: the desktop window on X, plain Xlib
+const Backend& sdlbackend();       // kit/window_sdl.cpp: the desktop window on SDL (Wayland)
+const Backend& win32backend();     // kit/window_win32.cpp: the window on plain Win32
+const Backend& pagebackend();      // kit/web/page.cpp: the page, on its own thread
 
 // What the core offers back ends, from any thread, besides setpointer (kit/pointer.h) and the
 // keyboard queue (kit/keys.h).

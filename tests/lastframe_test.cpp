@@ -3,9 +3,9 @@
 // XTest) or on the page in headless Chromium (by mouse), and paused on its last frame. Its
 // picture there, a screenshot or the canvas, must then be, pixel for pixel: the recorder's PNG of
 // the recorded file, the last picture `verlet-toy --replay` shows of it in the window, and the
-// canvas the page holds at the end of watching it, threaded and on one thread. The page's save
-// also gives a GIF whose last frame must be the recorder's PNG. The page's part runs under Node
-// (tests/web/lastframe.js).
+// canvas the page holds at the end of watching it, served isolated and from a plain server. The
+// page's save also gives a GIF whose last frame must be the recorder's PNG. The page's part runs
+// under Node (tests/web/lastframe.js).
 
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
@@ -123,7 +123,7 @@ protected:
         EXPECT_EQ(describe(*status), "exit status 0") << replay->err();
 
         ASSERT_TRUE(page({"watch", file, "watched"}));
-        for (const char* how : {"threaded", "onethread"}) {
+        for (const char* how : {"isolated", "plain"}) {
             EXPECT_EQ(compare(readpng(scratch / (std::string("watched-") + how + ".png")), picture),
                       "same")
                 << "the " << how << " page watching the file does not end on the picture " << played

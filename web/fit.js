@@ -23,7 +23,6 @@ function placeall(main, across, down) {
     let top = corner(room.top + (room.height - height) / 2, ratio) - room.top;
     left = Math.round(left * 64) / 64;
     top = Math.round(top * 64) / 64;
-    // Both canvases while the threaded page starts; the one on top goes once it has.
     Array.prototype.forEach.call(main.querySelectorAll('canvas'), (c) => {
         c.style.width = width + 'px';
         c.style.height = height + 'px';

@@ -1,8 +1,6 @@
-// The page: sizes the picture, invites the pointer, starts the programs, and sets up the save
-// and the controls. Threads and shared memory make the toy cheaper, but browsers allow them only
-// in a page isolated from other origins, which takes two headers from the server. Without them
-// (most hosts, or a page embedded in another site's) the program built for one thread runs
-// instead, and shows the same frames.
+// The page: sizes the picture, invites the pointer, starts the program, and sets up the save
+// and the controls. The program runs on the page's own thread, so the page asks nothing of its
+// host: any static host serves it, and another site's page may embed it.
 import {controls} from './controls.js';
 import {fit} from './fit.js';
 import {invite} from './invite.js';
@@ -13,12 +11,8 @@ import {watch} from './watch.js';
 function begin() {
     const canvas = document.getElementById('canvas');
     const main = document.querySelector('main');
-    const threaded = window.crossOriginIsolated === true;
-    const top = threaded ? overcanvas(canvas, main) : null;
     const trouble = (id) => {
-        main.querySelectorAll('canvas').forEach((c) => {
-            c.hidden = true;
-        });
+        canvas.hidden = true;
         document.getElementById('invite').hidden = true;
         document.getElementById(id).hidden = false;
     };
@@ -29,24 +23,9 @@ function begin() {
     }
     fit(main, canvas);
     invite(canvas);
-    document.documentElement.dataset.threads = threaded ? 'on' : 'off';
-    document.documentElement.dataset.program = 'one thread';
-    document.getElementById('mode').textContent =
-        threaded ? 'Runs on worker threads.' : 'Runs on the page\u2019s own thread.';
-    start(threaded, canvas, top, trouble);
+    start(canvas, trouble);
     if (typeof Worker == 'function') keepsession();
     watch(controls());
-}
-
-// A threaded page shows the one-thread program's first frames on a canvas over its own, since
-// that program shows a frame long before the threaded one has its workers up.
-function overcanvas(canvas, main) {
-    const top = document.createElement('canvas');
-    top.id = 'startcanvas';
-    top.width = canvas.width;
-    top.height = canvas.height;
-    main.insertBefore(top, canvas.nextSibling);
-    return top;
 }
 
 begin();

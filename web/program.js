@@ -1,4 +1,4 @@
-// The program the page's controls go to, once it is the page's own for good; else null.
+// The program the page's controls go to, once it runs; else null.
 export function program() {
     const p = window.verletProgram;
     return p && p['calledRun'] && p['kitPress'] && p['_page_watch_begin'] ? p : null;

@@ -2,7 +2,9 @@
 // wholly: the page takes them from the program four times a second and hands them to a worker of
 // their own (verlet-toy-gif.js), which follows the session by replaying them 10 seconds behind
 // it. A save asks that worker for the pointer file and the GIF of the last 10 seconds, so the
-// toy's own thread does no more than copy a few lines of text.
+// toy's own thread does no more than copy a few lines of text. The worker is started once the
+// page is idle after its first frame, or by the first save asked for before that, so nothing of
+// it is fetched before the toy shows; the page keeps the lines meanwhile.
 const brokenline = 'Could not save: the GIF maker did not load.';
 
 export function keepsession() {
@@ -45,6 +47,12 @@ class Maker {
     }
 }
 
+// Calls f once the page is idle, or a while from now where the browser cannot tell.
+function idle(f) {
+    if (typeof requestIdleCallback == 'function') requestIdleCallback(f, {timeout: 3000});
+    else setTimeout(f, 1000);
+}
+
 class Saving {
     constructor(button, saved) {
         this.button = button;
@@ -55,12 +63,15 @@ class Saving {
         // The save waited for, by its id.
         this.asked = 0;
         this.urls = [];
+        // The session's lines no maker has had yet, and whether one is wanted now.
+        this.pending = '';
+        this.wanted = false;
+        this.idling = false;
     }
 
     // Hands the session's new lines to its maker and returns the frames the session has run, or
-    // -1 before the program records. The program records from the moment it opens the canvas,
-    // which defines verletFrames. A threaded page saves the threaded program's session, which
-    // holds the frames the one-thread program showed before it took over.
+    // -1 before the program records. The program records from its first frame, which defines
+    // verletFrames.
     take() {
         const program = window.verletProgram;
         if (window.verletFrames === undefined || !program || !program['calledRun'] ||
@@ -73,12 +84,23 @@ class Saving {
             this.session = program['_page_sessionnumber']();
             if (this.maker) this.maker.end();
             this.maker = null;
+            this.pending = '';
         }
-        if (!this.maker) {
+        this.button.classList.remove('waiting');
+        if (!this.idling) {
+            this.idling = true;
+            idle(() => {
+                this.wanted = true;
+                this.take();
+            });
+        }
+        this.pending += text;
+        if (!this.maker && this.wanted)
             this.maker = new Maker((reply) => this.done(reply), () => this.broke());
-            this.button.classList.remove('waiting');
+        if (this.maker) {
+            this.maker.follow(this.pending, frames);
+            this.pending = '';
         }
-        this.maker.follow(text, frames);
         return frames;
     }
 
@@ -87,6 +109,7 @@ class Saving {
     // of the same file does.
     ask() {
         if (this.broken) return this.finish(brokenline);
+        this.wanted = true;
         const frames = this.take();
         if (frames < 1) return this.finish('Nothing has been played yet.');
         this.urls.forEach((u) => URL.revokeObjectURL(u));

@@ -52,8 +52,8 @@ class Handler(http.server.SimpleHTTPRequestHandler):
     def log_message(self, format, *args):
         pass
 
-    # The page's program runs on a worker thread that shares its memory with the page, and
-    # browsers share memory only with a page isolated from other origins.
+    # The page needs no headers of its host. These isolate it from other origins, as some hosts
+    # do, and it runs the same.
     def end_headers(self):
         self.send_header("Cross-Origin-Opener-Policy", "same-origin")
         self.send_header("Cross-Origin-Embedder-Policy", "require-corp")

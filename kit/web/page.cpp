@@ -1,22 +1,37 @@
 #include "kit/web/page.h"
 
 #include <emscripten.h>
+#include <emscripten/html5.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "kit/backend.h"
+#include "kit/core.h"
 #include "kit/keys.h"
+#include "kit/mergerects.h"
+#include "kit/picture.h"
 #include "kit/pointer.h"
+#include "kit/readlog.h"
 
 extern "C" {
 // kit/web/page.js
-int kit_web_opencanvas(const char* title, const void* shown);
+int kit_web_opencanvas(int width, int height, const void* shown);
+void kit_web_put(const std::uint32_t* rgba, int width, int height, const kit::Rect* rects,
+                 int count);
 }
 
-// The page's pointer listening (kit_web_listen) calls it on the page's thread.
+// The page's pointer listening calls it as the pointer moves over the canvas.
 extern "C" EMSCRIPTEN_KEEPALIVE void kit_web_pointer(int x, int y) {
     kit::setpointer(x, y);
 }
 
-// The page's keys (kit_web_listen) and its buttons (Module.kitPress) call these on the page's
-// thread: an ordinary key's character code, or a special key's code.
+// The page's keys and its buttons (Module.kitPress) call these: an ordinary key's character
+// code, or a special key's code.
 extern "C" EMSCRIPTEN_KEEPALIVE void kit_web_key(int character) {
     kit::presskey(character);
 }
@@ -25,10 +40,137 @@ extern "C" EMSCRIPTEN_KEEPALIVE void kit_web_specialkey(int code) {
     kit::pressspecial(code);
 }
 
+namespace {
+
+// A pixel of the picture (0x00RRGGBB) as the canvas takes it: the bytes R, G, B, 255, the word
+// 0xFFBBGGRR on little-endian WebAssembly. The picture is black and white, which read the same
+// either way round, so setting the alpha is all it takes.
+constexpr std::uint32_t canvaspixel(std::uint32_t pixel) {
+    return 0xFF000000u | pixel;
+}
+
+// A frame changes far fewer rectangles than this; past it, the whole picture is put.
+constexpr std::size_t maxrects = 1024;
+
+struct Canvas {
+    // The picture in the canvas's byte order, as the canvas will show it after the next put;
+    // the page puts from it.
+    std::vector<std::uint32_t> pixels;
+    int width = 0, height = 0;
+    // What the frames since the last put changed.
+    std::vector<kit::Rect> rects;
+    // The count of frames ended that the canvas shows, which the page reads.
+    std::int32_t shown = 0;
+    void (*run)(double, void*) = nullptr;
+    void* data = nullptr;
+};
+Canvas canvas;
+
+// The page places the canvas, so left and top have nothing to do here; the page's own title
+// names the tab.
+std::string opencanvas(const char*, int, int, int width, int height) {
+    if (!kit_web_opencanvas(width, height, &canvas.shown))
+        return "The page has no canvas to draw on.";
+    canvas.pixels.assign(static_cast<std::size_t>(width) * height, canvaspixel(Picture::black));
+    canvas.width = width;
+    canvas.height = height;
+    canvas.rects.clear();
+    return {};
+}
+
+// Converts a rectangle of the picture into the canvas's pixels and narrows it to the pixels
+// that really changed: a tile marked changed holds only a few of them, and everything after this,
+// the canvas and the compositor, costs by the pixel. Returns false when nothing changed.
+bool convert(const std::uint32_t* picture, int width, kit::Rect& r) {
+    // Two pixels a step, as one 64-bit word (the left one in the lower half): most pixels of a
+    // changed tile are as they were, and comparing them in pairs halves the loop.
+    constexpr std::uint64_t opaque = std::uint64_t{canvaspixel(0)} << 32 | canvaspixel(0);
+    int left = r.x + r.width, right = r.x - 1, top = -1, bottom = -1;
+    for (int y = r.y; y < r.y + r.height; ++y) {
+        std::uint32_t* to = canvas.pixels.data() + static_cast<std::size_t>(y) * width;
+        const std::uint32_t* from = picture + static_cast<std::size_t>(y) * width;
+        int first = -1, last = -1;
+        int x = r.x, end = r.x + r.width;
+        for (; x + 1 < end; x += 2) {
+            std::uint64_t now, was;
+            std::memcpy(&now, from + x, sizeof now);
+            std::memcpy(&was, to + x, sizeof was);
+            now |= opaque;
+            if (now == was) continue;
+            std::memcpy(to + x, &now, sizeof now);
+            bool leftchanged = static_cast<std::uint32_t>(now) != static_cast<std::uint32_t>(was);
+            if (first < 0) first = leftchanged ? x : x + 1;
+            last = (now >> 32) != (was >> 32) ? x + 1 : x;
+        }
+        if (x < end) {
+            std::uint32_t v = canvaspixel(from[x]);
+            if (v != to[x]) {
+                to[x] = v;
+                if (first < 0) first = x;
+                last = x;
+            }
+        }
+        if (first < 0) continue;
+        left = std::min(left, first);
+        right = std::max(right, last);
+        if (top < 0) top = y;
+        bottom = y;
+    }
+    if (top < 0) return false;
+    r = kit::Rect{left, top, right - left + 1, bottom - top + 1};
+    return true;
+}
+
+// The core keeps the picture as shown (0x00RRGGBB) and hands the rectangles of each frame's
+// changed tiles; they are put at the end of the screen frame, once for all the frames it ran.
+void present(const std::uint32_t* pixels, int width, int, const kit::Rect* rects, int count) {
+    for (int i = 0; i < count; ++i) {
+        kit::Rect r = rects[i];
+        if (!convert(pixels, width, r)) continue;
+        if (canvas.rects.size() < maxrects)
+            canvas.rects.push_back(r);
+        else
+            canvas.rects.assign(1, kit::Rect{0, 0, canvas.width, canvas.height});
+    }
+}
+
+// One screen frame: the program's frames, then the picture as it stands on the canvas, and the
+// count of the frame it shows.
+EM_BOOL screenframe(double now, void*) {
+    canvas.run(now, canvas.data);
+    kit::showpicture();
+    if (!canvas.rects.empty()) {
+        int count = kit::mergerects(canvas.rects.data(), static_cast<int>(canvas.rects.size()),
+                                    kit::pageputcost);
+        kit_web_put(canvas.pixels.data(), canvas.width, canvas.height, canvas.rects.data(), count);
+        canvas.rects.clear();
+    }
+    canvas.shown = kit::framesended();
+    return EM_TRUE;
+}
+
+}  // namespace
+
 namespace kit::web {
 
-bool opencanvas(const char* title, const void* shown) {
-    return kit_web_opencanvas(title, shown) != 0;
+void everyscreenframe(void (*run)(double now, void* data), void* data) {
+    canvas.run = run;
+    canvas.data = data;
+    emscripten_request_animation_frame_loop(screenframe, nullptr);
 }
 
 }  // namespace kit::web
+
+// No window thread and no pause: the core shows each frame from the program's thread at its
+// delay, and the page keeps showing the last frame.
+const kit::Backend& kit::pagebackend() {
+    static const Backend backend{"page",     false,   Shows::programthread,
+                                 opencanvas, nullptr, present,
+                                 nullptr,    nullptr, nullptr,
+                                 nullptr,    nullptr};
+    return backend;
+}
+
+kit::Backends kit::platformbackends() {
+    return {&kit::pagebackend()};
+}

@@ -1,20 +1,16 @@
-// What both of the page's back ends do on the page (kit/web/page.h): the canvas, its count of
-// frames, and the pointer over it. Every function here runs on the page's thread; the threaded
-// program's workers reach it through Emscripten's proxying.
+// The page's side of the kit's back end (kit/web/page.cpp): the canvas, its count of frames, the
+// puts, the pointer over it and the keys. Everything runs on the page's own thread, the
+// program's too.
 mergeInto(LibraryManager.library, {
   $kitPage: {
-    // The canvas the program draws on, once it is open, and the address of the count of the
-    // frame it shows (a 32-bit word in the program's memory, which the back end keeps).
+    // The canvas the program draws on, once it is open, its drawing context, and the address
+    // of the count of the frame it shows (a 32-bit word in the program's memory).
     canvas: null,
+    context: null,
     shown: 0,
-    // The canvas to draw on: the one the page names in Module.kitCanvas, else #canvas.
-    find: function() {
-      return Module['kitCanvas'] || document.getElementById('canvas');
-    },
-    // Stops the pointer and key listening, for a program that hands its play over to another.
-    unlisten: null,
-    // Stops the key listening alone; set while keys are listened to.
-    unlistenkeys: null,
+    // The canvas's view of the program's pixels; a memory that grew is a new buffer, and views
+    // of the old one are empty.
+    image: null,
     // The classic codes of the special keys: getch gives 0, then the code.
     specials: {Home: 71, ArrowUp: 72, PageUp: 73, ArrowLeft: 75, ArrowRight: 77, End: 79,
                ArrowDown: 80, PageDown: 81, Insert: 82, Delete: 83},
@@ -36,105 +32,93 @@ mergeInto(LibraryManager.library, {
       if (on && (character == 32 || character == 13)) return null;
       return [false, character];
     },
-    // Hands the page's keys to the program, from now on until unlistenkeys.
+    // Hands the page's keys to the program.
     listenkeys: function() {
-      if (kitPage.unlistenkeys) return;
-      function down(e) {
+      window.addEventListener('keydown', function(e) {
         var key = kitPage.keycode(e);
         if (!key) return;
         // Space and the arrows would scroll the page.
         e.preventDefault();
         if (key[0]) _kit_web_specialkey(key[1]);
         else _kit_web_key(key[1]);
-      }
-      window.addEventListener('keydown', down);
-      kitPage.unlistenkeys = function() {
-        kitPage.unlistenkeys = null;
-        window.removeEventListener('keydown', down);
-      };
+      });
     },
-    // Sizes a canvas (an element or an OffscreenCanvas) to width x height where it is not
-    // already, paints it black and returns its drawing context. It uses nothing but its
-    // arguments, so the presenter's worker runs it too. Opaque, so the compositor need not
-    // blend the canvas with the page.
-    paint: function(canvas, width, height) {
-      if (canvas.width != width || canvas.height != height) {
-        canvas.width = width;
-        canvas.height = height;
+    // Hands the pointer to the kit as it moves over the canvas, in picture pixels of a width x
+    // height picture.
+    listen: function(canvas, width, height) {
+      // The canvas may be drawn larger or smaller than its backing store (high-DPI screens,
+      // narrow phones), so client positions are scaled to picture pixels.
+      function place(clientx, clienty) {
+        var box = canvas.getBoundingClientRect();
+        if (box.width <= 0 || box.height <= 0) return;
+        var x = Math.floor((clientx - box.left) * width / box.width);
+        var y = Math.floor((clienty - box.top) * height / box.height);
+        if (x < 0 || y < 0 || x >= width || y >= height) return;
+        _kit_web_pointer(x, y);
       }
-      var context = canvas.getContext('2d', {alpha: false});
-      context.fillStyle = 'black';
-      context.fillRect(0, 0, width, height);
-      return context;
+      function move(e) { place(e.clientX, e.clientY); }
+      // Where the browser offers the pointer's raw moves, they come as the hand moves, where
+      // mousemove is held back to the next screen frame and would only repeat the last of them.
+      // Inside another site's frame Chromium gives the raw moves in the top page's coordinates,
+      // so there mousemove alone counts.
+      var raw = 'onpointerrawupdate' in canvas && window.top === window;
+      canvas.addEventListener(raw ? 'pointerrawupdate' : 'mousemove', move);
+      // A finger dragged on the canvas steers instead of scrolling the page.
+      function touch(e) {
+        e.preventDefault();
+        if (e.touches.length > 0) place(e.touches[0].clientX, e.touches[0].clientY);
+      }
+      canvas.addEventListener('touchstart', touch, {passive: false});
+      canvas.addEventListener('touchmove', touch, {passive: false});
     },
-  },
-
-  // Finds the canvas; the page's own title names the tab, while the title handed in is the
-  // window's, which a page has none of. The count of the frame on the canvas is the word at
-  // `shown`: Module.kitFrames() reads it when asked, so the page can tell the frame rate while
-  // its thread does nothing per frame. Returns 0 when the page has no canvas.
-  kit_web_opencanvas__deps: ['$kitPage'],
-  kit_web_opencanvas__proxy: 'sync',
-  kit_web_opencanvas: function(title, shown) {
-    var canvas = kitPage.find();
-    if (!canvas) return 0;
-    kitPage.canvas = canvas;
-    kitPage.shown = shown;
-    Module['kitFrames'] = function() { return Atomics.load(HEAP32, kitPage.shown >> 2); };
-    return 1;
   },
 
   // Module.kitPress(character) and Module.kitPressSpecial(code) press a key for the page's own
-  // controls (its buttons push the keys they stand for); Module.kitListenKeys() hands the page's
-  // keys to a program that was told to wait for them (Module.kitKeysLater), once it is the
-  // page's for good.
-  $kitKeys__deps: ['$kitPage', 'kit_web_key', 'kit_web_specialkey'],
+  // controls (its buttons push the keys they stand for).
+  $kitKeys__deps: ['kit_web_key', 'kit_web_specialkey'],
   $kitKeys__postset: "Module['kitPress'] = function(c) { _kit_web_key(c); };" +
-      "Module['kitPressSpecial'] = function(c) { _kit_web_specialkey(c); };" +
-      "Module['kitListenKeys'] = function() { kitPage.listenkeys(); };",
+      "Module['kitPressSpecial'] = function(c) { _kit_web_specialkey(c); };",
   $kitKeys: {},
 
-  // Hands the pointer to the kit as it moves over the page's canvas (#canvas, which a canvas laid
-  // over it lets the pointer through to), in picture pixels of a width x height picture, and the
-  // page's keys as they are pressed, unless the page asked for them later: a program it may hand
-  // over to another takes none, since the other would not know of them.
-  kit_web_listen__deps: ['$kitPage', '$kitKeys', 'kit_web_pointer'],
-  kit_web_listen__proxy: 'sync',
-  kit_web_listen: function(width, height) {
-    var canvas = document.getElementById('canvas');
-    // The canvas may be drawn larger or smaller than its backing store (high-DPI screens,
-    // narrow phones), so client positions are scaled to picture pixels.
-    function place(clientx, clienty) {
-      var box = canvas.getBoundingClientRect();
-      if (box.width <= 0 || box.height <= 0) return;
-      var x = Math.floor((clientx - box.left) * width / box.width);
-      var y = Math.floor((clienty - box.top) * height / box.height);
-      if (x < 0 || y < 0 || x >= width || y >= height) return;
-      _kit_web_pointer(x, y);
+  // Finds the canvas (the one the page names in Module.kitCanvas, else #canvas), sizes it to
+  // width x height where it is not already, paints it black and listens for the pointer over it
+  // and for the page's keys. The count of the frame on it is the word at `shown`. Returns 0 when
+  // the page has no canvas.
+  kit_web_opencanvas__deps: ['$kitPage', '$kitKeys', 'kit_web_pointer'],
+  kit_web_opencanvas: function(width, height, shown) {
+    var canvas = Module['kitCanvas'] || document.getElementById('canvas');
+    if (!canvas) return 0;
+    kitPage.canvas = canvas;
+    kitPage.shown = shown;
+    if (canvas.width != width || canvas.height != height) {
+      canvas.width = width;
+      canvas.height = height;
     }
-    function move(e) { place(e.clientX, e.clientY); }
-    // The browser holds mousemove back until its next animation frame; where it offers the
-    // pointer's raw moves, the program, which draws on its own clock, gets them as they come,
-    // and mousemove, which would only repeat the last of them, is not listened to. Inside another
-    // site's frame Chromium gives the raw moves in the top page's coordinates, so there mousemove
-    // alone counts.
-    var raw = 'onpointerrawupdate' in canvas && window.top === window;
-    var moves = raw ? 'pointerrawupdate' : 'mousemove';
-    canvas.addEventListener(moves, move);
-    // A finger dragged on the canvas steers instead of scrolling the page.
-    function touch(e) {
-      e.preventDefault();
-      if (e.touches.length > 0) place(e.touches[0].clientX, e.touches[0].clientY);
+    // Opaque, so the compositor need not blend the canvas with the page.
+    var context = kitPage.context = canvas.getContext('2d', {alpha: false});
+    context.fillStyle = 'black';
+    context.fillRect(0, 0, width, height);
+    kitPage.listen(canvas, width, height);
+    kitPage.listenkeys();
+    return 1;
+  },
+
+  // Puts the rectangles the screen frame's frames changed on the canvas, straight from the
+  // program's memory: it is no shared memory, so an ImageData can view it without a copy. From
+  // the first put on, Module.kitFrames() reads the count of the frame on the canvas when asked,
+  // so the page can tell the frame rate while its script does nothing per frame.
+  kit_web_put__deps: ['$kitPage'],
+  kit_web_put: function(rgba, width, height, rects, count) {
+    var page = kitPage;
+    if (!page.image || page.image.data.buffer !== HEAPU8.buffer)
+      page.image = new ImageData(
+          new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height);
+    for (var i = 0; i < count; ++i) {
+      var r = (rects >> 2) + 4 * i;
+      page.context.putImageData(page.image, 0, 0, HEAP32[r], HEAP32[r + 1], HEAP32[r + 2],
+                                HEAP32[r + 3]);
     }
-    canvas.addEventListener('touchstart', touch, {passive: false});
-    canvas.addEventListener('touchmove', touch, {passive: false});
-    if (!Module['kitKeysLater']) kitPage.listenkeys();
-    kitPage.unlisten = function() {
-      kitPage.unlisten = null;
-      if (kitPage.unlistenkeys) kitPage.unlistenkeys();
-      canvas.removeEventListener(moves, move);
-      canvas.removeEventListener('touchstart', touch, {passive: false});
-      canvas.removeEventListener('touchmove', touch, {passive: false});
-    };
+    if (!Module['kitFrames'])
+      Module['kitFrames'] = function() { return HEAP32[kitPage.shown >> 2]; };
   },
 });

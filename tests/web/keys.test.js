@@ -1,5 +1,5 @@
-// The page's keys, buttons and replays end to end in headless Chromium, on the threaded page
-// behind web/serve.py and on the one-thread page from the make web-dist folder on a plain server.
+// The page's keys, buttons and replays end to end in headless Chromium, on the page behind
+// web/serve.py (isolated from other origins) and from the make web-dist folder on a plain server.
 // A session with restarts, a pause and steps, by mouse and keyboard and by touch on a phone-sized
 // page, is saved while paused, and the desktop recorder's PNG of the saved file must be the page's
 // picture pixel for pixel; a file made on the desktop (another scene), chosen or dropped, must
@@ -78,7 +78,7 @@ async function saidsaved(p) {
     assert.equal(line, 'Saved verlet-toy-session.txt and verlet-toy-last-10s.gif');
 }
 
-for (const [how, where] of [['threaded', () => base], ['on one thread', () => plainbase]]) {
+for (const [how, where] of [['served isolated', () => base], ['from a plain server', () => plainbase]]) {
     test(`${how}, keys and buttons restart, pause and step, and the saved session replays to the page's picture`, async () => {
         const p = await browser.context.newPage();
         const said = listen(p);
@@ -90,9 +90,9 @@ for (const [how, where] of [['threaded', () => base], ['on one thread', () => pl
             await p.keyboard.press('r');
             await p.mouse.move(box.x + 600, box.y + 150, { steps: 4 });
             await p.waitForTimeout(300);
-            // The second restart by the button: clicked, or on one thread reached with Tab (it is
-            // the page's first control) and pressed with Enter, which counts once.
-            if (how === 'threaded') {
+            // The second restart by the button: clicked, or from the plain server reached with Tab
+            // (it is the page's first control) and pressed with Enter, which counts once.
+            if (how === 'served isolated') {
                 await p.locator('#restart').click();
             } else {
                 await p.keyboard.press('Tab');
@@ -161,7 +161,7 @@ for (const [how, where] of [['threaded', () => base], ['on one thread', () => pl
 // A save paused at an even count of frames holds every one of them: the saved file ends at the
 // last frame, and the recorder's PNG of it is the page's picture. (Its GIF, of every other frame
 // from the first, ends one frame before.)
-for (const [how, where] of [['threaded', () => base], ['on one thread', () => plainbase]]) {
+for (const [how, where] of [['served isolated', () => base], ['from a plain server', () => plainbase]]) {
     test(`${how}, a save paused at an even count of frames holds them all`, async () => {
         const p = await browser.context.newPage();
         const said = listen(p);
@@ -191,7 +191,7 @@ for (const [how, where] of [['threaded', () => base], ['on one thread', () => pl
 // A save asked for while a file plays keeps what was played before the file, and finishes though
 // a click on the picture gives the pointer back, and starts a new session, at once. It is asked
 // after more than 10 seconds of play, so that making its GIF takes a while.
-for (const [how, where] of [['threaded', () => base], ['on one thread', () => plainbase]]) {
+for (const [how, where] of [['served isolated', () => base], ['from a plain server', () => plainbase]]) {
     test(`${how}, a save asked for while a file plays finishes though the picture is clicked at once`, async () => {
         const file = path.join(scratch, `long-${how}.txt`);
         writeFileSync(file, 'SCENE glibc\n0 100 100\n40 700 500\n3000 50 580\n');
@@ -265,7 +265,7 @@ test('on a phone-sized touch page the buttons are a finger high, and a tapped se
 // A desktop session (glibc's scene) with a restart, chosen with the button on both pages: R
 // starts it over, it ends on the recorder's picture of it and holds there, and a click on the
 // picture gives the pointer back, the save recording afresh from there.
-for (const [how, where] of [['threaded', () => base], ['on one thread', () => plainbase]]) {
+for (const [how, where] of [['served isolated', () => base], ['from a plain server', () => plainbase]]) {
     test(`${how}, a desktop session chosen with the button plays to the recorder's last picture`, async () => {
         const file = path.join(scratch, `desktop-${how}.txt`);
         writeFileSync(file, 'SCENE glibc\n0 100 100\n40 700 500\nRESTART 90\n100 300 200 310 210\n' +
@@ -317,7 +317,7 @@ for (const [how, where] of [['threaded', () => base], ['on one thread', () => pl
 // button, Enter, the file chooser) plays, its own pointer driving it, to the recorder's last
 // picture; after it the live toy waits for the pointer again; a file dropped then plays too; and
 // once the pointer comes the frames run.
-for (const [how, where] of [['threaded', () => base], ['on one thread', () => plainbase]]) {
+for (const [how, where] of [['served isolated', () => base], ['from a plain server', () => plainbase]]) {
     test(`${how}, before the pointer comes keys run no frame, and a session chosen by keyboard or dropped plays to its end`, async () => {
         const file = path.join(scratch, `early-${how}.txt`);
         const text = 'SCENE glibc\n0 100 100\n40 700 500\nRESTART 90\n100 300 200 310 210\n' +
@@ -351,8 +351,8 @@ for (const [how, where] of [['threaded', () => base], ['on one thread', () => pl
             for (let i = 0; i < 10 && await p.evaluate(() => document.activeElement.id) !== 'watch'; ++i)
                 await p.keyboard.press('Tab');
             assert.equal(await p.evaluate(() => document.activeElement.id), 'watch');
-            // Enter on the focused button opens the chooser. On a threaded page that is still
-            // handing over, Chromium now and then shows none for a key; a player presses again.
+            // Enter on the focused button opens the chooser. Chromium now and then shows none for
+            // a key; a player presses again.
             let chooser = null;
             for (let tries = 0; !chooser && tries < 3; ++tries) {
                 const opened = p.waitForEvent('filechooser', { timeout: 5000 }).catch(() => null);

@@ -1,11 +1,11 @@
 // The page's part of the last-frame test (tests/lastframe_test.cpp), which compares what every
 // way of playing a session ends on:
 //   node lastframe.js watch FILE PREFIX
-//     both pages (threaded behind web/serve.py, one thread from the make web-dist folder) watch
-//     the session FILE, chosen with the Watch button, to its end; the canvas they hold there goes
-//     to PREFIX-threaded.png and PREFIX-onethread.png;
+//     the page served two ways (by web/serve.py, isolated from other origins, and from the make
+//     web-dist folder by a plain server) watches the session FILE, chosen with the Watch button,
+//     to its end; the canvas it holds there goes to PREFIX-isolated.png and PREFIX-plain.png;
 //   node lastframe.js play FOLDER
-//     the threaded page played by mouse and keys, with two restarts, a pause, steps and play
+//     the page played by mouse and keys, with two restarts, a pause, steps and play
 //     again, paused on an odd count of frames and saved; FOLDER gets the canvas (played.png) and
 //     both downloads (verlet-toy-session.txt, verlet-toy-last-10s.gif).
 // A failure says what it was on standard error, with status 1.
@@ -17,7 +17,7 @@ import { frames, odd, open, patience, reached, savefiles, settled } from './play
 // The canvas the page shows, on black, as a PNG.
 async function canvaspng(p) {
     const url = await p.evaluate(() => {
-        const canvas = document.getElementById('startcanvas') || document.getElementById('canvas');
+        const canvas = document.getElementById('canvas');
         const copy = document.createElement('canvas');
         [copy.width, copy.height] = [canvas.width, canvas.height];
         const context = copy.getContext('2d');
@@ -64,7 +64,7 @@ async function across(p, box, y) {
     }
 }
 
-// A session on the threaded page as a player plays it, saved while paused.
+// A session on the page as a player plays it, saved while paused.
 async function play(browser, where, folder) {
     const p = await browser.context.newPage();
     const said = listen(p);
@@ -121,17 +121,17 @@ const [what, ...args] = process.argv.slice(2);
 const servers = [];
 let browser;
 try {
-    const threaded = await serve();
-    servers.push(threaded.child);
+    const isolated = await serve();
+    servers.push(isolated.child);
     browser = await launch();
     if (what === 'watch' && args.length === 2) {
-        const onethread = await servestatic(dist);
-        servers.push(onethread.child);
+        const plain = await servestatic(dist);
+        servers.push(plain.child);
         const [file, prefix] = args;
-        writeFileSync(`${prefix}-threaded.png`, await watch(browser, threaded.url, file));
-        writeFileSync(`${prefix}-onethread.png`, await watch(browser, onethread.url, file));
+        writeFileSync(`${prefix}-isolated.png`, await watch(browser, isolated.url, file));
+        writeFileSync(`${prefix}-plain.png`, await watch(browser, plain.url, file));
     } else if (what === 'play' && args.length === 1) {
-        await play(browser, threaded.url, args[0]);
+        await play(browser, isolated.url, args[0]);
     } else {
         throw new Error('usage: lastframe.js watch FILE PREFIX | play FOLDER');
     }

@@ -1,7 +1,7 @@
 // The browser page end to end in headless Chromium: the page is served by web/serve.py from the
-// web build, with the headers that let it run threaded, and by a plain static server from the
-// folder make web-dist writes, where it runs on one thread, on its own and inside another
-// origin's page. What it shows is checked pixel by pixel against the same scene run under Node by
+// web build, with headers that isolate it from other origins, and by a plain static server from
+// the folder make web-dist writes, with none, on its own and inside another origin's page; it
+// runs the same everywhere. What it shows is checked pixel by pixel against the same scene run under Node by
 // the probe (the page's C library has its own rand, so the desktop scene would not do).
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
@@ -45,11 +45,10 @@ function probe(...args) {
 
 // The canvas as it stands, with the page's count of frames. The page puts frames at its animation
 // frames and the browser shows them a moment later, so the count may run a few frames ahead of the picture,
-// or one behind it when the count was taken just before the program's delay began. While a
-// threaded page starts, the one-thread program's canvas lies over the page's and is the one seen.
+// or one behind it when the count was taken just before the frames were put.
 function grab(p = page) {
     return p.evaluate(() => {
-        const canvas = document.getElementById('startcanvas') || document.getElementById('canvas');
+        const canvas = document.getElementById('canvas');
         // Read through a copy, so the page's own canvas is never read back.
         const copy = document.createElement('canvas');
         [copy.width, copy.height] = [canvas.width, canvas.height];
@@ -254,10 +253,11 @@ async function screenshows(top, p, what) {
     await seenframe(p, () => screenbright(top, box), showsframe, `${what}: the screenshot`);
 }
 
-// The files a host needs, and nothing else: the page and its modules, both programs and the icons.
+// The files a host needs, and nothing else: the page and its modules, the program, the GIF maker
+// and the icons.
 const sitefiles = ['index.html', 'early.js', 'page.js', 'start.js', 'fit.js', 'invite.js', 'save.js',
-    'controls.js', 'watch.js', 'program.js', 'verlet-toy.js', 'verlet-toy.wasm', 'verlet-toy.worker.js',
-    'verlet-toy-nothreads.js', 'verlet-toy-nothreads.wasm', 'verlet-toy-gif.js', 'verlet-toy-gif.wasm'];
+    'controls.js', 'watch.js', 'program.js', 'verlet-toy.js', 'verlet-toy.wasm', 'verlet-toy-gif.js',
+    'verlet-toy-gif.wasm'];
 
 // The toy's icons in packaging/, which the page's build copies: an SVG, and the largest PNG.
 function packagedicons() {
@@ -327,7 +327,7 @@ test('before the pointer comes the page shows the scene and an invitation, and n
     assert.ok(sameset(shown.white, held), 'the canvas never showed the scene as placed');
     assert.equal(await p.locator('#invite').isVisible(), true, 'no invitation');
     assert.match(await p.locator('#invite').textContent(), /Move the pointer or a finger over the picture/);
-    // A second and a half, the threaded program's start and hand-over included: no frame.
+    // A second and a half: no frame.
     const counts = [];
     for (let i = 0; i < 15; ++i) {
         counts.push(await p.evaluate(() => window.verletFrames));
@@ -428,27 +428,25 @@ test('on a narrow screen the canvas shrinks and the pointer still lands on pictu
 
 test('the page runs at 90 frames a second or more, and its screenshot shows the toy', async () => {
     // A page of its own, whose pointer came to the start place and stayed, as the probe's frames.
-    const threaded = await context.newPage();
-    const said = listen(threaded);
-    await threaded.goto(base);
-    await begin(threaded);
-    await framerate(threaded, 'served by serve.py');
-    await screenshows(threaded, threaded, 'served by serve.py');
+    const served = await context.newPage();
+    const said = listen(served);
+    await served.goto(base);
+    await begin(served);
+    await framerate(served, 'served by serve.py');
+    await screenshows(served, served, 'served by serve.py');
     assert.deepEqual(said, []);
     assert.deepEqual(complaints, []);
-    await threaded.close();
+    await served.close();
 });
 
-// Which of the two programs p (a page or a frame) fetched, and what it says of itself.
+// Whether p (a page or a frame) is isolated from other origins, the WebAssembly it fetched,
+// its workers' scripts, and the line under its picture.
 function howitruns(p) {
     return p.evaluate(() => ({
         isolated: window.crossOriginIsolated,
-        threads: document.documentElement.dataset.threads,
-        program: document.documentElement.dataset.program,
-        over: document.getElementById('startcanvas') !== null,
-        mode: document.getElementById('mode').textContent,
         wasm: performance.getEntriesByType('resource').map((r) => r.name.split('/').pop())
             .filter((n) => n.endsWith('.wasm')),
+        foot: document.querySelector('footer').textContent.replace(/\s+/g, ' ').trim(),
     }));
 }
 
@@ -465,22 +463,23 @@ test('make web-dist writes one folder and one zip, holding exactly what a host n
     assert.deepEqual(listed.sort(), expected.map((f) => `verlet-toy-web/${f}`), `files in ${distzip}`);
 });
 
-// The threaded program takes over from the one-thread program once its workers are up.
-function handedover(p) {
-    return p.waitForFunction(() => document.documentElement.dataset.program === 'threads' &&
-        !document.getElementById('startcanvas'), null, { timeout: patience, polling: 20 });
+// Served with headers that isolate it or with none, the page loads its one program and says
+// nothing of how it runs.
+for (const [how, where, isolated] of [['served isolated', () => base, true], ['from a plain server', () => plainbase, false]]) {
+    test(`${how}, the page loads one program and says nothing of threads or headers`, async () => {
+        const p = await context.newPage();
+        const said = listen(p);
+        await p.goto(where());
+        await begin(p);
+        await framesbeyond(20, p);
+        const how = await howitruns(p);
+        assert.equal(how.isolated, isolated);
+        assert.deepEqual(how.wasm, ['verlet-toy.wasm']);
+        assert.doesNotMatch(how.foot, /thread|header|isolat|worker/i);
+        assert.deepEqual(said, []);
+        await p.close();
+    });
 }
-
-test('served with the isolation headers, the page says it runs threaded', async () => {
-    await page.goto(base);
-    await begin();
-    await handedover(page);
-    const how = await howitruns(page);
-    assert.deepEqual([how.isolated, how.threads, how.mode, how.program, how.over],
-        [true, 'on', 'Runs on worker threads.', 'threads', false]);
-    assert.deepEqual(how.wasm, ['verlet-toy-nothreads.wasm', 'verlet-toy.wasm']);
-    assert.deepEqual(complaints, []);
-});
 
 // The white pixels of a PNG file, as indices.
 async function pngwhite(file) {
@@ -501,70 +500,25 @@ async function recorded(scratch, session, from, to) {
     return pictures;
 }
 
-// A threaded page shows the one-thread program first and hands the session over. Here the threaded
-// program is held back while the pointer moves, so the hand-over comes in the middle of play.
-// Looks at the canvas before and after it must each be a frame the recorder draws from the
-// session the page saves: the threaded program carries on the very frames, and the saved session
-// holds what the one-thread program read. Once it is over, nothing holds the one-thread program.
-test('served threaded, the page starts on one thread and the threaded program carries on frame for frame', async () => {
+// Looks at the canvas taken while the pointer moves must each be a frame the recorder draws from
+// the session the page saves: each frame reads the pointer as the page last saw it, and the
+// session holds those reads.
+test('while the pointer moves, every look at the canvas is a frame the recorder draws from the saved session', async () => {
     assert.ok(recorder, 'VERLET_RECORDER names the desktop build\'s recorder');
-    const scratch = mkdtempSync(path.join(tmpdir(), 'verlet-handover-'));
+    const scratch = mkdtempSync(path.join(tmpdir(), 'verlet-moving-'));
     const p = await context.newPage();
     const said = listen(p);
-    let release;
-    const held = new Promise((resolve) => { release = resolve; });
-    // A weak reference to the one-thread program's module, which the page hands its factory.
-    await p.addInitScript(() => {
-        let factory;
-        Object.defineProperty(window, 'verletOneThread', {
-            configurable: true,
-            get: () => factory,
-            set: (made) => {
-                factory = (module) => {
-                    window.onethread = new WeakRef(module);
-                    return made(module);
-                };
-            },
-        });
-    });
-    await p.route(`${base}verlet-toy.js`, async (route) => {
-        await held;
-        await route.continue();
-    });
     try {
-        await p.goto(base);
+        await p.goto(plainbase);
         await listening(p);
         const box = await canvasbox(p);
-        for (const [x, y] of [[120, 80], [700, 500], [250, 420]]) {
+        const looks = [];
+        for (const [x, y] of [[120, 80], [700, 500], [250, 420], [600, 150], [90, 560]]) {
             await p.mouse.move(box.x + x, box.y + y, { steps: 4 });
-            await p.waitForTimeout(100);
+            await framesbeyond(0, p);
+            looks.push(await grab(p));
+            await p.waitForTimeout(150);
         }
-        await framesbeyond(0, p);
-        let how = await howitruns(p);
-        assert.deepEqual([how.threads, how.program, how.over], ['on', 'one thread', true]);
-        await waitforpixels(probe('steer', '250', '420'), 'one thread: circle 0 at (250, 420)', p);
-        const before = await grab(p);
-        assert.equal(await p.evaluate(() => !!document.getElementById('startcanvas')), true,
-            'the one-thread program was still the one seen');
-        release();
-        await handedover(p);
-        how = await howitruns(p);
-        assert.deepEqual([how.program, how.over], ['threads', false]);
-        // The pointer stayed where the one-thread program last had it.
-        await waitforpixels(probe('steer', '250', '420'), 'threads: circle 0 still at (250, 420)', p);
-        const after = await grab(p);
-        assert.ok(after.frame > before.frame, `counts ${before.frame}, then ${after.frame}`);
-        await p.mouse.move(box.x + 600, box.y + 150, { steps: 4 });
-        await waitforpixels(probe('steer', '600', '150'), 'threads: circle 0 at (600, 150)', p);
-        const cdp = await p.context().newCDPSession(p);
-        let kept = true;
-        for (let tries = 0; tries < 10 && kept; ++tries) {
-            await cdp.send('HeapProfiler.collectGarbage');
-            kept = await p.evaluate(() => window.onethread.deref() !== undefined);
-            if (kept) await p.waitForTimeout(200);
-        }
-        assert.equal(kept, false, 'the one-thread program is still held after the hand-over');
-
         const downloads = [];
         p.on('download', (d) => downloads.push(d));
         await p.locator('#save').click();
@@ -576,14 +530,11 @@ test('served threaded, the page starts on one thread and the threaded program ca
         await file.saveAs(session);
         const lines = readFileSync(session, 'utf8').trim().split('\n');
         assert.equal(lines[0], 'SCENE musl');
-        // The one-thread program's reads are the session's first lines.
-        const moved = lines.slice(1).map((l) => l.split(' ').map(Number))
-            .filter(([f, x, y]) => f < before.frame && x === 250 && y === 420);
-        assert.ok(moved.length > 0, `no line before frame ${before.frame} has the pointer at (250, 420)`);
-        for (const look of [before, after]) {
+        assert.ok(lines.length > 5, `the moves left ${lines.length - 1} lines`);
+        for (const look of looks) {
             const pictures = await recorded(scratch, session, look.frame - lag, look.frame + 1);
             const matching = [...pictures].filter(([, white]) => sameset(look.white, white)).map(([n]) => n);
-            assert.ok(matching.length > 0, `the look at count ${look.frame} is none of the ` +
+            assert.ok(look.other === 0 && matching.length > 0, `the look at count ${look.frame} is none of the ` +
                 `recorder's pictures after ${look.frame - lag} to ${look.frame + 1} frames`);
         }
         assert.deepEqual(said, []);
@@ -593,20 +544,21 @@ test('served threaded, the page starts on one thread and the threaded program ca
     }
 });
 
-test('on a plain static server the web-dist page runs on one thread, frame for frame as threaded', async () => {
+test('on a plain static server, with no headers, the web-dist page shows the same frames', async () => {
     const plain = await context.newPage();
     const said = listen(plain);
+    const headers = [];
+    plain.on('response', (r) => headers.push(r.headers()));
     await plain.goto(plainbase);
     await begin(plain);
     const how = await howitruns(plain);
-    assert.deepEqual([how.isolated, how.threads, how.program, how.over], [false, 'off', 'one thread', false]);
-    // A plain statement, no warning.
-    assert.equal(how.mode, 'Runs on the page’s own thread.');
-    assert.deepEqual(how.wasm, ['verlet-toy-nothreads.wasm']);
-    // The same whole frames as the probe's, pixel for pixel, as the threaded page shows.
+    assert.equal(how.isolated, false);
+    assert.ok(headers.length > 0 && headers.every((h) => !h['cross-origin-opener-policy'] &&
+        !h['cross-origin-embedder-policy']), 'the plain server sent isolation headers');
+    // The same whole frames as the probe's, pixel for pixel.
     for (let look = 0; look < 2; ++look) {
         const { seen } = await seenframe(plain, () => grab(plain), (shown, expected) =>
-            shown.other === 0 && sameset(shown.white, expected), 'the one-thread page');
+            shown.other === 0 && sameset(shown.white, expected), 'the page from a plain server');
         await framesbeyond(seen.frame + 20, plain);
     }
     await framerate(plain, 'web-dist on http.server');
@@ -614,23 +566,31 @@ test('on a plain static server the web-dist page runs on one thread, frame for f
     await screenshot('plain.png', plain);
     const box = await canvasbox(plain);
     await plain.mouse.move(box.x + 250, box.y + 420);
-    await waitforpixels(probe('steer', '250', '420'), 'one thread: circle 0 at (250, 420)', plain);
+    await waitforpixels(probe('steer', '250', '420'), 'plain: circle 0 at (250, 420)', plain);
     assert.deepEqual(said, []);
     await plain.close();
 });
 
-test('embedded in an iframe of another origin, the page runs and follows the mouse', async () => {
+test('embedded in an iframe of another origin, with no headers, the page shows the same frames and follows the mouse', async () => {
     const host = await context.newPage();
     const said = listen(host);
+    const headers = [];
+    host.on('response', (r) => headers.push(r.headers()));
     await host.goto(embedbase);
     const frame = host.frames().find((f) => f.url() === plainbase);
     assert.ok(frame, `no frame of ${plainbase} in ${host.frames().map((f) => f.url())}`);
     await frame.locator('#canvas').waitFor();
     await begin(frame, host);
     const how = await howitruns(frame);
-    assert.deepEqual([how.isolated, how.threads, how.wasm], [false, 'off', ['verlet-toy-nothreads.wasm']]);
-    await seenframe(frame, () => grab(frame), (shown, expected) =>
-        shown.other === 0 && sameset(shown.white, expected), 'the embedded page');
+    assert.deepEqual([how.isolated, how.wasm], [false, ['verlet-toy.wasm']]);
+    assert.ok(headers.every((h) => !h['cross-origin-opener-policy'] && !h['cross-origin-embedder-policy']),
+        'a server sent isolation headers');
+    // Whole frames of the probe's, pixel for pixel, again and again as the frames go on.
+    for (let look = 0; look < 2; ++look) {
+        const { seen } = await seenframe(frame, () => grab(frame), (shown, expected) =>
+            shown.other === 0 && sameset(shown.white, expected), 'the embedded page');
+        await framesbeyond(seen.frame + 20, frame);
+    }
     await framerate(frame, 'embedded from another origin');
     await screenshows(host, frame, 'embedded from another origin');
     await screenshot('embedded.png', host);
@@ -660,8 +620,8 @@ function showsscaled(times) {
 }
 
 // Desktops, a 1920x1080 screen at twice the pixels, phones upright and sideways, a tablet, and
-// pixel ratios of 1.5 and 3; touch screens have touch. The page on the plain static server, on
-// one thread, in a browser of its own with the screen's pixel ratio.
+// pixel ratios of 1.5 and 3; touch screens have touch. The page on the plain static server, in
+// a browser of its own with the screen's pixel ratio.
 const screens = [
     { width: 1920, height: 1080, ratio: 2, touch: false, least: 2 },
     { width: 1280, height: 800, ratio: 1, touch: false },
@@ -717,16 +677,15 @@ for (const { width, height, ratio, touch, least } of screens) {
                     rendering: getComputedStyle(canvas).imageRendering,
                     heading: document.querySelector('h1').textContent,
                     hint: document.querySelector('header p').textContent.replace(/\s+/g, ' '),
-                    mode: document.getElementById('mode').textContent,
+                    foot: document.querySelector('footer').textContent.replace(/\s+/g, ' '),
                 };
             });
             assert.deepEqual(look.pixels, [800, 600], 'canvas backing store');
             assert.equal(look.rendering, 'pixelated');
             assert.equal(look.heading, 'verlet-toy');
             assert.match(look.hint, /Move the pointer or drag a finger .*offset from the centre steers the pull/);
-            // Without the isolation headers: a plain statement, no warning.
-            assert.equal(look.mode, 'Runs on the page’s own thread.');
-            assert.doesNotMatch(look.mode, /warn|header|isolation|cannot|not/i);
+            // Without the isolation headers: no word of them, no warning.
+            assert.doesNotMatch(look.foot, /warn|header|isolation|thread|cannot|not/i);
             // The screenshot, in device pixels: the probe's frame, every stroke `times` wide. At 1x a
             // stroke is one device pixel by construction; there the screenshot need only show the
             // frame, since at a ratio of 3 this Chromium paints an 800/3-pixel canvas 798 device
@@ -823,24 +782,21 @@ test('with scripts turned off the page says the toy needs them', async () => {
     }
 });
 
-// Each program on a page with nothing but itself, served as index.html would pick it.
-for (const [program, headers] of [
-    ['verlet-toy.js', { 'Cross-Origin-Opener-Policy': 'same-origin', 'Cross-Origin-Embedder-Policy': 'require-corp' }],
-    ['verlet-toy-nothreads.js', {}],
+// The program on a page with nothing but itself, with the isolation headers and without.
+for (const [how, headers] of [
+    ['isolated', { 'Cross-Origin-Opener-Policy': 'same-origin', 'Cross-Origin-Embedder-Policy': 'require-corp' }],
+    ['not isolated', {}],
 ]) {
-    test(`without a canvas ${program} reports the error as the desktop does and draws nothing`, async () => {
+    test(`without a canvas, ${how}, the program reports the error as the desktop does and draws nothing`, async () => {
         const bare = await context.newPage();
         const said = [];
         bare.on('console', (m) => said.push(m.text()));
-        // The one-thread program keeps its names to itself and starts when called; either
-        // program's module is window.program.
-        const [setup, start] = program === 'verlet-toy-nothreads.js' ?
-            ['', '<script>var program = {}; verletOneThread(program);</script>'] :
-            ['<script>var Module = {}, program = Module;</script>', ''];
+        // The program keeps its names to itself and starts when called.
         await bare.route(`${base}bare.html`, (route) => route.fulfill({
             contentType: 'text/html',
             headers,
-            body: `<!DOCTYPE html><title>bare</title>${setup}<script src="${program}"></script>${start}`,
+            body: '<!DOCTYPE html><title>bare</title><script src="verlet-toy.js"></script>' +
+                '<script>var program = {}; verletToy(program);</script>',
         }));
         await bare.goto(`${base}bare.html`);
         const expected = ['Error: The page has no canvas to draw on.',
@@ -856,7 +812,7 @@ for (const [program, headers] of [
 }
 
 // Saving what was played: a drag across the canvas, more than 10 seconds of play, then the save
-// control, by mouse on the threaded page and by keyboard on the one-thread page. Both downloads
+// control, by mouse on the page served isolated and by keyboard on the plain server's. Both downloads
 // come; the desktop recorder replays the pointer file, and its GIF and PNG are compared with the
 // page's GIF by a checker with giflib: the page's GIF is the last 500 frames of the recorder's and
 // ends on its PNG of the GIF's last frame pixel for pixel. The toy's frames go on while the page
@@ -946,27 +902,19 @@ for (const [how, where] of [['by mouse', () => base], ['by keyboard', () => plai
     });
 }
 
-// A threaded page whose threaded program cannot be loaded goes on with the one-thread program it
-// started with, says so, and saves its session.
-test('where the threaded program cannot load, the page goes on on one thread and says so', async () => {
+// A page whose program cannot be loaded says so in a line of its own, in the picture's place.
+test('where the program cannot load, the page says so in a line of its own', async () => {
     const p = await context.newPage();
     const said = listen(p);
-    await p.route(`${base}verlet-toy.js`, (route) => route.abort());
-    await p.goto(base);
-    await begin(p);
-    const control = p.locator('#save');
-    await control.waitFor({ state: 'visible', timeout: patience });
-    const first = await grab(p);
-    await framesbeyond(first.frame + 20, p);
-    const how = await howitruns(p);
-    assert.deepEqual([how.threads, how.program, how.over], ['on', 'one thread', true]);
-    assert.equal(how.mode, 'Runs on the page’s own thread: the threaded program could not be loaded.');
-    await seenframe(p, () => grab(p), (shown, expected) =>
-        shown.other === 0 && sameset(shown.white, expected), 'the page left on one thread');
+    await p.route(`${plainbase}verlet-toy.js`, (route) => route.abort());
+    await p.goto(plainbase);
+    await p.locator('#unloaded').waitFor({ state: 'visible', timeout: patience });
+    assert.match(await p.locator('#unloaded').innerText(), /could not be loaded/);
+    assert.equal(await p.locator('#canvas').isVisible(), false);
+    assert.equal(await p.evaluate(() => window.verletFrames), undefined);
     // The browser's own two lines for the aborted request, and the page's one.
-    assert.deepEqual([...said].sort(), ['error: Failed to load resource: net::ERR_FAILED',
-        `request failed: ${base}verlet-toy.js`,
-        'warning: Warning: verlet-toy.js could not be loaded, so the toy runs on the page’s own thread.']);
+    assert.deepEqual([...said].sort(), ['error: Error: verlet-toy.js could not be loaded, so the toy cannot start.',
+        'error: Failed to load resource: net::ERR_FAILED', `request failed: ${plainbase}verlet-toy.js`]);
     await p.close();
 });
 

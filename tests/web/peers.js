@@ -2,8 +2,9 @@
 // the peer's, then the cheapest page's, VERLET_PEER_RUNS times (default 3), each in a browser of
 // its own with a fresh profile and room for the picture at 1x:
 // - navigation to first frame: from the start of the navigation to the first lit pixel on the
-//   canvas, on the fresh profile and then on two reloads; for ours, what compiling the first
-//   program's WebAssembly takes, which a reload may spend beyond the peer's;
+//   canvas, on the fresh profile and then on two reloads; for ours, what compiling the
+//   program's WebAssembly takes, which a reload may spend beyond the peer's; and what the fresh
+//   profile's first visit downloaded before that first frame;
 // - CPU of all of Chromium's processes over VERLET_WEB_SECONDS (default 6), 2 s after load with
 //   the pointer at rest at the centre (where the toy has no pull, so its scene moves on), then
 //   while Playwright moves it round an ellipse, 50 moves a second, and once the scene has
@@ -62,11 +63,6 @@ const pages = {
     // The same page drawing each move one animation frame late: what a method must see.
     late: { url: `${peer.url}circle.html?late`, canvas: 'canvas', radius: 41 },
 };
-// VERLET_PEER_PRESENT=worker,now measures the toy's other presenters too (the page's
-// ?present=), each as ours is, in rows of their own.
-const presenters = (process.env.VERLET_PEER_PRESENT || '').split(',').filter(Boolean);
-for (const on of presenters)
-    pages[`present=${on}`] = { ...pages.ours, url: `${ours.url}?present=${on}` };
 // Room for every page's picture at 1x.
 const viewport = { width: 1000, height: 800 };
 const servers = [ours.child.pid, peer.child.pid];
@@ -79,12 +75,12 @@ async function firstframe(page) {
     return page.evaluate(() => window.verletBench.first);
 }
 
-// What the first program's WebAssembly takes to compile, in ms: the least of three compiles of
-// its bytes. Each compile gets a custom section of its own at the end, so that the engine
+// What the program's WebAssembly takes to compile, in ms: the least of three compiles of its
+// bytes. Each compile gets a custom section of its own at the end, so that the engine
 // cannot hand back the module it compiled for the page.
 async function compiletime(page) {
     return page.evaluate(async () => {
-        const bytes = new Uint8Array(await (await fetch('verlet-toy-nothreads.wasm')).arrayBuffer());
+        const bytes = new Uint8Array(await (await fetch('verlet-toy.wasm')).arrayBuffer());
         let least = Infinity;
         for (let i = 0; i < 3; ++i) {
             // Section 0 of 2 bytes: a name of 1 byte, 'a' + i.
@@ -97,6 +93,17 @@ async function compiletime(page) {
         }
         return least;
     });
+}
+
+// The bytes the page and what it fetched took to come, of everything that had come by `first`
+// (ms after the navigation began): headers and bodies as they came over the wire.
+function downloaded(page, first) {
+    return page.evaluate((first) => {
+        let total = performance.getEntriesByType('navigation')[0].transferSize;
+        for (const r of performance.getEntriesByType('resource'))
+            if (r.responseEnd <= first) total += r.transferSize;
+        return total;
+    }, first);
 }
 
 // Picture pixel (x, y) as a point of the page.
@@ -193,6 +200,7 @@ async function measure(who) {
         const page = browser.context.pages()[0] || await browser.context.newPage();
         await page.goto(url);
         const fresh = await firstframe(page);
+        const bytes = await downloaded(page, fresh);
         const reload = [];
         for (let i = 0; i < 2; ++i) {
             await page.reload();
@@ -217,8 +225,8 @@ async function measure(who) {
         const before = await picture();
         const settled = await cpu(() => sleep(seconds * 1000));
         const still = before.equals(await picture());
-        const compile = toys.includes(who) ? await compiletime(page) : 0;
-        return { fresh, reload, rest, move, settled, still, compile, ...late };
+        const compile = who === 'ours' ? await compiletime(page) : 0;
+        return { fresh, bytes, reload, rest, move, settled, still, compile, ...late };
     } finally {
         await browser.close();
     }
@@ -238,7 +246,6 @@ async function floor() {
     }
 }
 
-const toys = ['ours', ...presenters.map((on) => `present=${on}`)];
 const results = Object.fromEntries(Object.keys(pages).map((who) => [who, []]));
 const loads = [];
 const floors = [];
@@ -246,7 +253,7 @@ const floors = [];
 const screen = await xserver(1280, 1024);
 try {
     for (let r = 0; r < runs; ++r) {
-        for (const who of [...toys, 'peer', 'circle']) {
+        for (const who of ['ours', 'peer', 'circle']) {
             loads.push(loadavg()[0]);
             const result = await measure(who);
             result.screen = await onscreen(who);
@@ -299,26 +306,15 @@ console.log();
 console.log(`The page beside the matter-js page, ${runs} interleaved runs, load average ${range(loads, 2)} on ${cpus().length} cores`);
 row('page, the pointer moving', 'ours', 'matter-js', 'ratio', 'target');
 console.log(`|${'-'.repeat(48)}|${'-'.repeat(13)}|${'-'.repeat(13)}|${'-'.repeat(13)}|${'-'.repeat(18)}|`);
-// Ours' row, then the same for each other presenter measured.
-const also = (what) => presenters.map((on) => [`  ours, ?present=${on}`, `present=${on}`]);
-function pairs(what, pick, digits, unit, target) {
-    pair(what, pick, digits, unit, target);
-    for (const [label, who] of also()) pair(label, pick, digits, unit, '', who);
-}
-function pooleds(what, pick, q, target) {
-    pooled(what, pick, q, target);
-    for (const [label, who] of also()) pooled(label, pick, q, '', who);
-}
-pairs('page CPU, all of Chromium, % of one core', (r) => r.move, 1, ' %', '');
+pair('page CPU, all of Chromium, % of one core', (r) => r.move, 1, ' %', '');
 pair(cheapest, (r) => r.move, 1, ' %', '', 'circle');
 // Run by run, and all runs together: the cheapest page's own figure moves by a quarter between
 // runs, so the sums say more than any one pair.
 const sum = (who) => results[who].reduce((n, r) => n + r.move, 0);
-for (const who of toys) {
-    const ratios = results[who].map((r, i) => r.move / results.circle[i].move);
-    row(`  ${who === 'ours' ? 'ours' : `?${who}`} over the cheapest page`, '', '',
-        `${range(ratios, 2)}x`, '<= 1.25x');
-    row('    all runs together', '', '', `${(sum(who) / sum('circle')).toFixed(2)}x`, '<= 1.25x');
+{
+    const ratios = results.ours.map((r, i) => r.move / results.circle[i].move);
+    row('  ours over the cheapest page', '', '', `${range(ratios, 2)}x`, '<= 1.10x');
+    row('    all runs together', '', '', `${(sum('ours') / sum('circle')).toFixed(2)}x`, '<= 1.10x');
 }
 row('  the same browser, a black canvas, moving', `${range(floors, 1)} %`, '', '', '');
 const moved = runs * moves;
@@ -331,19 +327,18 @@ const ways = [
 ];
 for (const [what, pick, targets] of ways) {
     for (const [q, name, target] of [[0.5, `median of ${moved}`, targets[0]], [0.95, '95th percentile', targets[1]]]) {
-        pooleds(`${what}, ${name}`, pick, q, target);
+        pooled(`${what}, ${name}`, pick, q, target);
         pooled(cheapest, pick, q, '', 'circle');
         pooled(late, pick, q, '', 'late');
     }
 }
-pairs('navigation -> first frame, fresh profile', (r) => r.fresh, 0, ' ms', '');
-pairs('navigation -> first frame, reload', (r) => Math.min(...r.reload), 0, ' ms',
-    `<= +${Math.max(...results.ours.map((r) => r.compile)).toFixed(0)} ms`);
+pair('navigation -> first frame, fresh profile', (r) => r.fresh, 0, ' ms', '<= 1x');
+pair('navigation -> first frame, reload', (r) => Math.min(...r.reload), 0, ' ms', '<= 1x');
 pair(cheapest, (r) => Math.min(...r.reload), 0, ' ms', '', 'circle');
-row('  compiling the first program\'s WebAssembly', `${range(results.ours.map((r) => r.compile), 0)} ms`, '', '', '');
-pairs('page CPU 2 s after load, pointer at rest', (r) => r.rest, 1, ' %', '');
-pairs('page CPU, settled, pointer at rest', (r) => r.settled, 1, ' %',
-    presenters.includes('worker') ? '<= worker' : '');
+row('  compiling the program\'s WebAssembly', `${range(results.ours.map((r) => r.compile), 0)} ms`, '', '', '');
+pair('first visit, KB downloaded before the first frame', (r) => r.bytes / 1000, 0, ' KB', '<= 150 KB');
+pair('page CPU 2 s after load, pointer at rest', (r) => r.rest, 1, ' %', '');
+pair('page CPU, settled, pointer at rest', (r) => r.settled, 1, ' %', '<= 1.5 %');
 const unsettled = Object.keys(results).filter((who) => results[who].some((r) => r.still === false));
 if (unsettled.length)
     console.log(`  runs whose picture still moved while measured settled: ${unsettled.map((who) => `${who} ${results[who].filter((r) => r.still === false).length}`).join(', ')}`);

@@ -1,0 +1,119 @@
+// The clock that says how many frames are due at each of a screen's frames, driven by made-up
+// times: the screen's rates, jitter, a stall and a hidden tab, each with its frames worked out by
+// hand, and a minute at each rate adding up to 100 frames a second.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "app/frameclock.h"
+
+namespace {
+
+// An arbitrary start, as a page's clock reads some while after its navigation.
+constexpr double start = 5234.5;
+
+struct Case {
+    const char* name;
+    // Milliseconds from one screen frame to the next, after the first.
+    std::vector<double> intervals;
+    // The frames due at each screen frame, the first included.
+    std::vector<int> due;
+};
+
+// A frame is due every 10 ms from the first screen frame, which has one at once. Times as
+// Chromium gives them to a page, to a tenth of a millisecond.
+const Case cases[] = {
+    // At 16.7, 33.3, 50.0, 66.7, 83.3 and 100.0 ms: frames 1, 2-3, 4-5, 6, 7-8, 9-10.
+    {"60 Hz", {16.7, 16.6, 16.7, 16.7, 16.6, 16.7}, {1, 1, 2, 2, 1, 2, 2}},
+    // At 8.3, 16.7, 25.0, 33.4, 41.7 and 50.0 ms: none, then one at each.
+    {"120 Hz", {8.3, 8.4, 8.3, 8.4, 8.3, 8.3}, {1, 0, 1, 1, 1, 1, 1}},
+    // At 6.9, 13.9, 20.8, 27.7, 34.7, 41.6 and 48.6 ms: frames 1, 2, 3, 4, each once.
+    {"144 Hz", {6.9, 7.0, 6.9, 6.9, 7.0, 6.9, 7.0}, {1, 0, 1, 1, 0, 1, 1, 0}},
+    // At 16.7, 36.8, 50.0, 66.7, 91.7 and 100.0 ms: a late screen frame runs the frames it
+    // missed, an early one the fewer that are due.
+    {"60 Hz with jitter", {16.7, 20.1, 13.2, 16.7, 25.0, 8.3}, {1, 1, 2, 2, 1, 3, 1}},
+    // At 16.7 ms frame 1; at 316.7 ms frames 2 to 31 are due, of which 2 to 6 run and the
+    // other 25 frames' time is dropped; from there on frame 7 is due at 320 ms, so 333.4 has
+    // 7-8 and 350.0 9-10.
+    {"a 300 ms stall", {16.7, 300.0, 16.7, 16.6}, {1, 1, 5, 2, 2}},
+    // Ten seconds with no screen frame: the toy goes on from where it was, one frame at once
+    // and the next 10 ms later, so 10033.4 has one and 10050.0 two.
+    {"a 10 s hidden tab", {16.7, 10000.0, 16.7, 16.6}, {1, 1, 1, 1, 2}},
+    // Two screen frames at one moment: the second has nothing due.
+    {"the same moment twice", {16.7, 0.0, 16.6}, {1, 1, 0, 2}},
+    // A clock that went back has nothing due, and the next look counts from the last.
+    {"a clock that goes back", {16.7, -5.0, 10.0}, {1, 1, 0, 1}},
+};
+
+TEST(FrameClockTest, FramesDueAtEachScreenFrame) {
+    for (const Case& c : cases) {
+        FrameClock clock;
+        double now = start;
+        std::vector<int> due{clock.due(now)};
+        for (double interval : c.intervals) {
+            now += interval;
+            due.push_back(clock.due(now));
+        }
+        EXPECT_EQ(due, c.due) << c.name;
+    }
+}
+
+TEST(FrameClockTest, ATimeThatIsNoNumberHasNothingDue) {
+    for (double odd :
+         {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+          -std::numeric_limits<double>::infinity()}) {
+        FrameClock clock;
+        EXPECT_EQ(clock.due(odd), 0) << odd << " first";
+        EXPECT_EQ(clock.due(start), 1) << odd << " then a time";
+        EXPECT_EQ(clock.due(odd), 0) << odd << " after a time";
+        EXPECT_EQ(clock.due(start + 20), 2) << odd << " then a time again";
+    }
+}
+
+// A minute of screen frames at each rate, with the times a page gets (to a tenth of a
+// millisecond) and, for one, a jitter of up to 2 ms either way: frames 0 to 6000 are due by the
+// last, 100 a second, and none comes in a burst: a screen frame runs no more frames than its
+// interval holds, rounded up.
+struct Rate {
+    const char* name;
+    double hertz;
+    double jitter;
+    int most;
+};
+
+const Rate rates[] = {
+    {"30 Hz", 30, 0, 4},   {"60 Hz", 60, 0, 2},   {"75 Hz", 75, 0, 2},
+    {"120 Hz", 120, 0, 1}, {"144 Hz", 144, 0, 1}, {"60 Hz, 2 ms jitter", 60, 2, 2},
+};
+
+TEST(FrameClockTest, AMinuteAtAnyRateIs100FramesASecondWithNoBurst) {
+    for (const Rate& r : rates) {
+        FrameClock clock;
+        int looks = static_cast<int>(r.hertz) * 60;
+        long long total = 0;
+        int most = 0;
+        // A fixed sequence of jitters, so every run is the same.
+        unsigned seed = 12345;
+        for (int i = 0; i <= looks; ++i) {
+            double jitter = 0;
+            if (i > 0 && i < looks) {
+                seed = seed * 1103515245u + 12345u;
+                jitter = r.jitter * ((seed >> 16) % 2001 / 1000.0 - 1);
+            }
+            double now = start + std::round((i * 1000.0 / r.hertz + jitter) * 10) / 10;
+            int due = clock.due(now);
+            total += due;
+            if (i > 0) most = std::max(most, due);
+        }
+        EXPECT_EQ(total, 6001) << r.name;
+        EXPECT_LE(most, r.most) << r.name;
+        EXPECT_GE(most, 1) << r.name;
+    }
+}
+
+}  // namespace
