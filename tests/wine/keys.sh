@@ -46,7 +46,8 @@ expect "restarts in the file" "$(grep -c '^RESTART ' s.txt)" 2
 
 "$linuxtoy" --replay s.txt >replay-out.txt 2>replay-err.txt &
 replay=$!
-"$keycheck" holds "Windows BGI" last.png || fail "the Linux toy's --replay of the file"
+# The replay's title says it has ended once it holds the last frame.
+"$keycheck" holds $'Windows BGI \xe2\x80\x94 the end of s.txt' last.png || fail "the Linux toy's --replay of the file"
 status=0
 wait "$replay" || status=$?
 expect "the replay's exit status after the close request" "$status" 0

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Without a display Wine cannot open the window: the toy says why, then that it had nothing to
-# draw on, and ends with status 1. nowindow.sh PREFIX VERLET_TOY.exe
+# Without a display Wine cannot open the window: the toy says why in one line and ends with
+# status 1. nowindow.sh PREFIX VERLET_TOY.exe
 set -euo pipefail
 export WINEPREFIX=$1
 . "$(dirname "$0")/lib.sh"
@@ -16,9 +16,7 @@ rm -f "$err"
 printf 'stderr: %s\n' "${lines[@]}"
 ok=1
 [[ "$status" == 1 ]] || { echo "FAIL: exit status $status, want 1" >&2; ok=0; }
-[[ ${#lines[@]} == 2 ]] || { echo "FAIL: ${#lines[@]} lines on stderr, want 2" >&2; ok=0; }
+[[ ${#lines[@]} == 1 ]] || { echo "FAIL: ${#lines[@]} lines on stderr, want 1" >&2; ok=0; }
 [[ "${lines[0]:-}" == "Error: "?* && "${lines[0]}" != *"no current window"* ]] ||
-    { echo "FAIL: first line should give the reason the window did not open" >&2; ok=0; }
-[[ "${lines[1]:-}" == "Error: Drawing operation was attempted when there was no current window." ]] ||
-    { echo "FAIL: second line should be the no-window error" >&2; ok=0; }
+    { echo "FAIL: the line should give the reason the window did not open" >&2; ok=0; }
 ((ok))
