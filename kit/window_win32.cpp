@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "kit/backend.h"
 #include "kit/identity.h"
@@ -45,6 +46,12 @@ struct Win32 {
     // How the client area shows the picture: larger under a zoom or on a full screen (F11). It
     // follows WM_SIZE; only the window thread uses it.
     kit::View view;
+    // A view other than the picture's own is drawn here, the client area's pixels, and painted
+    // from here; `whole` asks the next present to draw all of it, margins and walls too.
+    std::vector<std::uint32_t> area;
+    bool whole = false;
+    // Set by WM_SIZE: the core must present the whole picture again in the new view.
+    bool resized = false;
     // Set by an Esc that left full screen, whose character then comes to nothing.
     bool escapetaken = false;
     Windowed windowed;
@@ -54,38 +61,32 @@ struct Win32 {
 };
 Win32 win32;
 
+// A 32-bit DIB of across x down pixels, row 0 at the top as in the picture: 0x00RRGGBB in
+// memory is B, G, R, 0, the DIB's own byte order.
+BITMAPINFO dib(int across, int down) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = across;
+    info.bmiHeader.biHeight = -down;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    return info;
+}
+
+// The paint's clipping keeps the copy to the parts that were invalidated.
 void paint(HWND hwnd) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
-    if (win32.onscreen) {
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = win32.areawidth;
-        // Negative height: row 0 is the top row, as in the picture.
-        info.bmiHeader.biHeight = -win32.areaheight;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        // 0x00RRGGBB in memory is B, G, R, 0: the byte order of a 32-bit DIB. The paint's
-        // clipping keeps the copy to the parts that were invalidated.
-        if (win32.view.plain(win32.areawidth, win32.areaheight)) {
-            SetDIBitsToDevice(dc, 0, 0, win32.areawidth, win32.areaheight, 0, 0, 0,
-                              win32.areaheight, win32.onscreen, &info, DIB_RGB_COLORS);
-        } else {
-            // Each picture pixel a square, with no smoothing, black around the picture.
-            auto black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-            const int right = win32.view.left + win32.areawidth * win32.view.whole();
-            const int bottom = win32.view.top + win32.areaheight * win32.view.whole();
-            RECT margins[] = {{0, 0, win32.view.across, win32.view.top},
-                              {0, bottom, win32.view.across, win32.view.down},
-                              {0, win32.view.top, win32.view.left, bottom},
-                              {right, win32.view.top, win32.view.across, bottom}};
-            for (const RECT& m : margins) FillRect(dc, &m, black);
-            SetStretchBltMode(dc, COLORONCOLOR);
-            StretchDIBits(dc, win32.view.left, win32.view.top, win32.areawidth * win32.view.whole(),
-                          win32.areaheight * win32.view.whole(), 0, 0, win32.areawidth,
-                          win32.areaheight, win32.onscreen, &info, DIB_RGB_COLORS, SRCCOPY);
-        }
+    const kit::View& v = win32.view;
+    if (win32.onscreen && v.plain(win32.areawidth, win32.areaheight)) {
+        BITMAPINFO info = dib(win32.areawidth, win32.areaheight);
+        SetDIBitsToDevice(dc, 0, 0, win32.areawidth, win32.areaheight, 0, 0, 0, win32.areaheight,
+                          win32.onscreen, &info, DIB_RGB_COLORS);
+    } else if (win32.onscreen && !win32.area.empty()) {
+        BITMAPINFO info = dib(v.across, v.down);
+        SetDIBitsToDevice(dc, 0, 0, v.across, v.down, 0, 0, 0, v.down, win32.area.data(), &info,
+                          DIB_RGB_COLORS);
     }
     EndPaint(hwnd, &ps);
 }
@@ -112,7 +113,10 @@ void togglefullscreen(HWND hwnd) {
         monitor.cbSize = sizeof monitor;
         if (!GetMonitorInfoA(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &monitor)) return;
         const RECT& m = monitor.rcMonitor;
-        if (m.right - m.left < win32.areawidth || m.bottom - m.top < win32.areaheight) return;
+        // Never smaller than the window shows it, under a zoom the work area could not tell.
+        kit::View full =
+            kit::fillview(win32.areawidth, win32.areaheight, m.right - m.left, m.bottom - m.top);
+        if (full.scale < win32.view.scale) return;
         win32.windowed.style = GetWindowLongA(hwnd, GWL_STYLE);
         GetWindowRect(hwnd, &win32.windowed.place);
         win32.windowed.full = true;
@@ -128,17 +132,33 @@ void togglefullscreen(HWND hwnd) {
     }
 }
 
+// The client area is now across x down: the view fills it as far as the picture's shape allows,
+// and the core is asked for the whole picture again. A minimised window keeps its view.
+void resize(int across, int down) {
+    kit::View v = kit::fillview(win32.areawidth, win32.areaheight, across, down);
+    const kit::View& was = win32.view;
+    if (!(v.scale > 0) || (v.scale == was.scale && v.left == was.left && v.top == was.top &&
+                           v.across == was.across && v.down == was.down))
+        return;
+    win32.view = v;
+    if (v.plain(win32.areawidth, win32.areaheight)) {
+        std::vector<std::uint32_t>().swap(win32.area);
+    } else {
+        // Black until the core presents the picture in it.
+        win32.area.assign(static_cast<std::size_t>(v.across) * v.down, 0);
+        win32.whole = true;
+    }
+    win32.resized = true;
+}
+
 LRESULT CALLBACK windowproc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
         case WM_PAINT:
             paint(hwnd);
             return 0;
-        case WM_SIZE: {
-            kit::View v = kit::fitview(win32.areawidth, win32.areaheight, LOWORD(lp), HIWORD(lp));
-            if (v.scale > 0) win32.view = v;
-            InvalidateRect(hwnd, nullptr, FALSE);
+        case WM_SIZE:
+            resize(LOWORD(lp), HIWORD(lp));
             return 0;
-        }
         case WM_MOUSEMOVE: {
             // Scaled, places count in picture pixels; the margins are no place in the picture.
             int x = win32.view.picturex(GET_X_LPARAM(lp)),
@@ -228,7 +248,10 @@ std::string open(const char* title, int left, int top, int width, int height) {
     // Before the window exists: creating it sends the first WM_SIZE.
     win32.areawidth = width;
     win32.areaheight = height;
-    win32.view = kit::fitview(width, height, width * zoom, height * zoom);
+    win32.view = kit::View{1, 0, 0, width, height};
+    std::vector<std::uint32_t>().swap(win32.area);
+    resize(width * zoom, height * zoom);
+    win32.resized = false;
     win32.windowed = Windowed{};
     RECT frame{0, 0, width * zoom, height * zoom};
     AdjustWindowRectEx(&frame, style, FALSE, 0);
@@ -246,30 +269,79 @@ std::string open(const char* title, int left, int top, int width, int height) {
     return {};
 }
 
+// The view's pixels: the picture's own black and white, and a grey wall.
+constexpr kit::Inks inks{0xFFFFFF, 0, 0x606060};
+
+// Draws the rectangles of the picture into the area, as the view shows them: at a whole scale
+// each picture pixel a square, at any other the frame's shapes drawn again; all of it, margins
+// and walls too, after the view changed. The rectangles of the area to paint again come back.
+std::vector<kit::Rect> drawarea(const std::uint32_t* pixels, const kit::Rect* rects, int count) {
+    const kit::View& v = win32.view;
+    const kit::Rect all{0, 0, win32.areawidth, win32.areaheight};
+    const kit::Rect area{0, 0, v.across, v.down};
+    const bool everything = win32.whole;
+    win32.whole = false;
+    if (everything) {
+        rects = &all;
+        count = 1;
+    }
+    std::uint32_t* out = win32.area.data();
+    if (v.whole()) {
+        if (everything)
+            kit::drawview(kit::Shapes{}, pixels, win32.areawidth, win32.areaheight, v, out,
+                          v.across, area, inks);
+        for (int i = 0; i < count; ++i)
+            kit::scalerect(pixels, win32.areawidth, rects[i], v, out, 0);
+    } else {
+        const kit::Shapes& shapes = kit::presentedshapes();
+        for (int i = 0; i < count; ++i)
+            kit::drawview(shapes, pixels, win32.areawidth, win32.areaheight, v, out, v.across,
+                          everything ? area : v.onarea(rects[i]), inks);
+    }
+    if (everything) return {area};
+    std::vector<kit::Rect> shown;
+    for (int i = 0; i < count; ++i) shown.push_back(v.onarea(rects[i]));
+    return shown;
+}
+
 // WM_PAINT repaints from what was presented, so the core keeps that picture: no pixel buffer.
+// A larger view is drawn here, within the present, while the frame's shapes are at hand.
 void present(const std::uint32_t* pixels, int, int, const kit::Rect* rects, int count) {
     HWND hwnd = win32.window.load();
     win32.onscreen = pixels;
-    for (int i = 0; i < count; ++i) {
-        kit::Rect a = win32.view.onarea(rects[i]);
-        RECT r{a.x, a.y, a.x + a.width, a.y + a.height};
-        InvalidateRect(hwnd, &r, FALSE);
+    if (win32.view.plain(win32.areawidth, win32.areaheight)) {
+        for (int i = 0; i < count; ++i) {
+            RECT r{rects[i].x, rects[i].y, rects[i].x + rects[i].width,
+                   rects[i].y + rects[i].height};
+            InvalidateRect(hwnd, &r, FALSE);
+        }
+    } else {
+        for (const kit::Rect& a : drawarea(pixels, rects, count)) {
+            RECT r{a.x, a.y, a.x + a.width, a.y + a.height};
+            InvalidateRect(hwnd, &r, FALSE);
+        }
     }
     UpdateWindow(hwnd);
 }
 
 kit::Event wait(int timeoutms, bool) {
-    MsgWaitForMultipleObjectsEx(0, nullptr,
-                                timeoutms < 0 ? INFINITE : static_cast<DWORD>(timeoutms),
-                                QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    // A new size that a close request held back is told at once.
+    if (!win32.resized)
+        MsgWaitForMultipleObjectsEx(0, nullptr,
+                                    timeoutms < 0 ? INFINITE : static_cast<DWORD>(timeoutms),
+                                    QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     MSG m;
     while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
         TranslateMessage(&m);
         DispatchMessageA(&m);
     }
-    bool close = win32.closeasked;
+    kit::Asked asked;
+    asked.close = win32.closeasked;
+    asked.uncovered = win32.resized;
     win32.closeasked = false;
-    return close ? kit::Event::close : kit::Event::none;
+    // The core acts on a close request first; the new size waits for the next wait.
+    win32.resized = asked.close && win32.resized;
+    return asked.event();
 }
 
 // The title is UTF-8, as every title the kit is given.
@@ -295,6 +367,7 @@ void close() {
     HWND hwnd = win32.window.exchange(nullptr);
     if (hwnd) DestroyWindow(hwnd);
     win32.onscreen = nullptr;
+    std::vector<std::uint32_t>().swap(win32.area);
     if (win32.finetimer) timeEndPeriod(1);
     win32.finetimer = false;
 }

@@ -289,7 +289,12 @@ INSTANTIATE_TEST_SUITE_P(
                     Ring{"scale_1_5_radius_20", 1.5, 20}, Ring{"scale_1_8_radius_25", 1.8, 25},
                     Ring{"scale_2_37_radius_2", 2.37, 2}, Ring{"scale_2_37_radius_25", 2.37, 25},
                     Ring{"scale_2_5_radius_11", 2.5, 11}, Ring{"scale_3_3_radius_9", 3.3, 9},
-                    Ring{"scale_4_71_radius_30", 4.71, 30}),
+                    Ring{"scale_4_71_radius_30", 4.71, 30},
+                    // The views whose strokes were looked at: the phone, the phone sideways, the
+                    // laptop at 1.5 and the 1920x1080 page (876, 642, 1032 and 968 rows over 600).
+                    Ring{"scale_1_46_radius_16", 1.46, 16}, Ring{"scale_1_07_radius_16", 1.07, 16},
+                    Ring{"scale_1_72_radius_38", 1.72, 38},
+                    Ring{"scale_1_6133_radius_10", 968.0 / 600, 10}),
     [](const testing::TestParamInfo<Ring>& i) { return i.param.name; });
 
 // Worked by hand at scale 2.5 from the area's corner: a stroke of 3. The line from (1, 1) to

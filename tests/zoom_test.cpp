@@ -30,6 +30,7 @@
 #include "tests/pngpixels.h"
 #include "tests/poll.h"
 #include "tests/tempdir.h"
+#include "tests/viewchecks.h"
 #include "tests/x11_desktop.h"
 #include "tests/x11_server.h"
 
@@ -71,30 +72,6 @@ void press(const std::string& display, KeySym key) {
     XCloseDisplay(d);
 }
 
-// Where a full screen shows the picture: its corner, size and scale, worked out by hand.
-struct Place {
-    int left, top, across, down;
-    double scale;
-};
-
-constexpr std::uint32_t wallgrey = 0x606060;
-
-// Whether a white pixel of the shot lies within reach of the place's pixel for picture pixel
-// (px, py): the square of the scale around its centre, a pixel more each way.
-bool whitenear(const std::vector<std::uint32_t>& shot, int shotwidth, const Place& p, int px,
-               int py) {
-    const int cx = static_cast<int>(p.left + (px + 0.5) * p.scale);
-    const int cy = static_cast<int>(p.top + (py + 0.5) * p.scale);
-    const int reach = static_cast<int>(p.scale) + 1;
-    for (int y = cy - reach; y <= cy + reach; ++y)
-        for (int x = cx - reach; x <= cx + reach; ++x)
-            if (x >= 0 && y >= 0 && x < shotwidth &&
-                static_cast<std::size_t>(y) * shotwidth + x < shot.size() &&
-                shot[static_cast<std::size_t>(y) * shotwidth + x] == Picture::white)
-                return true;
-    return false;
-}
-
 // The picture shown at a scale that is no whole number: every white pixel of it has a white
 // pixel on the screen where it belongs, and every white pixel of the place stands for a white
 // pixel of the picture within a pixel of it. "same", or how many stray each way.
@@ -123,47 +100,6 @@ std::string showsnear(const std::vector<std::uint32_t>& shot, int shotwidth,
     if (missing == 0 && stray == 0) return "same";
     return std::to_string(missing) + " picture pixels not shown, " + std::to_string(stray) +
            " shown pixels of no picture pixel";
-}
-
-// The directions, in half degrees, in which circle (x, y, r) of the picture has no white pixel
-// on the screen within two pixels of its scaled outline: gaps in its stroke.
-int ringgaps(const std::vector<std::uint32_t>& shot, int shotwidth, const Place& p, int x, int y,
-             int r) {
-    const double cx = p.left + (x + 0.5) * p.scale, cy = p.top + (y + 0.5) * p.scale;
-    const double radius = r * p.scale;
-    int gaps = 0;
-    for (int half = 0; half < 720; ++half) {
-        double a = half * 3.14159265358979 / 360;
-        bool lit = false;
-        for (double d = radius - 2; d <= radius + 2 && !lit; d += 0.25) {
-            int sx = static_cast<int>(cx + d * std::cos(a)),
-                sy = static_cast<int>(cy + d * std::sin(a));
-            lit = sx >= 0 && sy >= 0 && sx < shotwidth &&
-                  shot[static_cast<std::size_t>(sy) * shotwidth + sx] == Picture::white;
-        }
-        gaps += !lit;
-    }
-    return gaps;
-}
-
-// What lies around the place: "walls" when every pixel there is black but for a grey wall, two
-// pixels wide, hugging the place's left and right sides all the way down; else what is wrong.
-std::string margins(const std::vector<std::uint32_t>& shot, int across, int down, const Place& p) {
-    long wrong = 0, walls = 0;
-    for (int y = 0; y < down; ++y)
-        for (int x = 0; x < across; ++x) {
-            bool place = x >= p.left && x < p.left + p.across && y >= p.top && y < p.top + p.down;
-            if (place) continue;
-            bool wall = y >= p.top && y < p.top + p.down &&
-                        ((x >= p.left - 2 && x < p.left) ||
-                         (x >= p.left + p.across && x < p.left + p.across + 2));
-            std::uint32_t got = shot[static_cast<std::size_t>(y) * across + x];
-            if (got != (wall ? wallgrey : Picture::black)) ++wrong;
-            walls += wall && got == wallgrey;
-        }
-    if (wrong == 0) return "walls";
-    return std::to_string(wrong) + " pixels of the margins wrong, " + std::to_string(walls) +
-           " of the walls grey";
 }
 
 class ZoomTest : public testing::Test {

@@ -13,6 +13,13 @@
 //   wine_keycheck holds TITLE PICTURE.png
 //       waits until the window with the title shows the PNG (a replay's last frame), checks that
 //       it holds it while the pointer moves over it, and asks the window to close.
+//   wine_keycheck fill TITLE X Y WIDTH HEIGHT RADIUS SHOT.ppm
+//       on a screen of 1920x1080: F11 fills the screen with the picture 1440x1080 from column
+//       240, circle 0 (of this radius) unbroken on the pointer and a grey wall each side, which
+//       it saves as the screenshot; Esc then gives back the window, circle 0 and its line to the
+//       centre on the pointer there (the screenshot of the window, when they never come).
+//   wine_keycheck type TITLE KEY
+//       types the key of this X key name (Escape, space) in the window with the title.
 //
 // X, Y, WIDTH, HEIGHT: the drawing area on the screen. Prints one line a check passed; the first
 // failure names its check and ends with status 1.
@@ -31,6 +38,7 @@
 #include <vector>
 
 #include "tests/pngpixels.h"
+#include "tests/viewchecks.h"
 #include "tests/x11_desktop.h"
 
 namespace {
@@ -192,11 +200,98 @@ int play(const std::string& title, const Area& area, const char* shotpath, bool 
     return 0;
 }
 
+// Waits until the screen's part x, y, across x down passes the check; its last screenshot.
+template <typename Check>
+bool waitscreen(Desktop& desktop, int x, int y, int across, int down, Check check,
+                std::vector<std::uint32_t>& shot) {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    for (;;) {
+        shot = desktop.screenshot(desktop.root(), x, y, across, down);
+        if (!shot.empty() && check(shot)) return true;
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        usleep(100000);
+    }
+}
+
+int fill(const std::string& title, const Area& area, int radius, const char* shotpath) {
+    constexpr int across = 1920, down = 1080;
+    // Picture pixel (300, 200) has its centre at 240 + 300.5 * 1.8 = 780.9, 200.5 * 1.8 = 360.9.
+    const Place full{240, 0, 1440, 1080, 1.8};
+    const char* display = std::getenv("DISPLAY");
+    Desktop desktop(display ? display : "");
+    if (!desktop.ok()) return fail("cannot open the X display");
+    Window w = desktop.waitfor(title, std::chrono::steady_clock::now() + patience);
+    if (!w) return fail("no X window with the title");
+    sleep(1);
+    desktop.movepointer(area.x + 100, area.y + 100);
+    desktop.typekey(w, XK_F11);
+    desktop.movepointer(779, 360);
+    usleep(100000);
+    desktop.movepointer(780, 360);
+    std::vector<std::uint32_t> shot;
+    bool filled = waitscreen(
+        desktop, 0, 0, across, down,
+        [&](const std::vector<std::uint32_t>& s) {
+            return ringgaps(s, across, full, 300, 200, radius) == 0 &&
+                   margins(s, across, down, full) == "walls";
+        },
+        shot);
+    if (!saveppm(shotpath, shot, across, down)) return fail("cannot write the screenshot");
+    if (!filled)
+        return fail("F11: circle 0 has " +
+                    std::to_string(ringgaps(shot, across, full, 300, 200, radius)) +
+                    " gaps in its outline; the margins: " + margins(shot, across, down, full));
+    std::printf("ok: F11 fills the screen, circle 0 unbroken, the walls beside the picture\n");
+
+    Window now = desktop.find(title);
+    desktop.typekey(now ? now : w, XK_Escape);
+    desktop.movepointer(area.x + 300, area.y + 200);
+    // Circle 0 on the pointer and the line from it to the centre, at the window's own size.
+    Picture want(area.width, area.height);
+    want.circle(300, 200, radius);
+    want.line(300, 200, area.width / 2, area.height / 2);
+    if (!waitscreen(
+            desktop, area.x, area.y, area.width, area.height,
+            [&](const std::vector<std::uint32_t>& s) {
+                for (int y = 0; y < area.height; ++y)
+                    for (int x = 0; x < area.width; ++x)
+                        if (want.at(x, y) == Picture::white &&
+                            s[static_cast<std::size_t>(y) * area.width + x] != Picture::white)
+                            return false;
+                return true;
+            },
+            shot)) {
+        saveppm(shotpath, shot, area.width, area.height);
+        return fail("Esc: circle 0 is not on the pointer in the window");
+    }
+    std::printf("ok: Esc gives the window back\n");
+    return 0;
+}
+
+int type(const std::string& title, const char* key) {
+    KeySym sym = XStringToKeysym(key);
+    if (sym == NoSymbol) return fail(std::string("no key named ") + key);
+    const char* display = std::getenv("DISPLAY");
+    Desktop desktop(display ? display : "");
+    if (!desktop.ok()) return fail("cannot open the X display");
+    Window w = desktop.waitfor(title, std::chrono::steady_clock::now() + patience);
+    if (!w) return fail("no X window with the title");
+    desktop.typekey(w, sym);
+    std::printf("typed %s\n", key);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::string(argv[1]) == "same") return same(argv[2], argv[3]);
     if (argc == 4 && std::string(argv[1]) == "holds") return holds(argv[2], argv[3]);
+    if (argc == 4 && std::string(argv[1]) == "type") return type(argv[2], argv[3]);
+    if (argc == 9 && std::string(argv[1]) == "fill")
+        return fill(
+            argv[2],
+            Area{std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6])},
+            std::atoi(argv[7]), argv[8]);
     if (argc == 8 && (std::string(argv[1]) == "play" || std::string(argv[1]) == "time"))
         return play(
             argv[2],
@@ -205,6 +300,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "usage: wine_keycheck play|time TITLE X Y WIDTH HEIGHT SHOT.ppm\n"
                  "       wine_keycheck same SHOT.ppm PICTURE.png\n"
-                 "       wine_keycheck holds TITLE PICTURE.png\n");
+                 "       wine_keycheck holds TITLE PICTURE.png\n"
+                 "       wine_keycheck fill TITLE X Y WIDTH HEIGHT RADIUS SHOT.ppm\n"
+                 "       wine_keycheck type TITLE KEY\n");
     return 2;
 }
