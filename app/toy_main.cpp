@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -70,7 +71,10 @@ int main(int argc, char** argv) {
     // The kit has said why there is no window, in one line: nothing is drawn to say it twice.
     if (!windowed) {
         if (recorded) recording::abandon();
-        return 1;
+        // Ended as the kit ends its own failures, at once: a windowing library that failed to
+        // start may hold what no teardown frees.
+        std::fflush(nullptr);
+        std::_Exit(1);
     }
     tellzoom(options.zoom);
     if (replaying) playback(replay, options.replay);

@@ -413,6 +413,21 @@ long waitforcircle0near(Desktop& screen, Window w, int x, int y, const Place& p,
     return missing;
 }
 
+// Waits for a shot of the full screen in which circle 0's outline about picture pixel (x, y) has
+// no gap, and returns it, or the last shot taken. A circle passing by pushes circle 0 off the
+// pointer for a frame or two, so one shot alone may show it elsewhere.
+std::vector<std::uint32_t> unbrokenring(Desktop& screen, Window w, int x, int y, const Place& p,
+                                        int across, int down) {
+    std::vector<std::uint32_t> shot;
+    eventually(
+        [&] {
+            shot = screen.screenshot(w, across, down);
+            return !shot.empty() && ringgaps(shot, across, p, x, y, radius0()) == 0;
+        },
+        patience);
+    return shot;
+}
+
 // A place of the pointer that comes with a new size of the window is read in the view of that
 // size, though the toy hears of the size on its window thread's connection and of the place on
 // the picture's. With the server held (XGrabServer), F11 leaves the window thread waiting for the
@@ -473,7 +488,7 @@ TEST_P(FullScreen, F11FillsTheScreenAndF11AgainReturns) {
     std::this_thread::sleep_for(100ms);
     screen->movepointer(748, 427);
     EXPECT_EQ(waitforcircle0near(*screen, w, 300, 200, filled, screenwidth, screenheight), 0);
-    auto shot = screen->screenshot(w, screenwidth, screenheight);
+    auto shot = unbrokenring(*screen, w, 300, 200, filled, screenwidth, screenheight);
     ASSERT_FALSE(shot.empty());
     EXPECT_EQ(margins(shot, screenwidth, screenheight, filled), "walls");
     EXPECT_EQ(ringgaps(shot, screenwidth, filled, 300, 200, radius0()), 0)
@@ -629,7 +644,7 @@ TEST_P(WideScreen, F11FillsTheScreenAndEscLeavesItThenCloses) {
     std::this_thread::sleep_for(100ms);
     screen->movepointer(780, 360);
     EXPECT_EQ(waitforcircle0near(*screen, w, 300, 200, place, 1920, 1080), 0);
-    auto shot = screen->screenshot(w, 1920, 1080);
+    auto shot = unbrokenring(*screen, w, 300, 200, place, 1920, 1080);
     ASSERT_FALSE(shot.empty());
     EXPECT_EQ(margins(shot, 1920, 1080, place), "walls");
     EXPECT_EQ(ringgaps(shot, 1920, place, 300, 200, radius0()), 0) << "circle 0's outline has gaps";
