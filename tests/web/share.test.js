@@ -9,7 +9,7 @@ import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { launch, listen, serve } from './browser.js';
+import { launch, listen, root, serve } from './browser.js';
 import { open, patience, settled } from './played.js';
 
 const recorder = process.env.VERLET_RECORDER;
@@ -220,6 +220,21 @@ test('a bad link says one calm line and the toy plays on', async () => {
             console.log(`${what}: ${line}`);
             await p.close();
         }
+    } finally {
+        await browser.close();
+    }
+});
+
+test('the README\'s example link plays on the page to the recorder\'s picture of it', async () => {
+    const readme = readFileSync(path.join(root, 'README.md'), 'utf8');
+    const found = readme.match(/^ {4}(http:\/\/127\.0\.0\.1:8000\/#vt1\.\S+)$/m);
+    assert.ok(found, 'the README shows a link');
+    const link = server.url + found[1].slice(found[1].indexOf('#'));
+    const browser = await launch();
+    try {
+        const p = await browser.context.newPage();
+        const expected = await recorderpixels(p, found[1]);
+        assert.ok(await playlink(link) === expected, 'the page ends on the recorder\'s picture');
     } finally {
         await browser.close();
     }
