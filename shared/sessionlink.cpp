@@ -176,7 +176,8 @@ bool decode(std::string_view bytes, std::string& text, std::string& error) {
         s.mix(kind);
         std::uint32_t gap = 0;
         if (kind == end) {
-            if (!m.end.decode(in, gap) || s.frame + static_cast<std::int64_t>(gap) >= longestlinkplay) {
+            if (!m.end.decode(in, gap) ||
+                s.frame + static_cast<std::int64_t>(gap) >= longestlinkplay) {
                 error = damaged;
                 return false;
             }
@@ -373,10 +374,15 @@ bool linktext(std::string_view link, std::string& text, std::string& error) {
         return false;
     }
     std::string bytes;
-    if (!frombase64url(rest.substr(second + 1), bytes)) {
-        error =
-            "the link is damaged: its session holds characters an address does not carry as "
-            "they are";
+    std::string_view payload = rest.substr(second + 1);
+    if (!frombase64url(payload, bytes)) {
+        // Every character an address carries, but not a whole coding: a link cut or changed.
+        bool carried = payload.find_first_not_of(
+                           "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwx"
+                           "yz0123456789-_") == std::string_view::npos;
+        error = carried ? "the link is damaged or cut short"
+                        : "the link is damaged: its session holds characters an address does not "
+                          "carry as they are";
         return false;
     }
     std::string lines = sceneline(scene);

@@ -184,6 +184,9 @@ TEST(SessionLink, LinksOfNoSessionGiveOneLineOfError) {
         {"vt1.glibc", "names no scene"},
         {"vt1.glibc." + payload + "*", "characters an address does not carry"},
         {"vt1.glibc." + payload + "A", "damaged"},
+        {"vt1.glibc." + payload.substr(0, payload.size() - 1), "the link is damaged or cut short"},
+        {"vt1.glibc." + payload.substr(0, payload.size() - 2), "the link is damaged or cut short"},
+        {"vt1.glibc." + payload.substr(0, payload.size() - 3), "the link is damaged or cut short"},
         {"vt1.glibc.<script>", "characters an address does not carry"},
         {"vt1.glibc." + std::string(longestlink, 'A'), "longer than 2097152 characters"},
     };

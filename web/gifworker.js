@@ -6,7 +6,49 @@
 // {id, error: 'why'} in place of the GIF (or of both, for a fault of the file). Messages that
 // come while the program loads wait for it. A fault of the file ends the maker: every later
 // answer names it.
+// It also speaks links: {link: N, page: 'address', id} answers {id, link} (or {id, error}) for
+// the session's first N frames, and {unlink: 'address or fragment', id} answers {id, pointers}
+// (or {id, error}) with the link's session as a pointer file.
 var verletSave = {maker: 0, waiting: [], fault: ''};
+
+// The coder's text for the strings given, or {error} where it refuses.
+function verletLinkCall(f, args) {
+    var held = [];
+    var failed = false;
+    var at = args.map(function(text) {
+        var length = lengthBytesUTF8(text) + 1;
+        var p = _malloc(length);
+        if (!p) failed = true;
+        else stringToUTF8(text, p, length);
+        held.push(p);
+        return p;
+    });
+    var answer = {error: 'out of memory'};
+    if (!failed) {
+        var out = f.apply(null, at);
+        if (out) {
+            var text = UTF8ToString(out);
+            _free(out);
+            answer = text.lastIndexOf('error: ', 0) === 0 ? {error: text.slice(7)} : {text: text};
+        }
+    }
+    held.forEach(function(p) {
+        if (p) _free(p);
+    });
+    return answer;
+}
+
+function verletLinkHandle(message) {
+    if (typeof message.unlink == 'string') {
+        var read = verletLinkCall(_verlet_link_session, [message.unlink]);
+        return postMessage({id: message.id, pointers: read.text, error: read.error});
+    }
+    var save = verletSave;
+    if (save.fault) return postMessage({id: message.id, error: save.fault});
+    var pointers = UTF8ToString(_gif_pointerfile(save.maker, message.link));
+    var made = verletLinkCall(_verlet_session_link, [pointers, String(message.page)]);
+    postMessage({id: message.id, link: made.text, error: made.error});
+}
 
 function verletSaveHandle(message) {
     var save = verletSave;
@@ -23,6 +65,8 @@ function verletSaveHandle(message) {
         }
     }
     if (typeof message.frames == 'number' && !save.fault) _gif_follow(save.maker, message.frames);
+    if (typeof message.link == 'number' || typeof message.unlink == 'string')
+        return verletLinkHandle(message);
     if (typeof message.save != 'number') return;
     if (save.fault) return postMessage({id: message.id, error: save.fault});
     var pointers = UTF8ToString(_gif_pointerfile(save.maker, message.save));

@@ -5,6 +5,7 @@ import {controls} from './controls.js';
 import {fit} from './fit.js';
 import {invite} from './invite.js';
 import {keepsession} from './save.js';
+import {share} from './share.js';
 import {start} from './start.js';
 import {watch} from './watch.js';
 
@@ -24,8 +25,9 @@ function begin() {
     fit(main, canvas);
     invite(canvas);
     start(canvas, trouble);
-    if (typeof Worker == 'function') keepsession();
-    watch(controls());
+    const status = controls();
+    watch(status);
+    if (typeof Worker == 'function') share(keepsession(), status);
 }
 
 begin();

@@ -11,6 +11,7 @@ export function keepsession() {
     const saving = new Saving(document.getElementById('save'), document.getElementById('saved'));
     setInterval(() => saving.take(), 250);
     saving.button.addEventListener('click', () => saving.ask());
+    return saving;
 }
 
 // One worker follows one session. One asked for a save as its session ends stays until it has
@@ -21,8 +22,16 @@ class Maker {
         this.worker = new Worker('verlet-toy-gif.js');
         // The id of the save it owes an answer to, or 0.
         this.owes = 0;
+        // The answers of links asked for, by their ids.
+        this.links = new Map();
+        this.linksasked = 0;
         this.ended = false;
         this.worker.onmessage = (e) => {
+            const linked = this.links.get(e.data.id);
+            if (linked) {
+                this.links.delete(e.data.id);
+                return linked(e.data);
+            }
             if (e.data.id !== this.owes) return;
             this.owes = 0;
             if (this.ended) this.worker.terminate();
@@ -39,6 +48,12 @@ class Maker {
     ask(frames, id) {
         this.owes = id;
         this.worker.postMessage({save: frames, id});
+    }
+    // The link of the session's first `frames` frames on the page `page`, to answer(reply).
+    link(frames, page, answer) {
+        const id = 'link' + ++this.linksasked;
+        this.links.set(id, answer);
+        this.worker.postMessage({link: frames, page, id});
     }
     // Its session is over: it goes once it owes no answer.
     end() {
@@ -118,6 +133,15 @@ class Saving {
         this.button.textContent = 'Saving\u2026';
         this.saved.textContent = '';
         this.maker.ask(frames, ++this.asked);
+    }
+
+    // The link of every frame the session has run, to answer(reply): {link} or {error}.
+    sharelink(page, answer) {
+        if (this.broken) return answer({error: 'the link maker did not load'});
+        this.wanted = true;
+        const frames = this.take();
+        if (frames < 1) return answer({error: 'nothing has been played yet'});
+        this.maker.link(frames, page, answer);
     }
 
     done(reply) {

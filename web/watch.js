@@ -42,6 +42,9 @@ function takedrops(status) {
 let reading = 0;
 const piece = 1 << 20;
 
+// A session's file, from here or from a link (share.js).
+export function playfile(file, status) { play(file, status); }
+
 function play(file, status) {
     const p = program();
     if (!p || !file) return;
