@@ -77,7 +77,8 @@ int main(int argc, char** argv) {
         std::_Exit(1);
     }
     tellzoom(options.zoom);
-    if (replaying) playback(replay, options.replay);
+    // A link's fragment means nothing to a reader of the title.
+    if (replaying) playback(replay, islink(options.replay) ? "a shared link" : options.replay);
     if (recorded) recording::start();
     play(startscene());
 }

@@ -273,6 +273,42 @@ TEST_F(SessionTest, KeysReplayToTheFramesTheWindowShowed) {
     EXPECT_EQ(replay->err(), "");
 }
 
+// A session shared as a link plays in the window as its file does: the recorder's --link of a
+// page's session (its scene, a restart, the pointer moving), given to --replay, ends on the
+// recorder's last picture of the file and holds it, its title naming a link, not the fragment.
+TEST_F(SessionTest, ALinkReplaysInTheWindowToTheRecordersPicture) {
+    scratch.write("s.txt",
+                  "SCENE musl\n0 400 300\n40 620 180\n90 300 420 310 420\nRESTART 120\n"
+                  "120 150 100\n200 700 500\n260 260 260\n");
+    std::string err;
+    ASSERT_EQ(recorder({"--pointer", "s.txt", "--png", "last.png"}, &err), 0) << err;
+    Child made(RECORDER, {"--link", "s.txt"}, Launch().in(scratch.path));
+    auto status = made.wait(patience);
+    ASSERT_TRUE(status.has_value());
+    std::string link = made.out();
+    ASSERT_EQ(shellstatus(*status), 0) << made.err();
+    ASSERT_FALSE(link.empty());
+    link.pop_back();
+    ASSERT_EQ(link.rfind("http://127.0.0.1:8000/#vt1.musl.", 0), 0u) << link;
+    std::vector<std::uint32_t> want = readpng(scratch / "last.png");
+    Child* replay = launch(TOY, {"--replay", link}, Launch(), replaytitles("a shared link"));
+    ASSERT_NE(w, 0u) << "no replay window with a title naming the link; " << replay->err();
+    std::vector<std::uint32_t> last;
+    int round = 0;
+    EXPECT_TRUE(eventually(
+        [&] {
+            across(100 + (round++ % 9) * 50);
+            last = screen->screenshot(w, width, height);
+            return last == want;
+        },
+        patience))
+        << "the link's replay never showed the recorder's picture: " << compare(last, want);
+    ASSERT_TRUE(screen->close(w));
+    auto ended = replay->wait(patience);
+    ASSERT_TRUE(ended.has_value());
+    EXPECT_EQ(describe(*ended), "exit status 0") << replay->err();
+}
+
 // Time in the player's hands, recorded with --record: play, slow to a quarter of the pace, pause
 // and step back 30 frames; go on under a moving pointer, speed up to twice the pace; pause and
 // close. The file goes back where the window did, and the recorder's last picture of it is the
