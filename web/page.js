@@ -6,6 +6,7 @@ import {fit} from './fit.js';
 import {invite} from './invite.js';
 import {keepsession} from './save.js';
 import {start} from './start.js';
+import {timeline} from './timeline.js';
 import {watch} from './watch.js';
 
 function begin() {
@@ -26,6 +27,7 @@ function begin() {
     start(canvas, trouble);
     if (typeof Worker == 'function') keepsession();
     watch(controls());
+    timeline();
 }
 
 begin();
