@@ -56,8 +56,10 @@ struct Page {
             player.readsession(watched, startscene(watched.scene));
             controls.goon();
         } else if (asked.kind == PageRequest::Kind::seek) {
-            int to = std::clamp(asked.frame, player.earliest(), player.latest());
-            if (to != player.frame() - 1) player.seek(to);
+            // Nothing to move to before a frame has been shown.
+            int first = player.earliest(), last = player.latest();
+            int to = std::min(std::max(asked.frame, first), last);
+            if (first <= last && player.frame() > 0 && to != player.frame() - 1) player.seek(to);
         } else if (!player.live()) {
             golive();
             controls.goon();
