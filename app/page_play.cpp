@@ -60,6 +60,8 @@ struct Page {
             int first = player.earliest(), last = player.latest();
             int to = std::min(std::max(asked.frame, first), last);
             if (first <= last && player.frame() > 0 && to != player.frame() - 1) player.seek(to);
+            // The frame moved to holds, to be looked at.
+            controls.hold();
         } else if (!player.live()) {
             golive();
             controls.goon();

@@ -1,7 +1,7 @@
 // Time in the player's hands: Slower and Faster press '-' and '+' and show the pace, Back
 // presses the left arrow (one frame back while paused), and while a session is watched the bar
 // under the picture shows where it stands and how long it lasts. Moving the bar pauses and shows
-// that very frame; the program takes the move at its next screen frame.
+// that very frame, paused; the program takes the move at its next screen frame.
 import {program} from './program.js';
 
 // The pace's frames a second, as the button says it.
@@ -25,12 +25,16 @@ export function timeline() {
     bar.addEventListener('input', () => {
         const p = program();
         if (!p || !(said.word() & 2)) return;
-        // A frame moved to holds, so it can be looked at.
-        if (!(said.word() & 1)) {
-            p['kitPress'](32);
-            said.pausing();
-        }
         p['_page_seek'](Number(bar.value));
+    });
+    // The keys on the bar are the program's (one frame on or back while paused, the first and
+    // last, a second either way); playing, they pause it first, as a move of the bar does.
+    const movekeys = ['ArrowLeft', 'ArrowRight', 'Home', 'End', 'PageUp', 'PageDown'];
+    bar.addEventListener('keydown', (e) => {
+        const p = program();
+        if (!p || !movekeys.includes(e.key) || (said.word() & 5)) return;
+        p['kitPress'](32);
+        said.pausing();
     });
     let moving = false;
     bar.addEventListener('pointerdown', () => (moving = true));

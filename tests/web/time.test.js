@@ -76,9 +76,9 @@ async function watchtext(p, text) {
 }
 
 // After a move of the timeline: waits until it holds, paused, and returns the frame it shows.
-async function heldframe(p) {
-    await p.waitForFunction(() => /paused/.test(document.getElementById('state').textContent), null,
-        { timeout: patience });
+async function heldframe(p, held = /paused/) {
+    await p.waitForFunction((source) => new RegExp(source).test(document.getElementById('state').textContent),
+        held.source, { timeout: patience });
     let last = -1;
     for (;;) {
         await twoframes(p);
@@ -117,6 +117,16 @@ test('the timeline dragged by mouse shows the frame the recorder draws for it', 
         const next = await heldframe(p);
         assert.equal(next, shown + 1, 'the arrow key moved one frame');
         samepicture(await grab(p), await recorded(file, next + 1), `frame ${next} by the arrow key`);
+        // Played on, End on the bar shows the last frame, pausing on the way if it comes before.
+        await p.locator('#pause').click();
+        await p.waitForFunction(() => !/paused/.test(document.getElementById('state').textContent), null,
+            { timeout: patience });
+        await p.locator('#timeline').focus();
+        await p.keyboard.press('End');
+        await p.waitForFunction(() => /paused|^The end/.test(document.getElementById('state').textContent),
+            null, { timeout: patience });
+        assert.equal(await heldframe(p, /paused|^The end/), 300, 'End on the bar');
+        samepicture(await grab(p), await recorded(file, 301), 'the last frame by End');
         assert.deepEqual(said, []);
     } finally {
         await p.close();
