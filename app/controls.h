@@ -53,6 +53,7 @@ public:
     // requests make it go on.
     bool paused() const { return still; }
     void goon() { still = false; }
+    void hold() { still = true; }
 
     // Called each time a key pauses or goes on, while the keys are taken: for a window that
     // tells its state.

@@ -2,27 +2,35 @@
 
 #include <cmath>
 
-int FrameClock::due(double now) {
-    if (!std::isfinite(now)) return 0;
+int FrameClock::due(double now, int persecond) {
+    if (!std::isfinite(now) || persecond <= 0) return 0;
     if (!started || now - last >= asleep) {
         // The first look, or the first after a long gap: a frame at once, and the next a frame's
         // length later.
         started = true;
+        pace = persecond;
         last = now;
         origin = now;
         counted = 1;
         return 1;
     }
     if (now < last) return 0;
+    if (persecond != pace) {
+        pace = persecond;
+        origin = now;
+        counted = 1;
+    }
     last = now;
+    double length = 1000.0 / pace;
+    int most = pace > 100 ? catchup * pace / 100 : catchup;
     // A hair of slack, so that a look that falls on a frame's time, give or take the rounding of
     // the times it was reached from, counts that frame.
-    double reached = std::floor((now - origin) / frame + 1e-9) + 1;
+    double reached = std::floor((now - origin) / length + 1e-9) + 1;
     long long owed = static_cast<long long>(reached) - counted;
-    if (owed > catchup) {
+    if (owed > most) {
         // The stall's time beyond the few frames caught up is dropped, its phase kept.
-        origin += static_cast<double>(owed - catchup) * frame;
-        owed = catchup;
+        origin += static_cast<double>(owed - most) * length;
+        owed = most;
     }
     counted += owed;
     return static_cast<int>(owed);

@@ -16,8 +16,10 @@ public:
     static constexpr double asleep = 1000;
 
     // The frames due at time `now` (milliseconds on any clock that never goes back), counted
-    // as played. A time that is not a number, or one before the last look, has none due.
-    int due(double now);
+    // as played, `persecond` of them a second (the player's pace). A time that is not a number,
+    // or one before the last look, has none due. A new pace counts from the look it comes at:
+    // its first frame is due a frame of it later, and a faster pace catches up as many more.
+    int due(double now, int persecond = 100);
 
 private:
     bool started = false;
@@ -25,4 +27,5 @@ private:
     // Where frame 0 of the current run was due, and the frames counted due since.
     double origin = 0;
     long long counted = 0;
+    int pace = 100;
 };

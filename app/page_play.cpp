@@ -1,5 +1,9 @@
 #include "app/page_play.h"
 
+#include <emscripten.h>
+
+#include <algorithm>
+
 #include "app/controls.h"
 #include "app/frame.h"
 #include "app/frameclock.h"
@@ -51,6 +55,13 @@ struct Page {
             watched = std::move(asked.path);
             player.readsession(watched, startscene(watched.scene));
             controls.goon();
+        } else if (asked.kind == PageRequest::Kind::seek) {
+            // Nothing to move to before a frame has been shown.
+            int first = player.earliest(), last = player.latest();
+            int to = std::min(std::max(asked.frame, first), last);
+            if (first <= last && player.frame() > 0 && to != player.frame() - 1) player.seek(to);
+            // The frame moved to holds, to be looked at.
+            controls.hold();
         } else if (!player.live()) {
             golive();
             controls.goon();
@@ -58,10 +69,31 @@ struct Page {
         return true;
     }
 
+    // Shows the frame a key's move in time asks for, as the window does: one back while
+    // paused, the first or the last, or a second either way. False for a key that is no move.
+    bool movein(Controls::Ask ask) {
+        using Ask = Controls::Ask;
+        int shown = player.frame() - 1;
+        int to = shown;
+        if (ask == Ask::back && controls.paused()) to = shown - 1;
+        if (ask == Ask::first) to = player.earliest();
+        if (ask == Ask::last) to = player.latest();
+        if (ask == Ask::earlier) to = std::max(shown - Controls::second, player.earliest());
+        if (ask == Ask::later) to = std::min(shown + Controls::second, player.latest());
+        if (ask != Ask::back && ask != Ask::first && ask != Ask::last && ask != Ask::earlier &&
+            ask != Ask::later)
+            return false;
+        if (shown >= 0 && to != shown) player.seek(to);
+        return true;
+    }
+
     // The next key, taken: whether a frame runs at once for it.
     bool key() {
         bool ended = watchended();
         Controls::Ask ask = controls.take();
+        // The pace is the controls' own, and the clock asks it at each screen frame.
+        if (ask == Controls::Ask::slower || ask == Controls::Ask::faster) return false;
+        if (movein(ask)) return false;
         // Esc is the browser's; it asks nothing here.
         if (ask == Controls::Ask::close) ask = Controls::Ask::nothing;
         if (ask == Controls::Ask::restart) {
@@ -99,15 +131,33 @@ struct Page {
     // not run later.
     void screenframe(double now) {
         player.play(
-            clock.due(now), [this](Player&) { return between(); }, [](const Player&) {});
+            clock.due(now, controls.pace().persecond()), [this](Player&) { return between(); },
+            [](const Player&) {});
     }
 };
 
+// The page's program, for the page's timeline to ask where the session stands.
+Page* shownpage = nullptr;
+
 }  // namespace
+
+// Where the session stands, for the page's timeline: 0 the frame shown, 1 the earliest frame a
+// move reaches, 2 the latest, 3 the pace in frames a second.
+extern "C" EMSCRIPTEN_KEEPALIVE int page_timeline(int which) {
+    if (!shownpage) return 0;
+    const Player& p = shownpage->player;
+    if (which == 0) return p.frame() - 1;
+    if (which == 1) return p.earliest();
+    if (which == 2) return p.latest();
+    return shownpage->controls.pace().persecond();
+}
 
 void playpage() {
     // The page's program for as long as the page is open.
     Page* page = new Page;
+    // Its past is kept, so that it goes back a frame, and a watched session to any frame.
+    page->player.keeppast();
+    shownpage = page;
     tellpage(page->told);
     // The save's record is whole from the first frame.
     sessionlog::start();

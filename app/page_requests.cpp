@@ -67,7 +67,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int page_watch_end() {
             requests.refused = "it " + requests.refused;
         return 0;
     }
-    ask(PageRequest{PageRequest::Kind::watch, read.path()});
+    ask(PageRequest{PageRequest::Kind::watch, read.path(), 0});
     return 1;
 }
 
@@ -77,5 +77,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* page_refused() {
 
 // The pointer back: the live toy starts afresh.
 extern "C" EMSCRIPTEN_KEEPALIVE void page_handback() {
-    ask(PageRequest{PageRequest::Kind::handback, {}});
+    ask(PageRequest{PageRequest::Kind::handback, {}, 0});
+}
+
+// The timeline moved: the frame to show.
+extern "C" EMSCRIPTEN_KEEPALIVE void page_seek(int frame) {
+    ask(PageRequest{PageRequest::Kind::seek, {}, frame});
 }

@@ -6,10 +6,12 @@
 // page's script asks (page_requests.cpp: page_watch_*, page_handback); the program takes the
 // request between frames, at the next screen frame.
 struct PageRequest {
-    enum class Kind { none, watch, handback };
+    enum class Kind { none, watch, handback, seek };
     Kind kind = Kind::none;
     // The session to watch, read whole.
     PointerPath path;
+    // The frame of the session to show (the timeline moved).
+    int frame = 0;
 };
 
 // The request the page made last, if any, taken.

@@ -117,3 +117,40 @@ TEST(FrameClockTest, AMinuteAtAnyRateIs100FramesASecondWithNoBurst) {
 }
 
 }  // namespace
+
+// At a pace, the frames due come that many a second; a change of pace counts from the look it
+// comes at, its first frame a frame of the new pace later.
+struct PacedCase {
+    const char* name;
+    // The pace at each look, and the milliseconds from one look to the next after the first.
+    std::vector<int> paces;
+    std::vector<double> intervals;
+    std::vector<int> due;
+};
+
+const PacedCase paced[] = {
+    // 40 ms a frame: frames at 0, 40, 80 ms; looks at 0, 16.7, ..., 100.0.
+    {"a quarter at 60 Hz",
+     {25, 25, 25, 25, 25, 25, 25},
+     {16.7, 16.6, 16.7, 16.7, 16.6, 16.7},
+     {1, 0, 0, 1, 0, 1, 0}},
+    // 5 ms a frame: at 16.7 ms frames 1-3, at 33.3 4-6, at 50.0 7-10.
+    {"twice at 60 Hz", {200, 200, 200, 200}, {16.7, 16.6, 16.7}, {1, 3, 3, 4}},
+    // At 20 ms the quarter pace comes: its first frame is due at 60 ms, the next at 100 ms.
+    {"slowed at 20 ms", {100, 100, 25, 25, 25, 25}, {10, 10, 30, 10, 40}, {1, 1, 0, 0, 1, 1}},
+    // A 300 ms stall at four times the pace catches up 20 frames, four times as many.
+    {"a stall at four times", {400, 400, 400}, {2.5, 300}, {1, 1, 20}},
+};
+
+TEST(FrameClockTest, FramesDueAtAPace) {
+    for (const PacedCase& c : paced) {
+        FrameClock clock;
+        double now = start;
+        std::vector<int> due{clock.due(now, c.paces[0])};
+        for (std::size_t i = 0; i < c.intervals.size(); ++i) {
+            now += c.intervals[i];
+            due.push_back(clock.due(now, c.paces[i + 1]));
+        }
+        EXPECT_EQ(due, c.due) << c.name;
+    }
+}

@@ -7,6 +7,7 @@ import {invite} from './invite.js';
 import {keepsession} from './save.js';
 import {share} from './share.js';
 import {start} from './start.js';
+import {timeline} from './timeline.js';
 import {watch} from './watch.js';
 
 function begin() {
@@ -28,6 +29,7 @@ function begin() {
     const status = controls();
     watch(status);
     if (typeof Worker == 'function') share(keepsession(), status);
+    timeline();
 }
 
 begin();
