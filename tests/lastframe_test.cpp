@@ -58,35 +58,6 @@ protected:
                << node.err();
     }
 
-    // The session in the window: two restarts, a pause with moves during it, three steps with
-    // moves between, play again with more moves, and a pause; then the paused picture once every
-    // key has been taken, empty when it could not be read.
-    std::vector<std::uint32_t> playsession() {
-        across(100);
-        screen->typekey(w, XK_r);
-        across(300);
-        to(200, 200, 400ms);
-        screen->typekey(w, XK_r);
-        across(450);
-        to(600, 500, 300ms);
-        screen->typekey(w, XK_space);
-        for (int y = 500; y > 100; y -= 37) to(650 - y / 2, y, 8ms);
-        for (int step = 0; step < 3; ++step) {
-            to(100 + 250 * step, 150 + 120 * step, 150ms);
-            screen->typekey(w, XK_period);
-            to(150 + 250 * step, 100 + 120 * step, 150ms);
-        }
-        screen->typekey(w, XK_space);
-        across(520);
-        to(250, 120, 400ms);
-        screen->typekey(w, XK_space);
-        // Every key has reached the toy once it answers a ping; a frame under way then ends
-        // within its 10 ms, and nothing runs after it.
-        if (!screen->ping(w, patience)) return {};
-        std::this_thread::sleep_for(500ms);
-        return screen->screenshot(w, width, height);
-    }
-
     // The recorder, --replay in the window and both pages watching `file` (of the scratch
     // folder) end on `picture`, which `played` played.
     void everyplayerendson(const std::string& file, const std::vector<std::uint32_t>& picture,
@@ -139,7 +110,7 @@ TEST_F(LastFrameTest, WindowSessionEndsOnOneFrameEverywhere) {
     Child* t = launch(TOY, {"--record", "s.txt"}, Launch());
     ASSERT_NE(w, 0u) << "no window; " << t->err();
     ASSERT_GT(area.y, 0) << "the window manager framed no window";
-    std::vector<std::uint32_t> shot = playsession();
+    std::vector<std::uint32_t> shot = playwithkeys(XK_period, true);
     ASSERT_FALSE(shot.empty()) << "no screenshot";
     to(400, 300, 500ms);
     EXPECT_EQ(compare(screen->screenshot(w, width, height), shot), "same")

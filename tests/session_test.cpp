@@ -101,30 +101,6 @@ protected:
         to(10, 200);
     }
 
-    // Two restarts, a pause with moves during it and three steps with moves between, then the
-    // paused picture once every key has been taken; empty when it could not be read.
-    std::vector<std::uint32_t> playwithkeys() {
-        across(100);
-        screen->typekey(w, XK_r);
-        across(300);
-        to(200, 200, 400ms);
-        screen->typekey(w, XK_r);
-        across(450);
-        to(600, 500, 300ms);
-        screen->typekey(w, XK_space);
-        for (int y = 500; y > 100; y -= 37) to(650 - y / 2, y, 8ms);
-        for (int step = 0; step < 3; ++step) {
-            to(100 + 250 * step, 150 + 120 * step, 150ms);
-            screen->typekey(w, XK_Right);
-            to(150 + 250 * step, 100 + 120 * step, 150ms);
-        }
-        // Every key has reached the toy once it answers a ping; the last step's frame then
-        // runs within its 10 ms, and nothing runs after it.
-        if (!screen->ping(w, patience)) return {};
-        std::this_thread::sleep_for(500ms);
-        return screen->screenshot(w, width, height);
-    }
-
     // After a failed write has said `said`: the toy plays on (still running, still answering a
     // ping) and closing it ends with status 1, with nothing more on standard error.
     void playsonthenendswithone(Child* t, const std::string& said) {
@@ -215,7 +191,7 @@ TEST_F(SessionTest, KeysReplayToTheFramesTheWindowShowed) {
     Child* t = toy("s.txt");
     ASSERT_NE(w, 0u) << "no window; " << t->err();
     ASSERT_GT(area.y, 0) << "the window manager framed no window";
-    std::vector<std::uint32_t> shot = playwithkeys();
+    std::vector<std::uint32_t> shot = playwithkeys(XK_Right, false);
     ASSERT_FALSE(shot.empty()) << "no screenshot";
     to(400, 300, 500ms);
     EXPECT_EQ(compare(screen->screenshot(w, width, height), shot), "same")
@@ -390,7 +366,7 @@ TEST_F(SessionTest, KeysWorkInTheSdlWindowToo) {
     how.env = {"SDL_VIDEODRIVER=x11"};
     Child* t = launch(TOY, {"--record", "s.txt"}, how);
     ASSERT_NE(w, 0u) << "no window; " << t->err();
-    std::vector<std::uint32_t> shot = playwithkeys();
+    std::vector<std::uint32_t> shot = playwithkeys(XK_Right, false);
     ASSERT_FALSE(shot.empty()) << "no screenshot";
     ASSERT_TRUE(screen->close(w));
     auto status = t->wait(patience);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <X11/keysym.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -83,6 +84,38 @@ protected:
     // Across the window at height y, a frame or so a step.
     void across(int y) {
         for (int x = 0; x < width; x += 41) to(x, y, std::chrono::milliseconds(8));
+    }
+
+    // Two restarts, a pause with moves during it and three steps with moves between, each step
+    // by `step`; with `playagain` the toy then plays on under more moves and pauses again. Then
+    // the paused picture once every key has been taken; empty when it could not be read.
+    std::vector<std::uint32_t> playwithkeys(KeySym step, bool playagain) {
+        using std::chrono::milliseconds;
+        across(100);
+        screen->typekey(w, XK_r);
+        across(300);
+        to(200, 200, milliseconds(400));
+        screen->typekey(w, XK_r);
+        across(450);
+        to(600, 500, milliseconds(300));
+        screen->typekey(w, XK_space);
+        for (int y = 500; y > 100; y -= 37) to(650 - y / 2, y, milliseconds(8));
+        for (int n = 0; n < 3; ++n) {
+            to(100 + 250 * n, 150 + 120 * n, milliseconds(150));
+            screen->typekey(w, step);
+            to(150 + 250 * n, 100 + 120 * n, milliseconds(150));
+        }
+        if (playagain) {
+            screen->typekey(w, XK_space);
+            across(520);
+            to(250, 120, milliseconds(400));
+            screen->typekey(w, XK_space);
+        }
+        // Every key has reached the toy once it answers a ping; a frame under way then ends
+        // within its 10 ms, and nothing runs after it.
+        if (!screen->ping(w, patience)) return {};
+        std::this_thread::sleep_for(milliseconds(500));
+        return screen->screenshot(w, width, height);
     }
 
     // The recorder run in the scratch folder; the status as a shell gives it.
