@@ -249,6 +249,10 @@ test('stepped back and played on, the saved session replays to the page\'s pictu
         assert.ok(lines.some((l) => Number(l.split(' ')[0]) >= paused - 1),
             `the frames gone back from are kept, in:\n${text}`);
         assert.match(lines[lines.length - 1], / 650 120$/, `the pointer played on with, in:\n${text}`);
+        // Watched on the page, it ends on the recorder's picture of it too.
+        await watchtext(p, text);
+        await twoframes(p);
+        samepicture(await grab(p), await recorded(path.join(scratch, 'back.txt')), 'back.txt watched');
         assert.deepEqual(said, []);
     } finally {
         await p.close();
