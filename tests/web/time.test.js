@@ -259,23 +259,33 @@ test('stepped back and played on, the saved session replays to the page\'s pictu
     }
 });
 
+// The live page played past frame 250 under the pointer and paused; the frame it shows.
+async function playedpaused(p) {
+    await open(p, base);
+    const box = await p.locator('#canvas').boundingBox();
+    await p.mouse.move(box.x + box.width * 0.4, box.y + box.height / 2, { steps: 4 });
+    await p.waitForFunction(() => window.verletFrames > 250, null, { timeout: patience, polling: 20 });
+    await p.keyboard.press('Space');
+    await p.waitForFunction(() => document.getElementById('state').textContent === 'Paused', null,
+        { timeout: patience });
+    await twoframes(p);
+    return (await where(p))[0];
+}
+
+// The frames a press held for `held` ms may go back at most: one at once and one every 33 ms
+// after the first 500, as a held key with no repeat seen yet. A busy machine's timers come late,
+// never early.
+const mostback = (held) => 2 + Math.floor((held - 500) / 33);
+
 // The Back button held by mouse steps back as a held key does: one frame at once, none more
 // before the keyboard's repeat delay (half a second, as no key has been held), then 30 a second,
-// until it is let go or the pointer leaves it. A busy machine's timers come late, never early.
+// until it is let go or the pointer leaves it.
 test('the Back button held by mouse repeats as a held key does, until let go or left', async () => {
     const p = await browser.context.newPage();
     const said = listen(p);
     const shownnow = async () => (await where(p))[0];
     try {
-        await open(p, base);
-        const box = await p.locator('#canvas').boundingBox();
-        await p.mouse.move(box.x + 300, box.y + 300, { steps: 4 });
-        await p.waitForFunction(() => window.verletFrames > 250, null, { timeout: patience, polling: 20 });
-        await p.keyboard.press('Space');
-        await p.waitForFunction(() => document.getElementById('state').textContent === 'Paused', null,
-            { timeout: patience });
-        await twoframes(p);
-        const paused = await shownnow();
+        const paused = await playedpaused(p);
         const back = await p.locator('#back').boundingBox();
         const [x, y] = [back.x + back.width / 2, back.y + back.height / 2];
         await p.mouse.move(x, y);
@@ -293,10 +303,8 @@ test('the Back button held by mouse repeats as a held key does, until let go or 
         const held = Date.now() - down;
         await twoframes(p);
         const gone = paused - await shownnow();
-        // 1 at once and one every 33 ms after the first 500.
-        const most = 2 + Math.floor((held - 500) / 33);
-        assert.ok(gone >= 6 && gone <= most,
-            `held ${held} ms, it went back ${gone} frames (at most ${most})`);
+        assert.ok(gone >= 6 && gone <= mostback(held),
+            `held ${held} ms, it went back ${gone} frames (at most ${mostback(held)})`);
         await p.waitForTimeout(400);
         assert.equal(await shownnow(), paused - gone, 'let go, it went back no further');
         // Held again, then the pointer slides off it.
@@ -310,6 +318,33 @@ test('the Back button held by mouse repeats as a held key does, until let go or 
         assert.equal(await shownnow(), left, 'left, it went back no further');
         await p.mouse.up();
         assert.equal(await p.locator('#state').textContent(), 'Paused');
+        assert.deepEqual(said, []);
+    } finally {
+        await p.close();
+    }
+});
+
+// A finger held on the Back button of a phone-sized page repeats the same way, the browser
+// taking the long touch for no menu of its own, and lifted it stops.
+test('the Back button held by a finger on a phone-sized page repeats until lifted', async () => {
+    const p = await phone.context.newPage();
+    const said = listen(p);
+    try {
+        const paused = await playedpaused(p);
+        const back = await p.locator('#back').boundingBox();
+        const finger = [{ x: back.x + back.width / 2, y: back.y + back.height / 2 }];
+        const touch = await phone.context.newCDPSession(p);
+        const down = Date.now();
+        await touch.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: finger });
+        await p.waitForTimeout(1500);
+        await touch.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+        const held = Date.now() - down;
+        await twoframes(p);
+        const gone = paused - (await where(p))[0];
+        assert.ok(gone >= 6 && gone <= mostback(held),
+            `held ${held} ms, it went back ${gone} frames (at most ${mostback(held)})`);
+        await p.waitForTimeout(400);
+        assert.equal((await where(p))[0], paused - gone, 'lifted, it went back no further');
         assert.deepEqual(said, []);
     } finally {
         await p.close();
