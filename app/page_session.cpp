@@ -2,6 +2,7 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -11,10 +12,10 @@
 #include "shared/pointerfile.h"
 
 // The page's save (web/index.html) takes the session from the program four times a second: the
-// pointer file's lines of the frames whose reads changed or whose scene restarted since it last
-// asked, and the frames ended so far. The page's thread asks; the program's thread
-// meets it only at a swap of two vectors in sessionlog::take and at the lock below, held for a
-// push or a copy, so neither waits on the other's work.
+// pointer file's lines of the frames whose reads changed, whose scene restarted or that it went
+// back to since it last asked, and the frames ended so far. The page's thread asks; the program's
+// thread meets it only at a swap of two vectors in sessionlog::take and at the lock below, held for
+// a push or a copy, so neither waits on the other's work.
 namespace {
 
 // The session as the program's thread describes it. Frames are the program's own, counted from
@@ -71,12 +72,17 @@ extern "C" EMSCRIPTEN_KEEPALIVE int page_takereads() {
         taken.lines = PointerFileText{};
     }
     taken.text.clear();
-    for (FrameReads r : taken.reads) {
-        if (r.frame < session.first || r.frame >= ended) continue;
-        r.frame -= session.first;
-        taken.lines.add(r, taken.text);
-    }
-    return ended > session.first ? ended - session.first : 0;
+    // The session's own frames, written as the toy's recording writes them (a line for the last
+    // frame while the pointer rests, BACK lines as they came), so the save is that file. Frames
+    // before a going back may lie past the session's end; once it stopped, none counts.
+    auto own = std::remove_if(taken.reads.begin(), taken.reads.end(), [&](const FrameReads& r) {
+        return r.frame < session.first || (!session.recording && r.frame >= ended);
+    });
+    taken.reads.erase(own, taken.reads.end());
+    for (FrameReads& r : taken.reads) r.frame -= session.first;
+    int frames = ended > session.first ? ended - session.first : 0;
+    taken.lines.add(taken.reads, frames, taken.text);
+    return frames;
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE const char* page_readstext() {

@@ -2204,9 +2204,41 @@ TEST(RecorderSessionFile, RestartsReplayAsTheRecorderReplaysThem) {
     FreshProcess::reset();
 }
 
+// A session that went back saves as it was played: the lines as they came, BACK lines and all,
+// and a line for its last frame where the pointer rested since; the file for a link leaves out
+// what the going back replaced. Worked out by hand from the lines handed over.
+TEST(RecorderSessionFile, GoingBackSavesTheLinesAsTheyCame) {
+    const std::string given =
+        "0 100 100\n7 700 500\n9 700 500\nBACK 5\n5 300 300\n"
+        "BACK 4\n4 100 100\n6 200 250 210 260\n";
+    const std::string scene = std::string("SCENE ") + libraryname(ownlibrary()) + "\n";
+    struct Case {
+        int frames;
+        std::string asplayed, link;
+    };
+    const Case cases[] = {
+        {7, given, "0 100 100\n6 200 250 210 260\n"},
+        {12, given + "11 200 250 210 260\n", "0 100 100\n6 200 250 210 260\n11 200 250 210 260\n"},
+    };
+    GrowingSession session(10);
+    std::string error;
+    ASSERT_TRUE(session.add(given, error)) << error;
+    for (const Case& c : cases) {
+        EXPECT_EQ(session.asplayed(c.frames), scene + c.asplayed) << c.frames << " frames";
+        EXPECT_EQ(session.pointerfile(c.frames), scene + c.link) << c.frames << " frames, link";
+    }
+    GrowingSession named(10);
+    ASSERT_TRUE(named.add("SCENE musl\n0 1 2\n", error)) << error;
+    EXPECT_EQ(named.asplayed(3), "SCENE musl\n0 1 2\n2 1 2\n");
+    GrowingSession unmoved(10);
+    EXPECT_EQ(unmoved.asplayed(5), scene + "4 0 0\n");
+    EXPECT_EQ(unmoved.asplayed(0), scene);
+}
+
 // A session that goes back past the replay kept behind it (BACK lines, far back and near)
-// saves as the session it became: its GIF and its pointer file are those of a session that
-// played the same frames straight through.
+// saves a GIF of the session it became, that of a session that played the same frames straight
+// through, which ends on the recorder's picture of the file as it was played; the file for a
+// link is the straight session's.
 TEST(RecorderSessionFile, GoingBackSavesAsTheSessionItBecame) {
     FreshProcess::reset();
     TempDir dir;
@@ -2224,7 +2256,7 @@ TEST(RecorderSessionFile, GoingBackSavesAsTheSessionItBecame) {
     const int frames = 9141;
     std::string error;
     std::vector<std::vector<std::uint8_t>> gifs[2];
-    std::string files[2];
+    std::string files[2], played;
     for (int which = 0; which < 2; ++which) {
         GrowingSession session(20);
         if (which == 0) {
@@ -2248,10 +2280,21 @@ TEST(RecorderSessionFile, GoingBackSavesAsTheSessionItBecame) {
         ASSERT_EQ(std::fclose(out), 0);
         gifs[which] = gifpictures(dir / name);
         files[which] = session.pointerfile(frames);
+        if (which == 0) played = session.asplayed(frames);
     }
     ASSERT_EQ(gifs[0].size(), 10u);
     EXPECT_TRUE(gifs[0] == gifs[1]) << "the GIFs differ";
     EXPECT_EQ(files[0], files[1]);
+    EXPECT_EQ(played, std::string("SCENE ") + libraryname(ownlibrary()) + "\n" + wentback);
+    // Its last frame, 9140, is even: the GIF's last picture.
+    dir.write("played.txt", played);
+    Result r = record({"--pointer", "played.txt", "--png", "played.png"}, dir.path);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::uint8_t> rgb = readpngrgb(dir / "played.png");
+    ASSERT_EQ(rgb.size(), gifs[0].back().size() * 3);
+    for (std::size_t i = 0; i < gifs[0].back().size(); ++i)
+        ASSERT_EQ(gifs[0].back()[i] ? 255 : 0, rgb[3 * i])
+            << "pixel " << i % width << "," << i / width << " differs from the PNG's";
     FreshProcess::reset();
 }
 

@@ -3,12 +3,14 @@
 // and asks for what a save holds for a session of N frames,
 //   {save: N, id: any}
 // to which the worker answers {id, pointers: 'the pointer file', gif: ArrayBuffer}, or with
-// {id, error: 'why'} in place of the GIF (or of both, for a fault of the file). Messages that
-// come while the program loads wait for it. A fault of the file ends the maker: every later
-// answer names it.
+// {id, error: 'why'} in place of the GIF (or of both, for a fault of the file). The pointer file
+// is the session's lines as they came, BACK lines and all, as the toy's recording writes them.
+// Messages that come while the program loads wait for it. A fault of the file ends the maker:
+// every later answer names it.
 // It also speaks links: {link: N, page: 'address', id} answers {id, link} (or {id, error}) for
-// the session's first N frames, and {unlink: 'address or fragment', id} answers {id, pointers}
-// (or {id, error}) with the link's session as a pointer file.
+// the session's first N frames, what a going back replaced left out, and {unlink: 'address or
+// fragment', id} answers {id, pointers} (or {id, error}) with the link's session as a pointer
+// file.
 var verletSave = {maker: 0, waiting: [], fault: ''};
 
 // The coder's text for the strings given, or {error} where it refuses.
@@ -69,7 +71,7 @@ function verletSaveHandle(message) {
         return verletLinkHandle(message);
     if (typeof message.save != 'number') return;
     if (save.fault) return postMessage({id: message.id, error: save.fault});
-    var pointers = UTF8ToString(_gif_pointerfile(save.maker, message.save));
+    var pointers = UTF8ToString(_gif_asplayed(save.maker, message.save));
     if (!_gif_make(save.maker, message.save))
         return postMessage({id: message.id, pointers: pointers,
                             error: UTF8ToString(_gif_error(save.maker))});

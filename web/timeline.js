@@ -1,7 +1,8 @@
 // Time in the player's hands: Slower and Faster press '-' and '+' and show the pace, Back
-// presses the left arrow (one frame back while paused), and while a session is watched the bar
-// under the picture shows where it stands and how long it lasts. Moving the bar pauses and shows
-// that very frame, paused; the program takes the move at its next screen frame.
+// presses the left arrow (one frame back while paused; held, it repeats as a held key does), and
+// while a session is watched the bar under the picture shows where it stands and how long it
+// lasts. Moving the bar pauses and shows that very frame, paused; the program takes the move at
+// its next screen frame.
 import {program} from './program.js';
 
 // The pace's frames a second, as the button says it.
@@ -18,10 +19,10 @@ export function timeline() {
     };
     document.getElementById('slower').addEventListener('click', () => press(45));
     document.getElementById('faster').addEventListener('click', () => press(43));
-    document.getElementById('back').addEventListener('click', () => {
+    holdable(document.getElementById('back'), () => {
         const p = program();
         if (p) p['kitPressSpecial'](75);
-    });
+    }, keyrepeat());
     bar.addEventListener('input', () => {
         const p = program();
         if (!p || !(said.word() & 2)) return;
@@ -69,4 +70,59 @@ function heard() {
         if (typeof before == 'function') before(w);
     };
     return {word: () => word, pausing: () => (word |= 1)};
+}
+
+// The keyboard's repeat as the page sees it: the wait before a held key's first repeat and the
+// time between repeats. The page cannot ask the system, so it learns them from a key the player
+// holds, and takes the usual half a second and 30 a second until then.
+function keyrepeat() {
+    const repeat = {delay: 500, every: 33};
+    const within = (t, low, high) => Math.min(Math.max(t, low), high);
+    let key = '', down = 0, last = 0;
+    window.addEventListener('keydown', (e) => {
+        if (!e.repeat || e.key !== key) {
+            [key, down, last] = [e.key, e.timeStamp, 0];
+            return;
+        }
+        if (last) repeat.every = within(e.timeStamp - last, 10, 500);
+        else repeat.delay = within(e.timeStamp - down, 100, 2000);
+        last = e.timeStamp;
+    }, true);
+    return repeat;
+}
+
+// A button that presses once when the pointer or finger goes down on it and, held, again after
+// the keyboard's repeat delay and then at its rate, as a held key does, until it is let go, the
+// pointer leaves it or the browser takes the touch back. A key on the focused button (Enter,
+// Space) presses it once, as a click.
+function holdable(button, press, repeat) {
+    let timer = 0;
+    const stop = () => {
+        clearTimeout(timer);
+        timer = 0;
+    };
+    const again = (wait) => {
+        timer = setTimeout(() => {
+            press();
+            again(repeat.every);
+        }, wait);
+    };
+    button.addEventListener('pointerdown', (e) => {
+        if (e.button !== 0) return;
+        stop();
+        // A finger is held to the button it went down on; let go, so sliding off it stops too.
+        if (button.hasPointerCapture(e.pointerId)) button.releasePointerCapture(e.pointerId);
+        press();
+        again(repeat.delay);
+    });
+    for (const end of ['pointerup', 'pointerleave', 'pointercancel'])
+        button.addEventListener(end, stop);
+    window.addEventListener('blur', stop);
+    // The press came with the pointer; a click without one (detail 0) is a key's.
+    button.addEventListener('click', (e) => {
+        if (e.detail === 0) press();
+    });
+    // A long press on a phone would open the browser's menu and take the touch.
+    button.addEventListener('contextmenu', (e) => e.preventDefault());
+    button.style.touchAction = 'none';
 }

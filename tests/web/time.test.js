@@ -12,6 +12,7 @@ import { launch, listen, pngpixels, serve } from './browser.js';
 import { grab, open, patience, savefiles } from './played.js';
 
 const recorder = process.env.VERLET_RECORDER;
+const gifcheck = process.env.VERLET_GIFCHECK;
 
 let server;
 let base;
@@ -154,16 +155,37 @@ test('the timeline moved by a finger on a phone-sized page shows the frame the r
 });
 
 // Pauses the live page and saves what was played; the recorder's PNG of it must be the canvas.
-async function savematches(p, name) {
+// With `gifname`, the GIF saved too must be the tail of the recorder's and end on its picture of
+// the GIF's last frame: the canvas's, where the session's last frame is even.
+async function savematches(p, name, gifname) {
     await p.keyboard.press('Space');
     await p.waitForFunction(() => document.getElementById('state').textContent === 'Paused', null,
         { timeout: patience });
     await twoframes(p);
     const shown = await grab(p);
     const file = path.join(scratch, name);
-    await savefiles(p, () => p.locator('#save').click(), { 'verlet-toy-session.txt': file });
+    const files = { 'verlet-toy-session.txt': file };
+    if (gifname) files['verlet-toy-last-10s.gif'] = path.join(scratch, gifname);
+    await savefiles(p, () => p.locator('#save').click(), files);
     samepicture(shown, await recorded(file), `the recorder's PNG of ${name}`);
-    return readFileSync(file, 'utf8');
+    const text = readFileSync(file, 'utf8');
+    if (gifname) gifmatches(file, text, path.join(scratch, gifname));
+    return text;
+}
+
+// The page's GIF of the session in `file` against the recorder's GIF of it and its PNG of the
+// GIF's last frame, by the checker with giflib.
+function gifmatches(file, text, gif) {
+    assert.ok(gifcheck, 'VERLET_GIFCHECK names the desktop build\'s GIF checker');
+    const lines = text.trim().split('\n');
+    const last = Number(lines[lines.length - 1].split(' ')[0]);
+    // The GIFs show the even frames counted from 0.
+    const upto = last - last % 2 + 1;
+    const run = spawnSync(recorder, ['--pointer', file, '--gif', `${gif}.r.gif`, '--frames',
+        String(upto), '--png', `${gif}.r.png`], { encoding: 'utf8' });
+    assert.equal(run.status, 0, `the recorder on ${file}: ${run.stderr}`);
+    const check = spawnSync(gifcheck, [gif, `${gif}.r.gif`, `${gif}.r.png`], { encoding: 'utf8' });
+    assert.equal(check.status, 0, `the GIF of ${file}: ${check.stdout}${check.stderr}`);
 }
 
 test('the pace buttons slow and quicken the toy, and the session replays to the page\'s picture', async () => {
@@ -217,11 +239,112 @@ test('stepped back and played on, the saved session replays to the page\'s pictu
         await p.keyboard.press('Space');
         await p.mouse.move(box.x + 650, box.y + 120, { steps: 6 });
         await p.waitForTimeout(500);
-        const text = await savematches(p, 'back.txt');
-        // The save is of the frames shown: those gone back from are left out, and the frames
-        // played on read the pointer at its new place.
+        const text = await savematches(p, 'back.txt', 'back.gif');
+        // The save is the session as it was played: a BACK line for each frame gone back to, in
+        // order, and the frames played on read the pointer at its new place.
         const lines = text.trim().split('\n');
+        const backs = lines.filter((l) => l.startsWith('BACK ')).map((l) => Number(l.slice(5)));
+        assert.deepEqual(backs, Array.from({ length: 20 }, (_, i) => paused - 1 - i),
+            `the BACK lines, in:\n${text}`);
+        assert.ok(lines.some((l) => Number(l.split(' ')[0]) >= paused - 1),
+            `the frames gone back from are kept, in:\n${text}`);
         assert.match(lines[lines.length - 1], / 650 120$/, `the pointer played on with, in:\n${text}`);
+        // Watched on the page, it ends on the recorder's picture of it too.
+        await watchtext(p, text);
+        await twoframes(p);
+        samepicture(await grab(p), await recorded(path.join(scratch, 'back.txt')), 'back.txt watched');
+        assert.deepEqual(said, []);
+    } finally {
+        await p.close();
+    }
+});
+
+// The live page played past frame 250 under the pointer and paused; the frame it shows.
+async function playedpaused(p) {
+    await open(p, base);
+    const box = await p.locator('#canvas').boundingBox();
+    await p.mouse.move(box.x + box.width * 0.4, box.y + box.height / 2, { steps: 4 });
+    await p.waitForFunction(() => window.verletFrames > 250, null, { timeout: patience, polling: 20 });
+    await p.keyboard.press('Space');
+    await p.waitForFunction(() => document.getElementById('state').textContent === 'Paused', null,
+        { timeout: patience });
+    await twoframes(p);
+    return (await where(p))[0];
+}
+
+// The frames a press held for `held` ms may go back at most: one at once and one every 33 ms
+// after the first 500, as a held key with no repeat seen yet. A busy machine's timers come late,
+// never early.
+const mostback = (held) => 2 + Math.floor((held - 500) / 33);
+
+// The Back button held by mouse steps back as a held key does: one frame at once, none more
+// before the keyboard's repeat delay (half a second, as no key has been held), then 30 a second,
+// until it is let go or the pointer leaves it.
+test('the Back button held by mouse repeats as a held key does, until let go or left', async () => {
+    const p = await browser.context.newPage();
+    const said = listen(p);
+    const shownnow = async () => (await where(p))[0];
+    try {
+        const paused = await playedpaused(p);
+        const back = await p.locator('#back').boundingBox();
+        const [x, y] = [back.x + back.width / 2, back.y + back.height / 2];
+        await p.mouse.move(x, y);
+        const down = Date.now();
+        await p.mouse.down();
+        await p.waitForFunction(async (n) => {
+            const { program } = await import('./program.js');
+            return program()['_page_timeline'](0) <= n;
+        }, paused - 1, { timeout: patience, polling: 10 });
+        const first = await shownnow();
+        if (Date.now() - down < 450)
+            assert.equal(first, paused - 1, 'one frame back at once, before the delay');
+        await p.waitForTimeout(Math.max(0, down + 1500 - Date.now()));
+        await p.mouse.up();
+        const held = Date.now() - down;
+        await twoframes(p);
+        const gone = paused - await shownnow();
+        assert.ok(gone >= 6 && gone <= mostback(held),
+            `held ${held} ms, it went back ${gone} frames (at most ${mostback(held)})`);
+        await p.waitForTimeout(400);
+        assert.equal(await shownnow(), paused - gone, 'let go, it went back no further');
+        // Held again, then the pointer slides off it.
+        await p.mouse.down();
+        await p.waitForTimeout(900);
+        await p.mouse.move(x, back.y - 80, { steps: 2 });
+        await twoframes(p);
+        const left = await shownnow();
+        assert.ok(left < paused - gone - 3, `held again it went back from ${paused - gone} to ${left}`);
+        await p.waitForTimeout(400);
+        assert.equal(await shownnow(), left, 'left, it went back no further');
+        await p.mouse.up();
+        assert.equal(await p.locator('#state').textContent(), 'Paused');
+        assert.deepEqual(said, []);
+    } finally {
+        await p.close();
+    }
+});
+
+// A finger held on the Back button of a phone-sized page repeats the same way, the browser
+// taking the long touch for no menu of its own, and lifted it stops.
+test('the Back button held by a finger on a phone-sized page repeats until lifted', async () => {
+    const p = await phone.context.newPage();
+    const said = listen(p);
+    try {
+        const paused = await playedpaused(p);
+        const back = await p.locator('#back').boundingBox();
+        const finger = [{ x: back.x + back.width / 2, y: back.y + back.height / 2 }];
+        const touch = await phone.context.newCDPSession(p);
+        const down = Date.now();
+        await touch.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: finger });
+        await p.waitForTimeout(1500);
+        await touch.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+        const held = Date.now() - down;
+        await twoframes(p);
+        const gone = paused - (await where(p))[0];
+        assert.ok(gone >= 6 && gone <= mostback(held),
+            `held ${held} ms, it went back ${gone} frames (at most ${mostback(held)})`);
+        await p.waitForTimeout(400);
+        assert.equal((await where(p))[0], paused - gone, 'lifted, it went back no further');
         assert.deepEqual(said, []);
     } finally {
         await p.close();

@@ -8,6 +8,7 @@
 
 bool GrowingSession::add(std::string_view text, std::string& error) {
     bool ok = reader.add(text, error);
+    played += text;
     const std::vector<int>& back = reader.path().backs;
     for (; backs < back.size(); ++backs) {
         // The frames from the one gone back to on were played anew: a replay past it goes back.
@@ -105,4 +106,17 @@ std::string GrowingSession::pointerfile(int frames) const {
     restartsbefore(frames);
     lines.reach(frames, text);
     return text;
+}
+
+std::string GrowingSession::asplayed(int frames) const {
+    const PointerPath& path = reader.path();
+    // Lines handed over with their own SCENE line keep it.
+    std::string text =
+        played.compare(0, 6, "SCENE ") == 0 ? played : sceneline(path.scene) + played;
+    if (frames - 1 <= path.lastframe) return text;
+    // The pointer rested since the last line: the file still reaches the session's end.
+    FrameReads last = path.steps.empty() ? FrameReads{} : path.steps.back();
+    last.frame = frames - 1;
+    if (!text.empty() && text.back() != '\n') text += '\n';
+    return text + pointerline(last);
 }

@@ -10,8 +10,8 @@
 #include "app/scenestate.h"
 #include "shared/pointerfile.h"
 
-// A session as its pointer file grows, and what it saves as: the pointer file of its frames so
-// far, and the GIF of its last frames, made by replaying that file from the start. The toy is
+// A session as its pointer file grows, and what it saves as: the pointer file as it was played,
+// and the GIF of its last frames, made by replaying that file from the start. The toy is
 // deterministic, so its scene and its pointer reads describe a session wholly, and the replay
 // shows the very frames the recorder's replay of the same file shows. A replay kept `lastframes`
 // behind the session's end follows it as the file grows, so a GIF costs the same however long
@@ -31,8 +31,13 @@ public:
     // The pointer file of the first `frames` frames of the session, which the recorder replays to
     // exactly those frames: its SCENE line, a line for each frame whose reads changed, a RESTART
     // line before each frame the scene started over at, and one for the last frame when the
-    // pointer rested.
+    // pointer rested. What a going back replaced is left out (a link holds this).
     std::string pointerfile(int frames) const;
+    // The session's pointer file as it was played, which the page saves: its SCENE line and the
+    // lines handed over, BACK lines and all, as the toy's recording writes them, and a line for
+    // frame `frames` - 1 with the last reads where the lines stop before it. Its replay ends on
+    // the session's frame `frames` - 1 when the lines name no later frame.
+    std::string asplayed(int frames) const;
     // Writes the GIF of the last lastframes of a session of `frames` frames, as the recorder's
     // GIF of the whole file shows them: the frames counted from 0 that are even, 2/100 s each,
     // looping. False with the reason when frames is not positive, the GIF would start before
@@ -47,6 +52,8 @@ private:
     int lastframes;
     // Read as every pointer file is, to the file's end.
     PointerFileStream reader;
+    // The lines handed over, as they came.
+    std::string played;
     bool started = false;
     // The replay kept behind the session, between its frames.
     SceneState kept = startstate(makecircles());

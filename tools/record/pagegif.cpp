@@ -64,9 +64,15 @@ EMSCRIPTEN_KEEPALIVE int gif_make(Maker* m, int frames) {
     return ok ? 1 : 0;
 }
 
-// The pointer file of the first `frames` frames, until the next call.
+// The pointer file of the first `frames` frames, what went back left out, until the next call.
 EMSCRIPTEN_KEEPALIVE const char* gif_pointerfile(Maker* m, int frames) {
     m->pointerfile = m->session.pointerfile(frames);
+    return m->pointerfile.c_str();
+}
+
+// The pointer file of a session of `frames` frames as it was played, until the next call.
+EMSCRIPTEN_KEEPALIVE const char* gif_asplayed(Maker* m, int frames) {
+    m->pointerfile = m->session.asplayed(frames);
     return m->pointerfile.c_str();
 }
 
