@@ -42,11 +42,12 @@ const methods = {
 
 function none(v) { return v === undefined; }
 
-// The pace moves a step at a time, as Slower and Faster press '-' and '+'.
+// The pace moves a step at a time, as Slower and Faster press '-' and '+': down to the slowest
+// (a pace stays at either end), then up to the pace asked for. So paces asked for one after the
+// other, before the program has taken the keys of the first, end on the last.
 function setpace(p, value) {
-    const now = p['_page_timeline'](3), wanted = paces.get(value);
-    const steps = Math.round(Math.log2(wanted / now));
-    for (let i = 0; i < Math.abs(steps); ++i) press(p, steps < 0 ? 45 : 43);
+    for (let i = 0; i < 4; ++i) press(p, 45);
+    for (let at = 25; at < paces.get(value); at *= 2) press(p, 43);
 }
 
 // A link (its fragment is the session, whatever page it names) or a file of the embed's site.

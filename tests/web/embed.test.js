@@ -91,8 +91,10 @@ async function heard(p, wanted, what, from = 0) {
 }
 
 const count = (p) => p.evaluate(() => window.heard.length);
-const ask = (p, message) => p.evaluate(([m, origin]) =>
-    document.getElementById('toy').contentWindow.postMessage(m, origin), [message, new URL(toy).origin]);
+// Posts the messages to the toy at once, in one task of the host's.
+const askall = (p, messages) => p.evaluate(([all, origin]) => all.forEach((m) =>
+    document.getElementById('toy').contentWindow.postMessage(m, origin)), [messages, new URL(toy).origin]);
+const ask = (p, message) => askall(p, [message]);
 const state = (frame) => frame.locator('#state').textContent();
 
 // The recorder's picture after `frames` frames of the session, as white pixels.
@@ -156,6 +158,12 @@ test('a host of another origin drives the embed by postMessage and hears its eve
         await ask(p, { method: 'pause' });
         await heard(p, (m) => m.data.event === 'paused', 'paused', from);
         await frame.waitForFunction(() => /paused/.test(document.getElementById('state').textContent));
+        // Paces asked for one after the other end on the last, whatever came between.
+        for (const [asked, persecond] of [[[0.25], 25], [[4, 0.5], 50], [[0.25, 2], 200], [[1], 100]]) {
+            await askall(p, asked.map((value) => ({ method: 'setPace', value })));
+            await frame.waitForFunction((n) => window.verletProgram['_page_timeline'](3) === n, persecond,
+                { timeout: 5000 }).catch(() => assert.fail(`the pace after ${asked.join(' then ')}`));
+        }
         // A link, as its whole address or its fragment alone, plays to its end.
         from = await count(p);
         await ask(p, { method: 'watch', value: link });
