@@ -22,6 +22,6 @@ export function snippet(page, link) {
     const embed = new URL('embed.html', page).href;
     const fragment = link && link.indexOf('#') >= 0 ? link.slice(link.indexOf('#')) : '';
     const src = (embed + fragment).replace(/&/g, '&amp;').replace(/"/g, '&quot;');
-    return `<iframe src="${src}" width="800" height="640" style="border: 0; max-width: 100%"` +
-        ' title="verlet-toy" allow="clipboard-write"></iframe>';
+    return `<iframe src="${src}" width="800" height="648" style="border: 0; max-width: 100%"` +
+        ' title="verlet-toy"></iframe>';
 }

@@ -312,6 +312,8 @@ test('the embed takes a whole multiple of the picture where the frame holds one,
     // [viewport, times]: a whole multiple, or 0 for the largest 4:3 the room holds.
     const cases = [
         [{ width: 800, height: 640 }, 1, browser],
+        // The embed code's frame, on a touch screen, where the strip's buttons are taller.
+        [{ width: 800, height: 648 }, 1, phone],
         [{ width: 1700, height: 1300 }, 2, browser],
         [{ width: 300, height: 225 }, 0, browser],
         [{ width: 800, height: 600 }, 0, browser],
@@ -365,8 +367,14 @@ test('the page copies a one-line embed code that frames the embed', async () => 
         await p.locator('#embedcode').click();
         await p.waitForFunction(() => document.getElementById('saved').textContent === 'Copied the embed code.');
         const code = await p.evaluate(() => navigator.clipboard.readText());
-        assert.equal(code, `<iframe src="${toy}embed.html" width="800" height="640" style="border: 0; max-width: 100%" ` +
-            'title="verlet-toy" allow="clipboard-write"></iframe>');
+        assert.equal(code, `<iframe src="${toy}embed.html" width="800" height="648" style="border: 0; max-width: 100%" ` +
+            'title="verlet-toy"></iframe>');
+        // After a link was shared, the embed plays its session.
+        await p.evaluate((l) => { document.getElementById('saved').dataset.link = l; }, link);
+        await p.locator('#embedcode').click();
+        await p.waitForFunction(() => document.getElementById('saved').textContent === 'Copied the embed code.');
+        assert.match(await p.evaluate(() => navigator.clipboard.readText()),
+            new RegExp(`^<iframe src="${toy}embed\\.html#vt1\\.musl\\.D_QB_[^"]+" width="800"`));
         assert.deepEqual(said, []);
     } finally {
         await p.close();
