@@ -10,7 +10,8 @@ import {playlink} from './share.js';
 // The paces a host may ask for, as frames a second, by how many times the toy's own pace.
 const paces = new Map([[0.25, 25], [0.5, 50], [1, 100], [2, 200], [4, 400]]);
 const events = ['ready', 'playing', 'paused', 'frame', 'ended'];
-// The longest link a session plays from, with room for its page's address; a day of play.
+// The longest link a session plays from, with room for its page's address, and the last frame
+// of a day of play, the longest session a file holds.
 const longestwatch = 2 * 1024 * 1024 + 4096;
 const lastframe = 24 * 3600 * 100;
 // At most this many frame events a second, and commands kept until the program runs.
