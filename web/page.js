@@ -2,6 +2,7 @@
 // and the controls. The program runs on the page's own thread, so the page asks nothing of its
 // host: any static host serves it, and another site's page may embed it.
 import {controls} from './controls.js';
+import {embedcode} from './embedcode.js';
 import {fit} from './fit.js';
 import {invite} from './invite.js';
 import {keepsession} from './save.js';
@@ -30,6 +31,7 @@ function begin() {
     watch(status);
     if (typeof Worker == 'function') share(keepsession(), status);
     timeline();
+    embedcode();
 }
 
 begin();

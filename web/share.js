@@ -22,7 +22,7 @@ export function share(saving, status) {
             said.appendChild(save);
         });
     });
-    opening(status);
+    openlinks(status);
 }
 
 // The link to the share sheet where the browser offers one to a finger, else to the clipboard;
@@ -42,37 +42,41 @@ function offer(link, said) {
     }
 }
 
-// The page opened with a link plays it, and so does a link given later in the address bar. Each
-// is read by a worker of its own, which goes once it has answered; a later link outdates it.
-function opening(status) {
-    let asked = 0;
+// The page opened with a link plays it, and so does a link given later in the address bar.
+export function openlinks(status) {
     const open = () => {
         const fragment = location.hash.slice(1);
-        if (!fragment) return;
-        const mine = ++asked;
-        const reader = new Worker('verlet-toy-gif.js');
-        reader.onmessage = (e) => {
-            reader.terminate();
-            if (mine !== asked) return;
-            if (e.data.error || !e.data.pointers)
-                return status.tell(
-                    'This link holds no session to play: ' + (e.data.error || 'it is empty') + '.');
-            const file = new File([e.data.pointers], 'the shared session');
-            whenrunning(() => playfile(file, status));
-        };
-        reader.onerror = (e) => {
-            e.preventDefault();
-            reader.terminate();
-            if (mine === asked) status.tell('Could not read the link: its reader did not load.');
-        };
-        reader.postMessage({unlink: fragment, id: mine});
+        if (fragment) playlink(fragment, status);
     };
     window.addEventListener('hashchange', open);
     open();
 }
 
+// Plays the session of a link's fragment. Each is read by a worker of its own, which goes once
+// it has answered; a later link outdates it.
+let asked = 0;
+export function playlink(fragment, status) {
+    const mine = ++asked;
+    const reader = new Worker('verlet-toy-gif.js');
+    reader.onmessage = (e) => {
+        reader.terminate();
+        if (mine !== asked) return;
+        if (e.data.error || !e.data.pointers)
+            return status.tell(
+                'This link holds no session to play: ' + (e.data.error || 'it is empty') + '.');
+        const file = new File([e.data.pointers], 'the shared session');
+        whenrunning(() => playfile(file, status));
+    };
+    reader.onerror = (e) => {
+        e.preventDefault();
+        reader.terminate();
+        if (mine === asked) status.tell('Could not read the link: its reader did not load.');
+    };
+    reader.postMessage({unlink: fragment, id: mine});
+}
+
 // Calls f once the program runs.
-function whenrunning(f) {
+export function whenrunning(f) {
     if (program()) return f();
     const waiting = setInterval(() => {
         if (!program()) return;

@@ -17,12 +17,24 @@ export function timeline() {
         const p = program();
         if (p) p['kitPress'](character);
     };
-    document.getElementById('slower').addEventListener('click', () => press(45));
-    document.getElementById('faster').addEventListener('click', () => press(43));
-    holdable(document.getElementById('back'), () => {
-        const p = program();
-        if (p) p['kitPressSpecial'](75);
-    }, keyrepeat());
+    // The embed's strip has the bar alone.
+    const clicked = (id, f) => {
+        const button = document.getElementById(id);
+        if (button) button.addEventListener('click', f);
+    };
+    clicked('slower', () => press(45));
+    clicked('faster', () => press(43));
+    const back = document.getElementById('back');
+    if (back) {
+        holdable(
+            back,
+            () => {
+                const p = program();
+                if (p) p['kitPressSpecial'](75);
+            },
+            keyrepeat(),
+        );
+    }
     bar.addEventListener('input', () => {
         const p = program();
         if (!p || !(said.word() & 2)) return;
@@ -46,7 +58,7 @@ export function timeline() {
         const p = program();
         if (!p || !p['_page_timeline']) return;
         const word = paces[p['_page_timeline'](3)] || '';
-        if (pace.textContent !== word) pace.textContent = word;
+        if (pace && pace.textContent !== word) pace.textContent = word;
         const watching = (said.word() & 2) != 0;
         row.classList.toggle('away', !watching);
         bar.disabled = !watching;

@@ -11,6 +11,11 @@ export function watch(status) {
         chooser.value = '';
     });
     takedrops(status);
+    handingback(status);
+}
+
+// A click or a touch on the picture while a file plays hands the pointer back.
+export function handingback(status) {
     document.getElementById('canvas').addEventListener('pointerdown', () => {
         const p = program();
         if (p && status.playing()) p['_page_handback']();

@@ -253,11 +253,12 @@ async function screenshows(top, p, what) {
     await seenframe(p, () => screenbright(top, box), showsframe, `${what}: the screenshot`);
 }
 
-// The files a host needs, and nothing else: the page and its modules, the program, the GIF maker
-// and the icons.
+// The files a host needs, and nothing else: the page, the embed and its example host, their
+// modules, the program, the GIF maker and the icons.
 const sitefiles = ['index.html', 'early.js', 'page.js', 'start.js', 'fit.js', 'invite.js', 'save.js',
     'controls.js', 'watch.js', 'timeline.js', 'program.js', 'share.js', 'verlet-toy.js', 'verlet-toy.wasm', 'verlet-toy-gif.js',
-    'verlet-toy-gif.wasm'];
+    'verlet-toy-gif.wasm', 'embed.html', 'embed.js', 'embedapi.js', 'fetchsession.js', 'embedcode.js',
+    'host-example.html'];
 
 // The toy's icons in packaging/, which the page's build copies: an SVG, and the largest PNG.
 function packagedicons() {

@@ -231,10 +231,9 @@ test('stepped back and played on, the saved session replays to the page\'s pictu
         const [paused] = await where(p);
         for (let i = 0; i < 10; ++i) await p.locator('#back').click();
         for (let i = 0; i < 10; ++i) await p.keyboard.press('ArrowLeft');
-        await p.waitForFunction(async (n) => {
-            const { program } = await import('./program.js');
-            return program()['_page_timeline'](0) === n;
-        }, paused - 20, { timeout: patience });
+        // A plain function: a promise returned would count as true at once.
+        await p.waitForFunction((n) => window.verletProgram['_page_timeline'](0) === n, paused - 20,
+            { timeout: patience });
         // Playing on from there, under another pointer.
         await p.keyboard.press('Space');
         await p.mouse.move(box.x + 650, box.y + 120, { steps: 6 });
