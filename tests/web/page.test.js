@@ -256,7 +256,7 @@ async function screenshows(top, p, what) {
 // The files a host needs, and nothing else: the page and its modules, the program, the GIF maker
 // and the icons.
 const sitefiles = ['index.html', 'early.js', 'page.js', 'start.js', 'fit.js', 'invite.js', 'save.js',
-    'controls.js', 'watch.js', 'timeline.js', 'program.js', 'share.js', 'verlet-toy.js', 'verlet-toy.wasm', 'verlet-toy-gif.js',
+    'controls.js', 'watch.js', 'timeline.js', 'program.js', 'share.js', 'starting.js', 'announce.js', 'verlet-toy.js', 'verlet-toy.wasm', 'verlet-toy-gif.js',
     'verlet-toy-gif.wasm'];
 
 // The toy's icons in packaging/, which the page's build copies: an SVG, and the largest PNG.
