@@ -22,7 +22,9 @@ export function announce() {
     window.verletSays = (word) => {
         if (typeof before == 'function') before(word);
         if (word & 8) {
-            if (holdsfirst()) say('Paused on the first frame. Press Play or Space to start.');
+            say(holdsfirst() ?
+                    'Paused on the first frame. Press Play or Space to start.' :
+                    'Move the pointer over the picture, or press Space or Play, to start.');
         } else if (word == 0 && heard) {
             say('Playing');
         }

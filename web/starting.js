@@ -31,7 +31,8 @@ export function starting() {
     // Enter on the page, not on a control (which takes it itself), starts the toy too.
     window.addEventListener('keydown', (e) => {
         if (e.key !== 'Enter' || !waiting || e.ctrlKey || e.altKey || e.metaKey) return;
-        if (e.target && e.target.closest && e.target.closest('button, input, select, textarea, a[href]'))
+        if (e.target && e.target.closest &&
+            e.target.closest('button, input, select, textarea, a[href]'))
             return;
         const p = program();
         if (p) p['_page_begin']();
