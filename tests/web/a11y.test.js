@@ -20,9 +20,10 @@ const recorder = process.env.VERLET_RECORDER;
 // Set to a folder to keep screenshots of the page there.
 const shots = process.env.VERLET_WEB_SHOTS;
 
-// The pages a player may be shown, by the address under the site's root.
+// The pages a player may be shown: the address under the site's root, and what shows once the
+// program is the page's.
 const pages = [
-    ['the page', ''],
+    ['the page', '', '#controls:not(.waiting)'],
 ];
 
 // The player's wish about motion, as Chromium emulates it.
@@ -57,14 +58,14 @@ after(async () => {
     if (scratch) rmSync(scratch, { recursive: true, force: true });
 });
 
-// A new page on `screen`, with the player's wish about motion, opened at `address` once its
-// controls show; no pointer comes.
-async function opened(screen, motion, address = '') {
+// A new page on `screen`, with the player's wish about motion, opened at `address` once `ready`
+// shows; no pointer comes.
+async function opened(screen, motion, address = '', ready = pages[0][2]) {
     const p = await browsers.get(screen).context.newPage();
     const said = listen(p);
     await p.emulateMedia({ reducedMotion: motion });
     await p.goto(base + address);
-    await p.locator('#controls:not(.waiting)').waitFor({ timeout: patience });
+    await p.locator(ready).waitFor({ timeout: patience });
     // Everything the live region has said since the program told its first state, in order.
     await p.waitForFunction(() => document.getElementById('announce').textContent !== '', null,
         { timeout: patience });
@@ -90,18 +91,17 @@ async function screenshot(p, name) {
     if (shots) await p.screenshot({ path: path.join(shots, name) });
 }
 
-for (const [pagename, address] of pages) {
+for (const [pagename, address, ready] of pages) {
     for (const [motionname, motion] of motions) {
         for (const [screen] of screens) {
             test(`axe-core finds no violation on ${pagename}, ${motionname}, on ${screen}`, async () => {
-                const { p, said } = await opened(screen, motion, address);
+                const { p, said } = await opened(screen, motion, address, ready);
                 assert.deepEqual(await axeviolations(p), [], `${pagename}, ${motionname}, ${screen} before the start`);
-                // Started, paused, with a save's line: the words and controls of a played toy.
+                // Started and paused: the words and controls of a toy that has played.
                 await p.keyboard.press('Space');
                 await p.waitForFunction(() => window.verletFrames > 10, null, { timeout: patience, polling: 20 });
                 await p.keyboard.press('Space');
-                await p.waitForFunction(() => document.getElementById('state').textContent === 'Paused',
-                    null, { timeout: patience });
+                await settled(p);
                 assert.deepEqual(await axeviolations(p), [], `${pagename}, ${motionname}, ${screen} paused`);
                 await screenshot(p, `a11y-${pagename}-${motion}-${screen}.png`.replace(/[ %]+/g, '-'));
                 assert.deepEqual(said, []);
