@@ -20,11 +20,19 @@ export function starting() {
     const pause = document.getElementById('pause');
     const note = document.getElementById('invite');
     let waiting = false;
+    // The controls hear the program's word without the wait, and only when that changes: the
+    // start is no news to them, and leaves a line of the page's own (a link refused) standing.
+    let heard = -1;
     const before = window.verletSays;
     window.verletSays = (word) => {
-        if (typeof before == 'function') before(word);
         const was = waiting;
         waiting = (word & 8) != 0;
+        if ((word & ~8) !== heard) {
+            heard = word & ~8;
+            if (typeof before == 'function') before(heard);
+        } else if (was && !waiting) {
+            pause.textContent = 'Pause';
+        }
         if (waiting) pause.textContent = 'Play';
         if (was && !waiting) note.hidden = true;
     };
