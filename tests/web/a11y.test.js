@@ -140,9 +140,15 @@ test('the live region says the start, pause, play, a watched session and its end
         ['a key hands the pointer back', () => p.keyboard.press('x'),
             'Move the pointer over the picture, or press Space or Play, to start.'],
         ['Play from the keyboard', () => p.locator('#pause').press('Enter'), 'Playing'],
-        ['a save', () => savefiles(p, () => p.locator('#save').press('Enter'), {
-            'verlet-toy-session.txt': path.join(scratch, 'said.txt'),
-        }), 'Saved verlet-toy-session.txt and verlet-toy-last-10s.gif'],
+        ['a save', async () => {
+            // Something of the new session played, to be saved.
+            const from = await frames(p);
+            await p.waitForFunction((n) => window.verletFrames > n + 10, from, { timeout: patience, polling: 20 });
+            await p.locator('#save:not(.waiting)').waitFor({ timeout: patience });
+            await savefiles(p, () => p.locator('#save').press('Enter'), {
+                'verlet-toy-session.txt': path.join(scratch, 'said.txt'),
+            });
+        }, 'Saved verlet-toy-session.txt and verlet-toy-last-10s.gif'],
         ['a link', () => p.locator('#share').press('Enter'), /^(Copied|Made) a link of [\d,]+ characters\.$/],
     ];
     let count = 1;
