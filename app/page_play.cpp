@@ -29,16 +29,35 @@ struct Page {
     PointerPath watched;
     PageState told;
     FrameClock clock;
+    // Whether the live toy's frames have begun: the pointer came, or a key or the page's Play
+    // began them. Until then its first frame holds.
+    bool going = false;
+    // The first frame holds until the player starts it, whatever the pointer does: the page
+    // asks it for a player who wants less motion.
+    bool holdsfirst = false;
 
     // The live toy starts afresh under the pointer, a new session for the save.
     void golive() {
         player.readlive(first);
         startpagesession(player.played());
+        going = false;
+    }
+
+    // Whether the live toy's first frame holds, its frames not yet begun.
+    bool waiting() const {
+        return player.live() && !going && (holdsfirst || !kit::pointerplaced());
+    }
+
+    // The frames begin. A pointer that never came reads 0, 0, as the desktop's does.
+    void begin() {
+        going = true;
+        holdsfirst = false;
     }
 
     void tell() {
-        PageState now{controls.paused(), !player.live(), watchended()};
-        if (now.paused == told.paused && now.watching == told.watching && now.ended == told.ended)
+        PageState now{controls.paused(), !player.live(), watchended(), waiting()};
+        if (now.paused == told.paused && now.watching == told.watching && now.ended == told.ended &&
+            now.waiting == told.waiting)
             return;
         told = now;
         tellpage(told);
@@ -62,6 +81,11 @@ struct Page {
             if (first <= last && player.frame() > 0 && to != player.frame() - 1) player.seek(to);
             // The frame moved to holds, to be looked at.
             controls.hold();
+        } else if (asked.kind == PageRequest::Kind::begin) {
+            if (waiting()) {
+                begin();
+                controls.goon();
+            }
         } else if (!player.live()) {
             golive();
             controls.goon();
@@ -87,12 +111,29 @@ struct Page {
         return true;
     }
 
+    // A key while the live toy's first frame holds: Space and R start it playing, the step
+    // runs its first frame and pauses. Whether a frame runs at once for it.
+    bool startwith(Controls::Ask ask) {
+        using Ask = Controls::Ask;
+        if (ask != Ask::pause && ask != Ask::restart && ask != Ask::step) return false;
+        begin();
+        if (ask == Ask::step) {
+            controls.hold();
+            return true;
+        }
+        // Space has already turned the pause over as it was taken.
+        controls.goon();
+        return false;
+    }
+
     // The next key, taken: whether a frame runs at once for it.
     bool key() {
         bool ended = watchended();
+        bool held = waiting();
         Controls::Ask ask = controls.take();
         // The pace is the controls' own, and the clock asks it at each screen frame.
         if (ask == Controls::Ask::slower || ask == Controls::Ask::faster) return false;
+        if (held) return startwith(ask);
         if (movein(ask)) return false;
         // Esc is the browser's; it asks nothing here.
         if (ask == Controls::Ask::close) ask = Controls::Ask::nothing;
@@ -110,17 +151,17 @@ struct Page {
         return ask == Controls::Ask::step && controls.paused();
     }
 
-    // Nothing here waits: what is not yet to be (paused, a watched file's end, the pointer not
-    // yet come) stops the screen frame's frames, and the next screen frame asks again.
+    // Nothing here waits: what is not yet to be (paused, a watched file's end, the live toy not
+    // yet begun) stops the screen frame's frames, and the next screen frame asks again.
     Turn between() {
         tell();
         if (request()) return Turn::again;
         if (kbhit()) return key() ? Turn::frame : Turn::again;
         if (controls.paused() || watchended()) return Turn::stop;
-        // Until the pointer first comes the frame's picture so far holds, and a key or a file
-        // chosen meanwhile is taken here, between frames. A file's frames read no pointer and
-        // run.
-        if (player.live() && !kit::pointerplaced()) {
+        // Until the pointer first comes, or a key begins the frames, the frame's picture so far
+        // holds, and a key or a file chosen meanwhile is taken here, between frames. A file's
+        // frames read no pointer and run.
+        if (waiting()) {
             drawheld(player.circles());
             return Turn::stop;
         }
@@ -157,6 +198,8 @@ void playpage() {
     Page* page = new Page;
     // Its past is kept, so that it goes back a frame, and a watched session to any frame.
     page->player.keeppast();
+    // The page asks before the program runs whether its first frame is to hold until Play.
+    page->holdsfirst = EM_ASM_INT({ return Module['pageHoldsFirst'] ? 1 : 0; }) != 0;
     shownpage = page;
     tellpage(page->told);
     // The save's record is whole from the first frame.

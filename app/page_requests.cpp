@@ -35,7 +35,8 @@ bool takepagerequest(PageRequest& out) {
 
 // The page is told in the animation frame that shows the frame the word speaks of.
 void tellpage(const PageState& state) {
-    int word = (state.paused ? 1 : 0) | (state.watching ? 2 : 0) | (state.ended ? 4 : 0);
+    int word = (state.paused ? 1 : 0) | (state.watching ? 2 : 0) | (state.ended ? 4 : 0) |
+               (state.waiting ? 8 : 0);
     EM_ASM(
         {
             if (typeof verletSays == 'function') verletSays($0);
@@ -83,4 +84,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE void page_handback() {
 // The timeline moved: the frame to show.
 extern "C" EMSCRIPTEN_KEEPALIVE void page_seek(int frame) {
     ask(PageRequest{PageRequest::Kind::seek, {}, frame});
+}
+
+// The page's Play, or Enter: the live toy's frames begin, the pointer read where it is.
+extern "C" EMSCRIPTEN_KEEPALIVE void page_begin() {
+    ask(PageRequest{PageRequest::Kind::begin, {}, 0});
 }

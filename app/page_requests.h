@@ -3,10 +3,10 @@
 #include "shared/pointerfile.h"
 
 // What the page (web/index.html) asks of its program, and what the program tells it back. The
-// page's script asks (page_requests.cpp: page_watch_*, page_handback); the program takes the
-// request between frames, at the next screen frame.
+// page's script asks (page_requests.cpp: page_watch_*, page_handback, page_seek, page_begin);
+// the program takes the request between frames, at the next screen frame.
 struct PageRequest {
-    enum class Kind { none, watch, handback, seek };
+    enum class Kind { none, watch, handback, seek, begin };
     Kind kind = Kind::none;
     // The session to watch, read whole.
     PointerPath path;
@@ -23,5 +23,7 @@ struct PageState {
     bool watching = false;
     // A watched file has ended and its last frame holds.
     bool ended = false;
+    // The live toy's first frame holds until the pointer comes or the player starts it.
+    bool waiting = false;
 };
 void tellpage(const PageState& state);

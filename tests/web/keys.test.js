@@ -312,13 +312,13 @@ for (const [how, where] of [['served isolated', () => base], ['from a plain serv
     });
 }
 
-// Before the pointer ever comes over the picture the page holds its first frame. Keys pressed
-// then change nothing and run no frame; a session file chosen by the keyboard alone (Tab to the
+// Before the pointer ever comes over the picture the page holds its first frame. Keys that start
+// nothing, pressed then, run no frame; a session file chosen by the keyboard alone (Tab to the
 // button, Enter, the file chooser) plays, its own pointer driving it, to the recorder's last
 // picture; after it the live toy waits for the pointer again; a file dropped then plays too; and
 // once the pointer comes the frames run.
 for (const [how, where] of [['served isolated', () => base], ['from a plain server', () => plainbase]]) {
-    test(`${how}, before the pointer comes keys run no frame, and a session chosen by keyboard or dropped plays to its end`, async () => {
+    test(`${how}, before the pointer comes keys that start nothing run no frame, and a session chosen by keyboard or dropped plays to its end`, async () => {
         const file = path.join(scratch, `early-${how}.txt`);
         const text = 'SCENE glibc\n0 100 100\n40 700 500\nRESTART 90\n100 300 200 310 210\n' +
             '150 50 580\n249 50 580\n';
@@ -338,15 +338,12 @@ for (const [how, where] of [['served isolated', () => base], ['from a plain serv
             await p.goto(where());
             await p.locator('#controls:not(.waiting)').waitFor({ timeout: patience });
             assert.equal(await frames(p), 0);
-            await p.keyboard.press('r');
-            await p.keyboard.press('Space');
-            await p.waitForFunction(() => document.getElementById('state').textContent === 'Paused', null,
+            // The keys that start nothing (R, Space, Enter and the step start the toy:
+            // a11y.test.js); the pace goes back to 1x.
+            for (const key of ['-', '+', ',', 'x', 'Home', 'End']) await p.keyboard.press(key);
+            await p.waitForFunction(() => document.getElementById('pace').textContent === '1\u00d7', null,
                 { timeout: patience });
-            await p.keyboard.press('.');
-            await p.keyboard.press('Space');
-            await p.waitForFunction(() => document.getElementById('state').textContent === '', null,
-                { timeout: patience });
-            await still('after R, Space, . and Space');
+            await still('after -, +, the left arrow, x, Home and End');
             // Tab to the button, Enter, and the file chooser.
             for (let i = 0; i < 10 && await p.evaluate(() => document.activeElement.id) !== 'watch'; ++i)
                 await p.keyboard.press('Tab');

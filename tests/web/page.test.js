@@ -258,7 +258,7 @@ async function screenshows(top, p, what) {
 const sitefiles = ['index.html', 'early.js', 'page.js', 'start.js', 'fit.js', 'invite.js', 'save.js',
     'controls.js', 'watch.js', 'timeline.js', 'program.js', 'share.js', 'verlet-toy.js', 'verlet-toy.wasm', 'verlet-toy-gif.js',
     'verlet-toy-gif.wasm', 'embed.html', 'embed.js', 'embedapi.js', 'fetchsession.js', 'embedcode.js',
-    'host-example.html'];
+    'host-example.html', 'starting.js', 'announce.js'];
 
 // The toy's icons in packaging/, which the page's build copies: an SVG, and the largest PNG.
 function packagedicons() {

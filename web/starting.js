@@ -1,0 +1,48 @@
+// How the live toy starts: the pointer or a finger over the picture, or Space, Enter or Play
+// from the keyboard alone, the pointer then read at 0, 0 until it comes, as on the desktop. A
+// player who asked for less motion gets the first frame held, whatever the pointer does, until
+// they start it. While the first frame holds, the Pause button is Play (Space, as ever).
+import {program} from './program.js';
+
+// Whether the browser says its player wants less motion.
+export function holdsfirst() {
+    return !!(window.matchMedia && window.matchMedia('(prefers-reduced-motion: reduce)').matches);
+}
+
+// Asks the program, before it runs, to hold its first frame until Play where the player wants
+// less motion; with no such wish the program is as it always was.
+export function askhold(module) {
+    if (holdsfirst()) module['pageHoldsFirst'] = true;
+}
+
+// Sets up Play and Enter; after the controls (controls.js), whose line it hears.
+export function starting() {
+    const pause = document.getElementById('pause');
+    const note = document.getElementById('invite');
+    let waiting = false;
+    // The controls hear the program's word without the wait, and only when that changes: the
+    // start is no news to them, and leaves a line of the page's own (a link refused) standing.
+    let heard = -1;
+    const before = window.verletSays;
+    window.verletSays = (word) => {
+        const was = waiting;
+        waiting = (word & 8) != 0;
+        if ((word & ~8) !== heard) {
+            heard = word & ~8;
+            if (typeof before == 'function') before(heard);
+        } else if (was && !waiting) {
+            pause.textContent = 'Pause';
+        }
+        if (waiting) pause.textContent = 'Play';
+        if (was && !waiting) note.hidden = true;
+    };
+    // Enter on the page, not on a control (which takes it itself), starts the toy too.
+    window.addEventListener('keydown', (e) => {
+        if (e.key !== 'Enter' || !waiting || e.ctrlKey || e.altKey || e.metaKey) return;
+        if (e.target && e.target.closest &&
+            e.target.closest('button, input, select, textarea, a[href]'))
+            return;
+        const p = program();
+        if (p) p['_page_begin']();
+    });
+}
