@@ -30,7 +30,8 @@ export function announce() {
         }
         heard = true;
     };
-    for (const line of [state, saved]) {
+    // The embed has no save, so no line for it.
+    for (const line of [state, saved].filter((l) => l)) {
         new MutationObserver(() => say(line.textContent))
             .observe(line, {childList: true, characterData: true, subtree: true});
     }

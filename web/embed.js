@@ -8,7 +8,9 @@ import {fit} from './fit.js';
 import {invite} from './invite.js';
 import {program} from './program.js';
 import {openlinks, whenrunning} from './share.js';
+import {announce} from './announce.js';
 import {start} from './start.js';
+import {askhold, holdsfirst, starting} from './starting.js';
 import {timeline} from './timeline.js';
 import {handingback} from './watch.js';
 
@@ -26,11 +28,14 @@ function begin() {
         return;
     }
     fit(main, canvas);
-    invite(canvas);
+    invite(canvas, holdsfirst());
     start(canvas, trouble);
+    askhold(window.verletProgram);
     const status = controls();
     handingback(status);
     timeline();
+    starting();
+    announce();
     // A click puts the focus on the picture, so the keys go to the toy from then on.
     canvas.addEventListener('pointerdown', () => canvas.focus({preventScroll: true}));
     const from = new URLSearchParams(location.search).get('session');

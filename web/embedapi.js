@@ -18,15 +18,18 @@ const lastframe = 24 * 3600 * 100;
 const framespersecond = 10;
 const waitinglimit = 64;
 
-// The program's word (controls.js): paused (1), watching (2), at a watched session's end (4).
+// The program's word (controls.js): paused (1), watching (2), at a watched session's end (4),
+// the live toy's first frame held until it is started (8).
 let word = 0;
 
 const press = (p, character) => p['kitPress'](character);
 
 // What each command does once the program runs. value was checked by `fits`.
 const methods = {
-    play: {fits: none, run: (p) => word & 5 && press(p, 32)},
-    pause: {fits: none, run: (p) => !(word & 5) && press(p, 32)},
+    // As Play: a toy not yet begun begins, one paused or ended goes on.
+    play: {fits: none, run: (p) => (word & 8 ? p['_page_begin']() : word & 5 && press(p, 32))},
+    // A toy not yet begun begins paused, on its first frame.
+    pause: {fits: none, run: (p) => (word & 8 ? (p['_page_begin'](), press(p, 32)) : !(word & 5) && press(p, 32))},
     restart: {fits: none, run: (p) => press(p, 114)},
     step: {fits: none, run: (p) => press(p, 46)},
     setPace: {fits: (v) => paces.has(v), run: setpace},
@@ -144,7 +147,7 @@ export function embedapi(status) {
 // playing, paused as it pauses, and ended as a watched session reaches its end.
 function hear(tell) {
     const before = window.verletSays;
-    const running = (w) => (w & 5) == 0;
+    const running = (w) => (w & 13) == 0;
     window.verletSays = (w) => {
         const was = word;
         word = w;

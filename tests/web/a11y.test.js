@@ -24,6 +24,7 @@ const shots = process.env.VERLET_WEB_SHOTS;
 // program is the page's.
 const pages = [
     ['the page', '', '#controls:not(.waiting)'],
+    ['the embed', 'embed.html', '#controls:not(.waiting)'],
 ];
 
 // The player's wish about motion, as Chromium emulates it.
@@ -108,6 +109,31 @@ for (const [pagename, address, ready] of pages) {
                 await p.close();
             });
         }
+    }
+}
+
+// The example page around the embed, a host's page: axe-core in it and in the toy's frame.
+for (const [motionname, motion] of motions) {
+    for (const screen of ['a desktop', 'a phone']) {
+        test(`axe-core finds no violation on the host example, ${motionname}, on ${screen}`, async () => {
+            const p = await browsers.get(screen).context.newPage();
+            const said = listen(p);
+            await p.emulateMedia({ reducedMotion: motion });
+            await p.goto(base + 'host-example.html');
+            await p.frameLocator('#toy').locator('#controls:not(.waiting)').waitFor({ timeout: patience });
+            for (const frame of p.frames()) await frame.addScriptTag({ path: axejs });
+            const found = await p.evaluate(async () => {
+                const all = await window.axe.run(document, { resultTypes: ['violations'] });
+                return all.violations.map((v) =>
+                    `${v.id} (${v.help}): ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
+            });
+            assert.deepEqual(found, [], `the host example, ${motionname}, ${screen}`);
+            await screenshot(p, `a11y-host-${motion}-${screen}.png`.replace(/[ %]+/g, '-'));
+            // axe-core talks to its copy in the frame by postMessage, which the toy ignores as
+            // no command of its own, saying so once.
+            assert.deepEqual(said.filter((s) => !/ignored a message from its host: it is no \{method, value\} object/.test(s)), []);
+            await p.close();
+        });
     }
 }
 

@@ -234,6 +234,9 @@ test('Tab puts the focus on the toy, visibly; Space and the arrows go to it and 
         });
         assert.deepEqual(ring, ['solid', '3px'], 'the focus ring');
         await p.screenshot({ path: path.join(shots, 'embed-focused.png') });
+        // With no pointer over it yet, the first Space starts the toy and the second pauses it.
+        await p.keyboard.press('Space');
+        await heard(p, (m) => m.data.event === 'playing', 'started by Space');
         await p.keyboard.press('Space');
         await frame.waitForFunction(() => document.getElementById('state').textContent === 'Paused', null,
             { timeout: patience });
