@@ -11,10 +11,11 @@ const browser = await launch({ viewport: { width: 390, height: 844 }, hasTouch: 
 try {
     const page = await browser.context.newPage();
     await page.goto(server.url);
-    await page.waitForFunction(() => window.verletFrames > 100, null, { timeout: 120000, polling: 50 });
+    await page.waitForFunction(() => window.verletFrames !== undefined, null, { timeout: 120000, polling: 50 });
     await page.locator('#save').waitFor({ state: 'visible' });
     // The pointer a little left of and below the centre: the pull leads there and the pile
-    // settles against the bottom wall, as a player's finger would leave it.
+    // settles against the bottom wall, as a player's finger would leave it. The frames start
+    // as it comes.
     const box = await page.locator('#canvas').boundingBox();
     await page.mouse.move(box.x + box.width * 0.35, box.y + box.height * 0.7);
     await page.waitForFunction((n) => window.verletFrames > n, 400, { timeout: 60000, polling: 50 });
