@@ -96,7 +96,9 @@ function fullscreen() {
     label();
     document.addEventListener('fullscreenchange', label);
     button.addEventListener('click', () => {
-        if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
-        else root.requestFullscreen().catch(() => {});
+        if (document.fullscreenElement)
+            document.exitFullscreen().catch(() => {});
+        else
+            root.requestFullscreen().catch(() => {});
     });
 }

@@ -71,9 +71,11 @@ function next(p, read, from) {
 function refused(p, read) {
     const why = p['UTF8ToString'](p['_page_refused']());
     const {file} = read;
-    nearly(file).then((close) => done(p, read,
-        close ? 'Could not play ' + file.name + ': ' + why + '.' :
-                file.name + ' is not a session file.'));
+    nearly(file).then(
+        (close) => done(
+            p, read,
+            close ? 'Could not play ' + file.name + ': ' + why + '.' :
+                    file.name + ' is not a session file.'));
 }
 
 // Whether a file refused is nearly a session: its first line that is neither blank nor a
