@@ -30,6 +30,8 @@ struct Page {
     PageState told;
     FrameClock clock;
 
+    static constexpr int framespersecond = 100;
+
     // The live toy starts afresh under the pointer, a new session for the save.
     void golive() {
         player.readlive(first);
@@ -38,7 +40,14 @@ struct Page {
 
     void tell() {
         PageState now{controls.paused(), !player.live(), watchended()};
-        if (now.paused == told.paused && now.watching == told.watching && now.ended == told.ended)
+        if (now.watching) {
+            // Told once a second, so the page's script does next to nothing per frame.
+            now.second = player.frame() / framespersecond;
+            now.seconds = static_cast<int>(
+                (static_cast<long long>(watched.lastframe) + framespersecond) / framespersecond);
+        }
+        if (now.paused == told.paused && now.watching == told.watching && now.ended == told.ended &&
+            now.second == told.second && now.seconds == told.seconds)
             return;
         told = now;
         tellpage(told);

@@ -23,5 +23,7 @@ struct PageState {
     bool watching = false;
     // A watched file has ended and its last frame holds.
     bool ended = false;
+    // While watching: the whole seconds played and the file's length in seconds, rounded up.
+    int second = 0, seconds = 0;
 };
 void tellpage(const PageState& state);

@@ -1,8 +1,7 @@
-// The canvas as large as the room allows, its aspect kept and centred: the largest whole multiple
-// of its own pixels in the screen's pixels, on whole screen pixels, so each picture pixel is a
-// square of the same number of screen pixels and every stroke shows as wide as every other, at
-// any pixel ratio. Where even one screen pixel a picture pixel does not fit, it shrinks to the
-// room. The pointer lands on the picture pixel under it either way.
+// The picture as large as the room allows, its aspect kept and centred, in the screen's own
+// pixels: the view canvas's backing store is the room's largest 4:3 area in device pixels, and
+// the program draws the picture there at that size (kit/web/page.h), so no stroke is scaled by
+// the browser. The program's own canvas, below it, takes the same place and the pointer.
 export function fit(main, canvas) {
     const across = canvas.width, down = canvas.height;
     const place = () => placeall(main, across, down);
@@ -18,7 +17,13 @@ export function fit(main, canvas) {
 function placeall(main, across, down) {
     const room = main.getBoundingClientRect();
     const ratio = window.devicePixelRatio || 1;
-    const [width, height] = size(room, ratio, across, down);
+    const [pixelswide, pixelsdown] = fill(room, ratio, across, down);
+    const view = main.querySelector('#view');
+    if (view && (view.width != pixelswide || view.height != pixelsdown)) {
+        view.width = pixelswide;
+        view.height = pixelsdown;
+    }
+    const width = pixelswide / ratio, height = pixelsdown / ratio;
     let left = corner(room.left + (room.width - width) / 2, ratio) - room.left;
     let top = corner(room.top + (room.height - height) / 2, ratio) - room.top;
     left = Math.round(left * 64) / 64;
@@ -29,22 +34,21 @@ function placeall(main, across, down) {
         c.style.left = left + 'px';
         c.style.top = top + 'px';
     });
+    // What the program does shows on the picture's corner.
+    const badge = main.querySelector('.onpicture');
+    if (badge) {
+        badge.style.left = left + 'px';
+        badge.style.top = top + 'px';
+        badge.style.maxWidth = 'calc(' + width + 'px - 1em)';
+    }
 }
 
-// The canvas's size in CSS pixels.
-function size(room, ratio, across, down) {
-    // A hair of slack, so a room of exactly twice the picture is not taken for less.
-    const times =
-        Math.floor(Math.min(room.width * ratio / across, room.height * ratio / down) + 1e-6);
-    if (times >= 1) {
-        // Rounded up to the browser's layout unit, 1/64 of a CSS pixel, so the canvas covers
-        // every one of its screen pixels (800/3 would round down and drop a column).
-        return [
-            Math.ceil(across * times / ratio * 64) / 64, Math.ceil(down * times / ratio * 64) / 64
-        ];
-    }
-    const width = Math.floor(Math.min(room.width, room.height * across / down));
-    return [width, Math.floor(width * down / across)];
+// The largest area of the picture's shape in the room, in whole device pixels.
+function fill(room, ratio, across, down) {
+    const wide = Math.max(1, Math.floor(room.width * ratio + 1e-6));
+    const tall = Math.max(1, Math.floor(room.height * ratio + 1e-6));
+    if (wide * down <= tall * across) return [wide, Math.max(1, Math.floor(wide * down / across))];
+    return [Math.max(1, Math.floor(tall * across / down)), tall];
 }
 
 // The corner on a whole screen pixel; at a whole pixel ratio on a whole CSS pixel too, since

@@ -88,6 +88,16 @@ async function heldframe(p, held = /paused/) {
     }
 }
 
+// Moves the mouse onto the whole CSS pixel nearest the middle of picture pixel (x, y), and returns
+// the picture pixel under it: the picture fills the room, so a picture pixel is seldom a CSS pixel.
+async function pointnear(p, x, y, steps) {
+    const box = await p.locator('#canvas').boundingBox();
+    const cx = Math.round(box.x + (x + 0.5) * box.width / 800);
+    const cy = Math.round(box.y + (y + 0.5) * box.height / 600);
+    await p.mouse.move(cx, cy, { steps });
+    return [Math.floor((cx - box.x) * 800 / box.width), Math.floor((cy - box.y) * 600 / box.height)];
+}
+
 const session = 'SCENE glibc\n0 100 100\n40 700 500\n150 60 560\n300 400 300\n';
 
 test('the timeline dragged by mouse shows the frame the recorder draws for it', async () => {
@@ -215,13 +225,14 @@ test('stepped back and played on, the saved session replays to the page\'s pictu
         }, paused - 20, { timeout: patience });
         // Playing on from there, under another pointer.
         await p.keyboard.press('Space');
-        await p.mouse.move(box.x + 650, box.y + 120, { steps: 6 });
+        const [x, y] = await pointnear(p, 650, 120, 6);
+        assert.ok(Math.abs(x - 650) <= 1 && Math.abs(y - 120) <= 1, `the pointer came to (${x}, ${y})`);
         await p.waitForTimeout(500);
         const text = await savematches(p, 'back.txt');
         // The save is of the frames shown: those gone back from are left out, and the frames
         // played on read the pointer at its new place.
         const lines = text.trim().split('\n');
-        assert.match(lines[lines.length - 1], / 650 120$/, `the pointer played on with, in:\n${text}`);
+        assert.ok(lines[lines.length - 1].endsWith(` ${x} ${y}`), `the pointer played on at (${x}, ${y}), in:\n${text}`);
         assert.deepEqual(said, []);
     } finally {
         await p.close();
