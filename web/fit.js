@@ -43,16 +43,35 @@ function placeall(main, across, down) {
     }
 }
 
-// The largest area of the picture's shape in the room, in whole device pixels.
+// The largest area of the picture's exact shape (k times 4x3) in the room, in whole device
+// pixels, that is a whole number of CSS pixels too: Chromium paints a canvas of a fractional CSS
+// size a fraction of a pixel off its backing store, and a row or a column of it is lost (at a
+// pixel ratio of 2, 525 rows are 262.5 CSS pixels). Where the largest is not such a size, the
+// next smaller one that is, within 2 % of it.
 function fill(room, ratio, across, down) {
     const wide = Math.max(1, Math.floor(room.width * ratio + 1e-6));
     const tall = Math.max(1, Math.floor(room.height * ratio + 1e-6));
-    if (wide * down <= tall * across) return [wide, Math.max(1, Math.floor(wide * down / across))];
-    return [Math.max(1, Math.floor(tall * across / down)), tall];
+    const g = gcd(across, down), a = across / g, d = down / g;
+    const largest = Math.max(1, Math.floor(Math.min(wide / a, tall / d)));
+    for (let k = largest; k >= Math.max(1, Math.floor(largest * 0.98)); --k)
+        if (wholecss(a * k, ratio) && wholecss(d * k, ratio)) return [a * k, d * k];
+    return [a * largest, d * largest];
 }
 
-// The corner on a whole screen pixel; at a whole pixel ratio on a whole CSS pixel too, since
-// Chromium paints a canvas at a half CSS pixel one screen pixel off.
+// Whether a length of whole device pixels is a whole number of CSS pixels.
+function wholecss(pixels, ratio) {
+    const css = pixels / ratio;
+    return Math.abs(css - Math.round(css)) < 1e-6;
+}
+
+function gcd(x, y) { return y ? gcd(y, x % y) : x; }
+
+// The corner on a whole screen pixel and, where one is near, a whole CSS pixel too, since
+// Chromium paints a canvas at a fraction of a CSS pixel a screen pixel off.
 function corner(at, ratio) {
-    return ratio == Math.round(ratio) ? Math.round(at) : Math.round(at * ratio) / ratio;
+    if (ratio == Math.round(ratio)) return Math.round(at);
+    const near = Math.round(at * ratio);
+    for (let p = near; p > near - 64; --p)
+        if (wholecss(p, ratio)) return p / ratio;
+    return near / ratio;
 }

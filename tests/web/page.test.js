@@ -417,19 +417,27 @@ test('on a narrow screen the canvas shrinks and the pointer still lands on pictu
     await narrow.setViewportSize({ width: 400, height: 700 });
     await narrow.goto(base);
     await listening(narrow);
+    await narrow.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
     const box = await narrow.locator('#canvas').boundingBox();
-    assert.deepEqual([box.width, box.height], [400, 300], 'canvas size in CSS pixels');
+    // The room is what the heading and the controls below leave; the picture takes its
+    // limiting side, 4:3, smaller than its own 800x600.
+    const room = await narrow.locator('main').boundingBox();
+    const where = `canvas ${box.width}x${box.height} in a ${room.width}x${room.height} room`;
+    assert.ok(box.width < 800 && Math.abs(box.width * 3 - box.height * 4) <= 4, `${where}: not shrunk to 4:3`);
+    assert.ok(box.x >= room.x && box.y >= room.y && box.x + box.width <= room.x + room.width &&
+        box.y + box.height <= room.y + room.height, `${where}: not inside the room`);
+    assert.ok(room.width - box.width < 1 || room.height - box.height < 1, `${where}: not as large as the room`);
     // The frames start as the pointer first comes.
-    await narrow.mouse.move(box.x + 125, box.y + 210);
+    const [x, y] = await pointnear(narrow, 250, 420);
     await narrow.waitForFunction(() => window.verletFrames > 0, null, { timeout: patience, polling: 20 });
-    const expected = probe('steer', '250', '420');
+    const expected = probe('steer', String(x), String(y));
     const deadline = Date.now() + patience;
     let missing;
     do {
         const white = new Set((await grab(narrow)).white);
         missing = expected.filter((i) => !white.has(i)).length;
     } while (missing > 0 && Date.now() < deadline);
-    assert.equal(missing, 0, 'pixels of circle 0 at (250, 420) not white at half size');
+    assert.equal(missing, 0, `pixels of circle 0 at (${x}, ${y}) not white at ${box.width}x${box.height}`);
     await narrow.close();
 });
 
@@ -664,9 +672,24 @@ function ringsconnected(shot, expected, scale) {
     return pieces([...lit], shot.width) <= pieces(expected, 800);
 }
 
-// Desktops, a 1920x1080 screen at twice the pixels, phones upright and sideways, a tablet, and
-// pixel ratios of 1.5 and 3; touch screens have touch. The page on the plain static server, in
-// a browser of its own with the screen's pixel ratio.
+// The contrast of two opaque CSS colours "rgb(r, g, b)": the lighter's relative luminance and
+// 0.05 over the darker's.
+function contrast(one, other) {
+    const luminance = (colour) => {
+        const [r, g, b] = colour.match(/\d+(\.\d+)?/g).slice(0, 3).map((c) => {
+            const v = Number(c) / 255;
+            return v <= 0.04045 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4;
+        });
+        return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    };
+    const [a, b] = [luminance(one), luminance(other)].sort((x, y) => y - x);
+    return (a + 0.05) / (b + 0.05);
+}
+
+// Desktops, a 1920x1080 screen at twice the pixels, a laptop's room under its browser's bars,
+// phones upright and sideways, a tablet, and pixel ratios of 1.5, 2 and 3; touch screens have
+// touch. The page on the plain static server, in a browser of its own with the screen's pixel
+// ratio; a screenshot of each before the pointer comes, after it and after a save.
 const screens = [
     { width: 1920, height: 1080, ratio: 2, touch: false, least: 2 },
     { width: 1280, height: 800, ratio: 1, touch: false },
@@ -678,6 +701,9 @@ const screens = [
     { width: 1366, height: 768, ratio: 1, touch: false },
     { width: 360, height: 780, ratio: 3, touch: true },
     { width: 1920, height: 1080, ratio: 1, touch: false },
+    { width: 1366, height: 657, ratio: 1, touch: false },
+    { width: 360, height: 740, ratio: 2, touch: true },
+    { width: 844, height: 390, ratio: 3, touch: true },
 ];
 for (const { width, height, ratio, touch, least } of screens) {
     const name = `${width}x${height} at ${ratio}x${touch ? ', touch' : ''}`;
@@ -689,6 +715,8 @@ for (const { width, height, ratio, touch, least } of screens) {
             const said = listen(sized);
             await sized.goto(plainbase);
             assert.equal(await sized.title(), 'verlet-toy');
+            await listening(sized);
+            await screenshot(`screen-${width}x${height}-${ratio}x-before.png`, sized);
             await begin(sized);
             // The foot keeps its room from the start; fitted at the next animation frame.
             await sized.locator('#save').waitFor({ state: 'visible' });
@@ -765,6 +793,32 @@ for (const { width, height, ratio, touch, least } of screens) {
                 const control = await sized.locator('#save').boundingBox();
                 assert.ok(control.height >= 44 && control.width >= 44, `the save control is ${control.width}x${control.height}`);
             }
+            // Every control below the picture and on the screen, 44 pixels each way on a touch
+            // screen and 24 tall elsewhere; an enabled one's border 3:1 or more against the page
+            // and against its own face.
+            const buttons = await sized.evaluate(() => {
+                const page = getComputedStyle(document.body).backgroundColor;
+                return [...document.querySelectorAll('#controls button')].filter((b) => !b.hidden).map((b) => {
+                    const look = getComputedStyle(b);
+                    return { id: b.id, box: b.getBoundingClientRect().toJSON(), shown: look.visibility,
+                        disabled: b.disabled, border: look.borderTopColor, face: look.backgroundColor, page };
+                });
+            });
+            const ids = buttons.map((b) => b.id);
+            for (const id of ['restart', 'pause', 'back', 'step', 'slower', 'faster', 'watch', 'save', 'share'])
+                assert.ok(ids.includes(id), `${name}: no #${id} among the controls ${ids}`);
+            for (const b of buttons) {
+                const at = `${name}: #${b.id} at ${b.box.x},${b.box.y} sized ${b.box.width}x${b.box.height}`;
+                assert.equal(b.shown, 'visible', `${at}: not shown`);
+                assert.ok(b.box.y >= box.y + box.height - slack, `${at}: not below the picture`);
+                assert.ok(b.box.x >= -slack && b.box.right <= width + slack && b.box.bottom <= height + slack,
+                    `${at}: off the screen`);
+                if (touch) assert.ok(b.box.width >= 44 && b.box.height >= 44, `${at}: too small for a finger`);
+                else assert.ok(b.box.height >= 24, `${at}: under 24 pixels tall`);
+                if (b.disabled) continue;
+                for (const against of [b.page, b.face])
+                    assert.ok(contrast(b.border, against) >= 3, `${at}: its border ${b.border} on ${against}`);
+            }
             // A save, and nothing on the page moves when it finishes.
             const places = () => sized.evaluate(() => ['header', 'main', 'footer', '#canvas', '#save']
                 .map((q) => { const r = document.querySelector(q).getBoundingClientRect(); return [q, r.x, r.y, r.width, r.height].join(' '); }));
@@ -776,6 +830,18 @@ for (const { width, height, ratio, touch, least } of screens) {
                 document.getElementById('saved').textContent !== '', null, { timeout: patience });
             assert.match(await sized.locator('#saved').textContent(), /^Saved /);
             assert.deepEqual(await places(), before, 'the page moved when the save finished');
+            // The saved line wraps within its room: nothing cut off, both links on the screen.
+            const line = await sized.evaluate(() => {
+                const l = document.getElementById('saved').parentElement;
+                return { scroll: [l.scrollWidth, l.scrollHeight], client: [l.clientWidth, l.clientHeight],
+                    links: [...l.querySelectorAll('a')].map((a) => a.getBoundingClientRect().toJSON()) };
+            });
+            assert.ok(line.scroll[0] <= line.client[0] && line.scroll[1] <= line.client[1],
+                `the saved line is cut off: ${JSON.stringify(line)}`);
+            assert.equal(line.links.length, 2, 'the saved files\' links');
+            for (const l of line.links)
+                assert.ok(l.left >= 0 && l.top >= 0 && l.right <= width && l.bottom <= height,
+                    `a saved file's link lies off the screen: ${JSON.stringify(l)}`);
             if (touch) {
                 for (const link of await sized.locator('#saved a').all()) {
                     const b = await link.boundingBox();

@@ -1,7 +1,8 @@
 // Time in the player's hands on the page, in headless Chromium: the timeline of a watched
 // session moved by mouse and by finger shows the very frame the desktop recorder draws; the pace
 // buttons change the pace and a session played at a quarter and at twice the pace replays to the
-// page's last picture; a session that stepped back and played on replays to it too.
+// page's last picture; a session that stepped back and played on replays to it too; a watched
+// session's seconds and its end are told on the picture's corner.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -238,3 +239,49 @@ test('stepped back and played on, the saved session replays to the page\'s pictu
         await p.close();
     }
 });
+
+// While a session is watched the picture's corner says how far it has played and how long it
+// lasts, then that it ended, telling a touch screen to tap and the rest to click; the line of
+// keys below the picture names the keys of time too.
+for (const [who, act] of [['a desktop', 'Click'], ['a phone', 'Tap']]) {
+    test(`watched on ${who}, the picture's corner says how far and how long, then that it ended`, async () => {
+        const p = await (act === 'Tap' ? phone : browser).context.newPage();
+        const said = listen(p);
+        try {
+            await open(p, base);
+            await p.evaluate(() => {
+                window.statesaid = [];
+                const state = document.getElementById('state');
+                new MutationObserver(() => window.statesaid.push(state.textContent))
+                    .observe(state, { childList: true, characterData: true, subtree: true });
+            });
+            // 301 frames: 3.01 s, told as 4.
+            await watchtext(p, session);
+            const lines = [...new Set(await p.evaluate(() => window.statesaid))];
+            const watching = lines.filter((l) => l.startsWith('Watching'));
+            for (const l of watching)
+                assert.match(l, new RegExp(`^Watching watched\\.txt \\([0-3] of 4 s\\)\\. ${act} the picture to play\\.$`),
+                    `${who}: ${l}`);
+            const seconds = watching.map((l) => Number(l.match(/\((\d) of/)[1]));
+            assert.deepEqual(seconds, [0, 1, 2, 3], `${who}: the seconds told, in ${JSON.stringify(lines)}`);
+            assert.equal(lines[lines.length - 1], `The end of watched.txt. ${act} the picture or press a key to play.`);
+            // On the picture's top left corner, inside it, and cut off nowhere.
+            const [state, picture, box] = await p.evaluate(() => {
+                const s = document.getElementById('state');
+                return [s.getBoundingClientRect().toJSON(), document.getElementById('canvas').getBoundingClientRect().toJSON(),
+                    { scroll: s.scrollWidth, client: s.clientWidth }];
+            });
+            assert.ok(state.left >= picture.left && state.top >= picture.top && state.right <= picture.right &&
+                state.bottom <= picture.bottom && state.left - picture.left < 20 && state.top - picture.top < 20,
+                `${who}: the state at ${JSON.stringify(state)}, the picture at ${JSON.stringify(picture)}`);
+            assert.ok(box.scroll <= box.client, `${who}: the state is cut off: ${JSON.stringify(box)}`);
+            const help = (await p.locator('#help').textContent()).replace(/\s+/g, ' ');
+            for (const key of ['Space pauses and resumes', 'right arrow steps on', 'left arrow steps back',
+                '+ and \u2212 set the pace', 'R restarts'])
+                assert.ok(help.includes(key), `${who}: the keys line "${help}" says nothing of "${key}"`);
+            assert.deepEqual(said, []);
+        } finally {
+            await p.close();
+        }
+    });
+}
