@@ -139,16 +139,11 @@ View fitview(int width, int height, int across, int down) {
 
 View fillview(int width, int height, int across, int down) {
     if (width <= 0 || height <= 0 || across <= 0 || down <= 0) return View{0, 0, 0, across, down};
-    // The side that limits is shown whole; on the other, every pixel whose centre (k + 0.5) the
-    // picture's n / by pixels cover, so a stroke on the picture's last row or column is never
-    // cut off: in 873x655, its 654.75 rows take all 655.
+    // The side that limits is shown whole; the other in proportion, rounded down.
     long long w = width, h = height, a = across, d = down;
     bool wide = a * h <= d * w;
-    auto centres = [](long long n, long long by) {
-        return 2 * n <= by ? 0 : static_cast<int>((2 * n - by - 1) / (2 * by) + 1);
-    };
-    int shownw = wide ? across : centres(w * d, h);
-    int shownh = wide ? centres(h * a, w) : down;
+    int shownw = wide ? across : static_cast<int>(w * d / h);
+    int shownh = wide ? static_cast<int>(h * a / w) : down;
     double scale = wide ? static_cast<double>(across) / width : static_cast<double>(down) / height;
     return View{scale, (across - shownw) / 2, (down - shownh) / 2, across, down, shownw, shownh};
 }
