@@ -43,8 +43,9 @@ struct Page {
         if (now.watching) {
             // Told once a second, so the page's script does next to nothing per frame.
             now.second = player.frame() / framespersecond;
-            now.seconds = static_cast<int>(
-                (static_cast<long long>(watched.lastframe) + framespersecond) / framespersecond);
+            now.seconds =
+                static_cast<int>((static_cast<long long>(watched.lastframe) + framespersecond - 1) /
+                                 framespersecond);
         }
         if (now.paused == told.paused && now.watching == told.watching && now.ended == told.ended &&
             now.second == told.second && now.seconds == told.seconds)

@@ -23,7 +23,8 @@ struct PageState {
     bool watching = false;
     // A watched file has ended and its last frame holds.
     bool ended = false;
-    // While watching: the whole seconds played and the file's length in seconds, rounded up.
+    // While watching: the whole seconds played and the time of the file's last frame in
+    // seconds, rounded up, so the seconds played reach it at that frame.
     int second = 0, seconds = 0;
 };
 void tellpage(const PageState& state);

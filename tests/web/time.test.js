@@ -255,15 +255,17 @@ for (const [who, act] of [['a desktop', 'Click'], ['a phone', 'Tap']]) {
                 new MutationObserver(() => window.statesaid.push(state.textContent))
                     .observe(state, { childList: true, characterData: true, subtree: true });
             });
-            // 301 frames: 3.01 s, told as 4.
+            // Its last frame is frame 300, at 3 s: the seconds played reach 3 as it ends.
             await watchtext(p, session);
             const lines = [...new Set(await p.evaluate(() => window.statesaid))];
             const watching = lines.filter((l) => l.startsWith('Watching'));
             for (const l of watching)
-                assert.match(l, new RegExp(`^Watching watched\\.txt \\([0-3] of 4 s\\)\\. ${act} the picture to play\\.$`),
+                assert.match(l, new RegExp(`^Watching watched\\.txt \\([0-3] of 3 s\\)\\. ${act} the picture to play\\.$`),
                     `${who}: ${l}`);
+            // Each second once, in order; the last frame, at 3 s, may end the file as it comes.
             const seconds = watching.map((l) => Number(l.match(/\((\d) of/)[1]));
-            assert.deepEqual(seconds, [0, 1, 2, 3], `${who}: the seconds told, in ${JSON.stringify(lines)}`);
+            assert.ok([[0, 1, 2], [0, 1, 2, 3]].some((told) => JSON.stringify(told) === JSON.stringify(seconds)),
+                `${who}: the seconds told, in ${JSON.stringify(lines)}`);
             assert.equal(lines[lines.length - 1], `The end of watched.txt. ${act} the picture or press a key to play.`);
             // On the picture's top left corner, inside it, and cut off nowhere.
             const [state, picture, box] = await p.evaluate(() => {
