@@ -36,6 +36,8 @@ struct Page {
     // asks it for a player who wants less motion.
     bool holdsfirst = false;
 
+    static constexpr int framespersecond = 100;
+
     // The live toy starts afresh under the pointer, a new session for the save.
     void golive() {
         player.readlive(first);
@@ -56,8 +58,15 @@ struct Page {
 
     void tell() {
         PageState now{controls.paused(), !player.live(), watchended(), waiting()};
+        if (now.watching) {
+            // Told once a second, so the page's script does next to nothing per frame.
+            now.second = player.frame() / framespersecond;
+            now.seconds =
+                static_cast<int>((static_cast<long long>(watched.lastframe) + framespersecond - 1) /
+                                 framespersecond);
+        }
         if (now.paused == told.paused && now.watching == told.watching && now.ended == told.ended &&
-            now.waiting == told.waiting)
+            now.waiting == told.waiting && now.second == told.second && now.seconds == told.seconds)
             return;
         told = now;
         tellpage(told);

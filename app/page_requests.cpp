@@ -39,9 +39,9 @@ void tellpage(const PageState& state) {
                (state.waiting ? 8 : 0);
     EM_ASM(
         {
-            if (typeof verletSays == 'function') verletSays($0);
+            if (typeof verletSays == 'function') verletSays($0, $1, $2);
         },
-        word);
+        word, state.second, state.seconds);
 }
 
 // A session file the page was given, as its bytes in pieces, read as the toy and the recorder

@@ -25,5 +25,8 @@ struct PageState {
     bool ended = false;
     // The live toy's first frame holds until the pointer comes or the player starts it.
     bool waiting = false;
+    // While watching: the whole seconds played and the time of the file's last frame in
+    // seconds, rounded up, so the seconds played reach it at that frame.
+    int second = 0, seconds = 0;
 };
 void tellpage(const PageState& state);

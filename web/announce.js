@@ -19,8 +19,8 @@ export function announce() {
     // says by saying nothing, so that is said here.
     let heard = false;
     const before = window.verletSays;
-    window.verletSays = (word) => {
-        if (typeof before == 'function') before(word);
+    window.verletSays = (word, ...rest) => {
+        if (typeof before == 'function') before(word, ...rest);
         if (word & 8) {
             say(holdsfirst() ?
                     'Paused on the first frame. Press Play or Space to start.' :

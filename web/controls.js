@@ -1,7 +1,8 @@
-// The controls beside the heading: Restart, Pause and Step press the keys they stand for (R,
-// Space, '.'). The program says what it does (window.verletSays, a word of bits): paused (1),
-// watching a file (2), or holding a file's last frame (4), which a click on the picture ends; the
-// live toy then starts afresh. The line below the picture says it.
+// The controls below the picture: Restart, Pause and Step press the keys they stand for (R,
+// Space, '.'). The program says what it does (window.verletSays, a word of bits, then while it
+// watches the seconds played and the file's length): paused (1), watching a file (2), or holding
+// a file's last frame (4), which a click on the picture ends; the live toy then starts afresh.
+// The state shows on the picture's corner.
 import {program} from './program.js';
 
 // Sets the controls up, and returns the status line's face for the session files played:
@@ -15,44 +16,61 @@ export function controls() {
         row.classList.remove('waiting');
     }, 100);
     buttons();
+    fullscreen();
     return statusline();
 }
+
+// A touch screen is tapped, the rest clicked.
+const touch = () => !!(window.matchMedia && window.matchMedia('(pointer: coarse)').matches);
 
 function statusline() {
     const state = document.getElementById('state');
     const pause = document.getElementById('pause');
-    let now = 0, watched = '';
+    const step = document.getElementById('step');
+    const back = document.getElementById('back');
+    let now = 0, watched = '', second = 0, seconds = 0;
     function say() {
-        pause.textContent = now & 1 ? 'Go on' : 'Pause';
-        state.textContent = line(now, watched);
+        pause.textContent = now & 1 ? 'Resume' : 'Pause';
+        // A frame on or back is taken only while paused.
+        step.disabled = back.disabled = !(now & 1);
+        state.textContent = line(now, watched, second, seconds);
     }
-    window.verletSays = (word) => {
+    say();
+    window.verletSays = (word, played, length) => {
         now = word;
+        second = played || 0;
+        seconds = length || 0;
         say();
     };
     return {
         watching: (name) => {
             watched = name;
         },
+        // A message of the page's own replaces whatever was said before it.
         tell: (message) => {
+            document.getElementById('saved').textContent = '';
             state.textContent = message;
         },
         playing: () => (now & 2) != 0,
     };
 }
 
-// What the line below the picture says for the program's word.
-function line(now, watched) {
-    if (now & 4) return 'The end of ' + watched + ': click the picture or press a key to play';
+// What the picture's corner says for the program's word.
+function line(now, watched, second, seconds) {
+    const act = touch() ? 'Tap' : 'Click';
+    const far = seconds > 0 ? ' (' + second + ' of ' + seconds + ' s)' : '';
+    if (now & 4)
+        return 'The end of ' + watched + '. ' + act + ' the picture or press a key to play.';
     if (now & 2)
-        return 'Watching ' + watched + (now & 1 ? ', paused' : '') + '. Click the picture to play.';
+        return 'Watching ' + watched + far + (now & 1 ? ', paused' : '') + '. ' + act +
+            ' the picture to play.';
     return now & 1 ? 'Paused' : '';
 }
 
 function buttons() {
     // A button clicked or tapped keeps no focus, so Space after it pauses rather than pressing
     // it again; the keyboard still reaches every button with Tab.
-    document.querySelectorAll('header button, footer button').forEach((b) => {
+    document.querySelectorAll('header button, footer button, #controls button').forEach((b) => {
         b.addEventListener('mousedown', (e) => e.preventDefault());
     });
     const press = (character) => {
@@ -62,4 +80,27 @@ function buttons() {
     document.getElementById('restart').addEventListener('click', () => press(114));
     document.getElementById('pause').addEventListener('click', () => press(32));
     document.getElementById('step').addEventListener('click', () => press(46));
+}
+
+// The whole screen for the page, where the browser offers it (a phone's browser hides its bars
+// then); the button goes where it does not.
+function fullscreen() {
+    const button = document.getElementById('fullscreen');
+    if (!button) return;
+    const root = document.documentElement;
+    if (!document.fullscreenEnabled || !root.requestFullscreen) {
+        button.hidden = true;
+        return;
+    }
+    const label = () => {
+        button.textContent = document.fullscreenElement ? 'Leave full screen' : 'Full screen';
+    };
+    label();
+    document.addEventListener('fullscreenchange', label);
+    button.addEventListener('click', () => {
+        if (document.fullscreenElement)
+            document.exitFullscreen().catch(() => {});
+        else
+            root.requestFullscreen().catch(() => {});
+    });
 }

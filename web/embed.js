@@ -27,7 +27,7 @@ function begin() {
         console.error('Error: This browser runs no WebAssembly, so the toy cannot start.');
         return;
     }
-    fit(main, canvas);
+    fit(main, canvas, true);
     invite(canvas, holdsfirst());
     start(canvas, trouble);
     askhold(window.verletProgram);

@@ -148,10 +148,10 @@ export function embedapi(status) {
 function hear(tell) {
     const before = window.verletSays;
     const running = (w) => (w & 13) == 0;
-    window.verletSays = (w) => {
+    window.verletSays = (w, ...rest) => {
         const was = word;
         word = w;
-        if (typeof before == 'function') before(w);
+        if (typeof before == 'function') before(w, ...rest);
         if (w & 1 && !(was & 1)) tell('paused');
         if (running(w) && (!running(was) || (w & 2 && !(was & 2)))) tell('playing');
         if (w & 4 && !(was & 4)) tell('ended');

@@ -18,6 +18,7 @@ function begin() {
     const main = document.querySelector('main');
     const trouble = (id) => {
         canvas.hidden = true;
+        document.getElementById('view').hidden = true;
         document.getElementById('invite').hidden = true;
         document.getElementById(id).hidden = false;
     };

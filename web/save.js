@@ -130,6 +130,8 @@ class Saving {
         this.urls.forEach((u) => URL.revokeObjectURL(u));
         this.urls = [];
         this.button.disabled = true;
+        // The button keeps its width while it says it is saving, so nothing beside it moves.
+        this.button.style.minWidth = this.button.getBoundingClientRect().width + 'px';
         this.button.textContent = 'Saving\u2026';
         this.saved.textContent = '';
         this.maker.ask(frames, ++this.asked);
@@ -180,5 +182,6 @@ class Saving {
             this.saved.appendChild(document.createTextNode(i ? ' and ' : ' '));
             this.saved.appendChild(a);
         });
+        if (links.length > 0) this.saved.appendChild(document.createTextNode('.'));
     }
 }

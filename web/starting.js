@@ -22,14 +22,15 @@ export function starting() {
     let waiting = false;
     // The controls hear the program's word without the wait, and only when that changes: the
     // start is no news to them, and leaves a line of the page's own (a link refused) standing.
-    let heard = -1;
+    let heard = '';
     const before = window.verletSays;
-    window.verletSays = (word) => {
+    window.verletSays = (word, ...rest) => {
         const was = waiting;
         waiting = (word & 8) != 0;
-        if ((word & ~8) !== heard) {
-            heard = word & ~8;
-            if (typeof before == 'function') before(heard);
+        const told = [word & ~8, ...rest].join(' ');
+        if (told !== heard) {
+            heard = told;
+            if (typeof before == 'function') before(word & ~8, ...rest);
         } else if (was && !waiting) {
             pause.textContent = 'Pause';
         }

@@ -6,7 +6,13 @@
 import {program} from './program.js';
 
 // The pace's frames a second, as the button says it.
-const paces = {25: '\u00bc\u00d7', 50: '\u00bd\u00d7', 100: '1\u00d7', 200: '2\u00d7', 400: '4\u00d7'};
+const paces = {
+    25: '\u00bc\u00d7',
+    50: '\u00bd\u00d7',
+    100: '1\u00d7',
+    200: '2\u00d7',
+    400: '4\u00d7'
+};
 
 export function timeline() {
     const bar = document.getElementById('timeline');
@@ -67,7 +73,8 @@ export function timeline() {
         if (bar.min !== String(first)) bar.min = String(first);
         if (bar.max !== String(last)) bar.max = String(last);
         if (bar.value !== String(shown)) bar.value = String(shown);
-        bar.setAttribute('aria-valuetext', `frame ${shown} of ${last}, ${(shown / 100).toFixed(2)} s`);
+        bar.setAttribute(
+            'aria-valuetext', `frame ${shown} of ${last}, ${(shown / 100).toFixed(2)} s`);
     };
     requestAnimationFrame(follow);
 }
@@ -77,9 +84,9 @@ export function timeline() {
 function heard() {
     let word = 0;
     const before = window.verletSays;
-    window.verletSays = (w) => {
+    window.verletSays = (w, ...rest) => {
         word = w;
-        if (typeof before == 'function') before(w);
+        if (typeof before == 'function') before(w, ...rest);
     };
     return {word: () => word, pausing: () => (word |= 1)};
 }

@@ -78,7 +78,28 @@ function next(p, read, from) {
 
 function refused(p, read) {
     const why = p['UTF8ToString'](p['_page_refused']());
-    done(p, read, 'Could not play ' + read.file.name + ': ' + why + '.');
+    const {file} = read;
+    nearly(file).then(
+        (close) => done(
+            p, read,
+            close ? 'Could not play ' + file.name + ': ' + why + '.' :
+                    file.name + ' is not a session file.'));
+}
+
+// Whether a file refused is nearly a session: its first line that is neither blank nor a
+// comment is a session's line, or it has none such near its start. Only then is the reader's
+// reason worth telling.
+function nearly(file) {
+    const start = 1 << 16;
+    // Read as the program reads it, byte for byte: the browser's own text reading would take a
+    // UTF-16 file's mark as a reason to read it as UTF-16.
+    return file.slice(0, start).arrayBuffer().then((bytes) => {
+        const text = new TextDecoder('utf-8').decode(bytes);
+        const lines = text.split('\n');
+        if (file.size > start) lines.pop();
+        const first = lines.find((l) => !/^[ \t\r]*(#|$)/.test(l));
+        return first === undefined || /^[ \t]*([0-9]|SCENE\b|RESTART\b|BACK\b)/.test(first);
+    }, () => true);
 }
 
 // The piece's memory goes back; a message is told only for the file read last.

@@ -17,12 +17,19 @@
 #include "kit/picture.h"
 #include "kit/pointer.h"
 #include "kit/readlog.h"
+#include "kit/scaling.h"
+#include "kit/shapes.h"
 
 extern "C" {
 // kit/web/page.js
 int kit_web_opencanvas(int width, int height, const void* shown);
 void kit_web_put(const std::uint32_t* rgba, int width, int height, const kit::Rect* rects,
                  int count);
+// The size in device pixels the page wants the view drawn at, as across << 16 | down; 0 while
+// it has no view canvas.
+int kit_web_viewwanted();
+void kit_web_viewput(const std::uint32_t* rgba, int width, int height, const kit::Rect* rects,
+                     int count);
 }
 
 // The page's pointer listening calls it as the pointer moves over the canvas.
@@ -66,6 +73,50 @@ struct Canvas {
 };
 Canvas canvas;
 
+// The picture as the page shows it, at the size of the room in device pixels: at a whole scale
+// its pixels as squares, at any other the frame's shapes drawn again there, so every stroke is
+// even. It keeps the last frame's picture and shapes, to draw it again at a new size.
+struct Shown {
+    kit::View view{0};
+    int wanted = 0;
+    std::vector<std::uint32_t> area;
+    std::vector<std::uint32_t> picture;
+    kit::Shapes shapes;
+    std::vector<kit::Rect> rects;
+};
+Shown shown;
+
+constexpr kit::Inks inks{0xFFFFFFFFu, 0xFF000000u, 0xFF606060u};
+
+// Draws rectangle r of the picture into the view's area, and notes the area it changed.
+void drawshown(const kit::Rect& r) {
+    if (!(shown.view.scale > 0)) return;
+    kit::Rect on = shown.view.onarea(r);
+    if (on.width <= 0 || on.height <= 0) return;
+    if (shown.view.whole())
+        kit::scalerect(shown.picture.data(), canvas.width, r, shown.view, shown.area.data(),
+                       0xFF000000u);
+    else
+        kit::drawview(shown.shapes, shown.picture.data(), canvas.width, canvas.height, shown.view,
+                      shown.area.data(), shown.view.across, on, inks);
+    if (shown.rects.size() < maxrects)
+        shown.rects.push_back(on);
+    else
+        shown.rects.assign(1, kit::Rect{0, 0, shown.view.across, shown.view.down});
+}
+
+// Follows the size the page wants; at a new one the whole picture is drawn again.
+void sizeshown() {
+    int wanted = kit_web_viewwanted();
+    if (wanted == shown.wanted) return;
+    shown.wanted = wanted;
+    int across = wanted >> 16, down = wanted & 0xFFFF;
+    shown.view = kit::fillview(canvas.width, canvas.height, across, down);
+    shown.area.assign(static_cast<std::size_t>(across) * down, inks.black);
+    shown.rects.clear();
+    drawshown(kit::Rect{0, 0, canvas.width, canvas.height});
+}
+
 // The page places the canvas, so left and top have nothing to do here; the page's own title
 // names the tab.
 std::string opencanvas(const char*, int, int, int width, int height) {
@@ -75,6 +126,8 @@ std::string opencanvas(const char*, int, int, int width, int height) {
     canvas.width = width;
     canvas.height = height;
     canvas.rects.clear();
+    shown.picture.assign(static_cast<std::size_t>(width) * height, Picture::black);
+    shown.wanted = 0;
     return {};
 }
 
@@ -124,6 +177,15 @@ bool convert(const std::uint32_t* picture, int width, kit::Rect& r) {
 // The core keeps the picture as shown (0x00RRGGBB) and hands the rectangles of each frame's
 // changed tiles; they are put at the end of the screen frame, once for all the frames it ran.
 void present(const std::uint32_t* pixels, int width, int, const kit::Rect* rects, int count) {
+    shown.shapes = kit::presentedshapes();
+    for (int i = 0; i < count; ++i) {
+        for (int y = rects[i].y; y < rects[i].y + rects[i].height; ++y) {
+            auto at = static_cast<std::size_t>(y) * width + rects[i].x;
+            std::copy_n(pixels + at, rects[i].width, shown.picture.data() + at);
+        }
+    }
+    if (shown.wanted)
+        for (int i = 0; i < count; ++i) drawshown(rects[i]);
     for (int i = 0; i < count; ++i) {
         kit::Rect r = rects[i];
         if (!convert(pixels, width, r)) continue;
@@ -139,6 +201,14 @@ void present(const std::uint32_t* pixels, int width, int, const kit::Rect* rects
 EM_BOOL screenframe(double now, void*) {
     canvas.run(now, canvas.data);
     kit::showpicture();
+    if (!canvas.pixels.empty()) sizeshown();
+    if (!shown.rects.empty()) {
+        int count = kit::mergerects(shown.rects.data(), static_cast<int>(shown.rects.size()),
+                                    kit::pageputcost);
+        kit_web_viewput(shown.area.data(), shown.view.across, shown.view.down, shown.rects.data(),
+                        count);
+        shown.rects.clear();
+    }
     if (!canvas.rects.empty()) {
         int count = kit::mergerects(canvas.rects.data(), static_cast<int>(canvas.rects.size()),
                                     kit::pageputcost);

@@ -103,6 +103,35 @@ mergeInto(LibraryManager.library, {
     return 1;
   },
 
+  // The size the page's view canvas (Module.kitView, else #view) asks to be drawn at, its
+  // backing store, as width << 16 | height; 0 where the page has none.
+  kit_web_viewwanted__deps: ['$kitPage'],
+  kit_web_viewwanted: function() {
+    var view = kitPage.view || (kitPage.view = Module['kitView'] || document.getElementById('view'));
+    if (!view || view.width < 1 || view.height < 1 || view.width > 0x7FFF || view.height > 0xFFFF)
+      return 0;
+    return view.width << 16 | view.height;
+  },
+
+  // Puts the rectangles of the view the screen frame changed on the view canvas, as
+  // kit_web_put puts the picture's.
+  kit_web_viewput__deps: ['$kitPage'],
+  kit_web_viewput: function(rgba, width, height, rects, count) {
+    var page = kitPage;
+    if (!page.viewcontext || page.viewcontext.canvas !== page.view)
+      page.viewcontext = page.view.getContext('2d', {alpha: false});
+    if (!page.viewimage || page.viewimage.data.buffer !== HEAPU8.buffer ||
+        page.viewimage.data.byteOffset !== rgba || page.viewimage.width !== width ||
+        page.viewimage.height !== height)
+      page.viewimage = new ImageData(
+          new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height);
+    for (var i = 0; i < count; ++i) {
+      var r = (rects >> 2) + 4 * i;
+      page.viewcontext.putImageData(page.viewimage, 0, 0, HEAP32[r], HEAP32[r + 1],
+                                    HEAP32[r + 2], HEAP32[r + 3]);
+    }
+  },
+
   // Puts the rectangles the screen frame's frames changed on the canvas, straight from the
   // program's memory: it is no shared memory, so an ImageData can view it without a copy. From
   // the first put on, Module.kitFrames() reads the count of the frame on the canvas when asked,

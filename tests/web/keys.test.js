@@ -75,7 +75,7 @@ const state = (p) => p.locator('#state').textContent();
 async function saidsaved(p) {
     await p.waitForFunction(() => !document.getElementById('save').disabled, null, { timeout: patience });
     const line = (await p.locator('#saved').textContent()).replace(/\s+/g, ' ').trim();
-    assert.equal(line, 'Saved verlet-toy-session.txt and verlet-toy-last-10s.gif');
+    assert.equal(line, 'Saved verlet-toy-session.txt and verlet-toy-last-10s.gif.');
 }
 
 for (const [how, where] of [['served isolated', () => base], ['from a plain server', () => plainbase]]) {
@@ -107,7 +107,7 @@ for (const [how, where] of [['served isolated', () => base], ['from a plain serv
             await p.keyboard.press('Space');
             await p.waitForFunction(() => document.getElementById('state').textContent === 'Paused', null,
                 { timeout: patience });
-            assert.equal(await p.locator('#pause').textContent(), 'Go on');
+            assert.equal(await p.locator('#pause').textContent(), 'Resume');
             const paused = await settled(p);
             const still = await grab(p);
             await p.waitForTimeout(500);
@@ -412,9 +412,29 @@ test('a file that is no session gets a calm line and the toy plays on, and a ses
         await p.waitForFunction(() => /empty/.test(document.getElementById('state').textContent), null,
             { timeout: patience });
         assert.equal(await state(p), 'Could not play empty.txt: it names no frame: nothing was recorded in it.');
-        // The page's reader is the desktop programs': the same files refused in the same words.
+        // A file that is no session at all is named so.
+        const readme = path.join(scratch, 'README.md');
+        writeFileSync(readme, '# verlet-toy\n\nTwenty circles fall.\n');
+        await p.locator('#sessionfile').setInputFiles(readme);
+        await p.waitForFunction(() => /README/.test(document.getElementById('state').textContent), null,
+            { timeout: patience });
+        assert.equal(await state(p), 'README.md is not a session file.');
+        // A long message wraps on the picture and is never cut off.
+        const longname = 'notes-kept-while-watching-the-circles-fall-' + 'and-fall-'.repeat(12) + 'again.md';
+        writeFileSync(path.join(scratch, longname), 'Twenty circles fall.\n');
+        await p.locator('#sessionfile').setInputFiles(path.join(scratch, longname));
+        await p.waitForFunction((n) => document.getElementById('state').textContent.includes(n), longname,
+            { timeout: patience });
+        assert.equal(await state(p), `${longname} is not a session file.`, 'the message replaces the one before');
+        const box = await p.evaluate(() => {
+            const s = document.getElementById('state');
+            return { scroll: s.scrollWidth, client: s.clientWidth, right: s.getBoundingClientRect().right, page: innerWidth };
+        });
+        assert.ok(box.scroll <= box.client && box.right <= box.page, `the status box is cut off: ${JSON.stringify(box)}`);
+        // The page's reader is the desktop programs': the same files refused in the same words,
+        // where they are nearly sessions.
         const refused = [
-            ['utf16.txt', Buffer.from('\ufeff0 1 2\n', 'utf16le'), 'line 1: FRAME \'\\xff\\xfe0\\x00\' is not an integer'],
+            ['utf16.txt', Buffer.from('\ufeff0 1 2\n', 'utf16le'), null],
             ['blank.txt', '\n'.repeat(5000) + '0 1 2\n', 'line 1001: more than 1000 lines in a row name no new frame'],
             ['restarts.txt', 'SCENE glibc\n0 400 300\n' + 'RESTART 0\n'.repeat(1001),
                 'line 1003: more than 1000 lines in a row name no new frame'],
@@ -426,7 +446,7 @@ test('a file that is no session gets a calm line and the toy plays on, and a ses
             await p.locator('#sessionfile').setInputFiles(path.join(scratch, name));
             await p.waitForFunction((n) => document.getElementById('state').textContent.includes(n), name,
                 { timeout: patience });
-            assert.equal(await state(p), `Could not play ${name}: ${why}.`);
+            assert.equal(await state(p), why ? `Could not play ${name}: ${why}.` : `${name} is not a session file.`);
         }
         const now = await frames(p);
         await reached(p, now + 30);

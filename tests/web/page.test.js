@@ -183,6 +183,12 @@ async function canvasbox(p) {
     return p.locator('#canvas').boundingBox();
 }
 
+// The middle of picture pixel (x, y) of a canvas whose box is `box`, in the top page's CSS
+// pixels: the picture fills the room, so a picture pixel is seldom one CSS pixel.
+function onpicture(box, x, y) {
+    return [box.x + (x + 0.5) * box.width / 800, box.y + (y + 0.5) * box.height / 600];
+}
+
 // Moves the mouse of top (the page that holds p) onto the middle of picture pixel (x, y) of p's
 // canvas, in one move.
 async function pointat(p, x, y, top = p) {
@@ -308,7 +314,8 @@ test('the page loads with its title, an 800x600 canvas and no console complaint'
     await begin();
     assert.equal(await page.title(), 'verlet-toy');
     const box = await page.locator('#canvas').boundingBox();
-    assert.deepEqual([box.width, box.height], [800, 600], 'canvas size in CSS pixels');
+    assert.ok(box.width >= 800 && Math.abs(box.width * 3 - box.height * 4) <= 4,
+        `canvas size in CSS pixels: ${box.width}x${box.height}`);
     const shown = await grab();
     assert.deepEqual([shown.width, shown.height], [800, 600], 'canvas backing store');
     assert.deepEqual(complaints, []);
@@ -369,14 +376,14 @@ test('once the pointer has come, every frame shows exactly the probe\'s picture,
 
 test('circle 0 and the centre line follow the mouse over the canvas', async () => {
     const box = await page.locator('#canvas').boundingBox();
-    await page.mouse.move(box.x + 250, box.y + 420);
+    await page.mouse.move(...onpicture(box, 250, 420));
     // Circle 0's outline of the scene's radius centred on (250, 420), the line to (400, 300).
     const radius = probe('radius0');
     assert.ok(radius > 2, `circle 0's radius ${radius} is too small to recognise`);
     await waitforpixels(probe('steer', '250', '420'), 'circle 0 at (250, 420)');
     await screenshot('mouse.png');
     // Outside the canvas the pointer keeps its last place.
-    await page.mouse.move(box.x + 900, box.y + 420);
+    await page.mouse.move(box.x + box.width + 60, box.y + 420);
     await waitforpixels(probe('steer', '250', '420'), 'circle 0 after the mouse left the canvas');
 });
 
@@ -386,7 +393,7 @@ test('a raw pointer move alone steers, without waiting for mousemove', async () 
     const box = await page.locator('#canvas').boundingBox();
     await page.evaluate(([x, y]) => document.getElementById('canvas').dispatchEvent(
         new PointerEvent('pointerrawupdate', { clientX: x, clientY: y, bubbles: true })),
-    [box.x + 330, box.y + 180]);
+    onpicture(box, 330, 180));
     await waitforpixels(probe('steer', '330', '180'), 'circle 0 at (330, 180) after a raw move');
 });
 
@@ -397,7 +404,7 @@ test('a finger dragged over the canvas steers without scrolling the page', async
         document.addEventListener('touchmove', (e) => window.touchdefaults.push(e.defaultPrevented));
     });
     const cdp = await context.newCDPSession(page);
-    const at = (x, y) => [{ x: box.x + x, y: box.y + y }];
+    const at = (x, y) => { const [cx, cy] = onpicture(box, x, y); return [{ x: cx, y: cy }]; };
     await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: at(500, 200) });
     await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: at(600, 150) });
     await waitforpixels(probe('steer', '600', '150'), 'circle 0 at (600, 150) after a touch move');
@@ -411,19 +418,27 @@ test('on a narrow screen the canvas shrinks and the pointer still lands on pictu
     await narrow.setViewportSize({ width: 400, height: 700 });
     await narrow.goto(base);
     await listening(narrow);
+    await narrow.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
     const box = await narrow.locator('#canvas').boundingBox();
-    assert.deepEqual([box.width, box.height], [400, 300], 'canvas size in CSS pixels');
+    // The room is what the heading and the controls below leave; the picture takes its
+    // limiting side, 4:3, smaller than its own 800x600.
+    const room = await narrow.locator('main').boundingBox();
+    const where = `canvas ${box.width}x${box.height} in a ${room.width}x${room.height} room`;
+    assert.ok(box.width < 800 && Math.abs(box.width * 3 - box.height * 4) <= 4, `${where}: not shrunk to 4:3`);
+    assert.ok(box.x >= room.x && box.y >= room.y && box.x + box.width <= room.x + room.width &&
+        box.y + box.height <= room.y + room.height, `${where}: not inside the room`);
+    assert.ok(room.width - box.width < 1 || room.height - box.height < 1, `${where}: not as large as the room`);
     // The frames start as the pointer first comes.
-    await narrow.mouse.move(box.x + 125, box.y + 210);
+    const [x, y] = await pointnear(narrow, 250, 420);
     await narrow.waitForFunction(() => window.verletFrames > 0, null, { timeout: patience, polling: 20 });
-    const expected = probe('steer', '250', '420');
+    const expected = probe('steer', String(x), String(y));
     const deadline = Date.now() + patience;
     let missing;
     do {
         const white = new Set((await grab(narrow)).white);
         missing = expected.filter((i) => !white.has(i)).length;
     } while (missing > 0 && Date.now() < deadline);
-    assert.equal(missing, 0, 'pixels of circle 0 at (250, 420) not white at half size');
+    assert.equal(missing, 0, `pixels of circle 0 at (${x}, ${y}) not white at ${box.width}x${box.height}`);
     await narrow.close();
 });
 
@@ -566,7 +581,7 @@ test('on a plain static server, with no headers, the web-dist page shows the sam
     await screenshows(plain, plain, 'web-dist on http.server');
     await screenshot('plain.png', plain);
     const box = await canvasbox(plain);
-    await plain.mouse.move(box.x + 250, box.y + 420);
+    await plain.mouse.move(...onpicture(box, 250, 420));
     await waitforpixels(probe('steer', '250', '420'), 'plain: circle 0 at (250, 420)', plain);
     assert.deepEqual(said, []);
     await plain.close();
@@ -620,9 +635,62 @@ function showsscaled(times) {
     };
 }
 
-// Desktops, a 1920x1080 screen at twice the pixels, phones upright and sideways, a tablet, and
-// pixel ratios of 1.5 and 3; touch screens have touch. The page on the plain static server, in
-// a browser of its own with the screen's pixel ratio.
+// The pieces of a set of lit pixels (indices y * width + x), touching at sides or corners.
+function pieces(lit, width) {
+    const left = new Set(lit);
+    let count = 0;
+    for (const first of lit) {
+        if (!left.delete(first)) continue;
+        ++count;
+        const todo = [first];
+        while (todo.length > 0) {
+            const i = todo.pop(), x = i % width, y = Math.floor(i / width);
+            for (let dy = -1; dy <= 1; ++dy)
+                for (let dx = -1; dx <= 1; ++dx) {
+                    if (x + dx < 0 || x + dx >= width) continue;
+                    const j = (y + dy) * width + x + dx;
+                    if (left.delete(j)) todo.push(j);
+                }
+        }
+    }
+    return count;
+}
+
+// Whether a screenshot of the view drawn at `scale` device pixels a picture pixel shows the
+// frame's outlines: lit near the centre of each of the frame's white pixels, and in no more
+// pieces than the frame has, so no outline is broken.
+function ringsconnected(shot, expected, scale) {
+    const lit = new Set(shot.bright.map(([x, y]) => y * shot.width + x));
+    const reach = Math.ceil(scale / 2) + 1;
+    for (const i of expected) {
+        const cx = Math.floor(((i % 800) + 0.5) * scale), cy = Math.floor((Math.floor(i / 800) + 0.5) * scale);
+        let near = false;
+        for (let dy = -reach; dy <= reach && !near; ++dy)
+            for (let dx = -reach; dx <= reach && !near; ++dx)
+                near = lit.has((cy + dy) * shot.width + cx + dx);
+        if (!near) return false;
+    }
+    return pieces([...lit], shot.width) <= pieces(expected, 800);
+}
+
+// The contrast of two opaque CSS colours "rgb(r, g, b)": the lighter's relative luminance and
+// 0.05 over the darker's.
+function contrast(one, other) {
+    const luminance = (colour) => {
+        const [r, g, b] = colour.match(/\d+(\.\d+)?/g).slice(0, 3).map((c) => {
+            const v = Number(c) / 255;
+            return v <= 0.04045 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4;
+        });
+        return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    };
+    const [a, b] = [luminance(one), luminance(other)].sort((x, y) => y - x);
+    return (a + 0.05) / (b + 0.05);
+}
+
+// Desktops, a 1920x1080 screen at twice the pixels, a laptop's room under its browser's bars,
+// phones upright and sideways, a tablet, and pixel ratios of 1.5, 2 and 3; touch screens have
+// touch. The page on the plain static server, in a browser of its own with the screen's pixel
+// ratio; a screenshot of each before the pointer comes, after it and after a save.
 const screens = [
     { width: 1920, height: 1080, ratio: 2, touch: false, least: 2 },
     { width: 1280, height: 800, ratio: 1, touch: false },
@@ -631,10 +699,16 @@ const screens = [
     { width: 768, height: 1024, ratio: 1, touch: true },
     { width: 1280, height: 800, ratio: 1.5, touch: false },
     { width: 390, height: 844, ratio: 3, touch: true },
+    { width: 1366, height: 768, ratio: 1, touch: false },
+    { width: 360, height: 780, ratio: 3, touch: true },
+    { width: 1920, height: 1080, ratio: 1, touch: false },
+    { width: 1366, height: 657, ratio: 1, touch: false },
+    { width: 360, height: 740, ratio: 2, touch: true },
+    { width: 844, height: 390, ratio: 3, touch: true },
 ];
 for (const { width, height, ratio, touch, least } of screens) {
     const name = `${width}x${height} at ${ratio}x${touch ? ', touch' : ''}`;
-    test(`${name}: the picture fits, a whole multiple of its pixels where it can, and nothing moves when a save finishes`, async () => {
+    test(`${name}: the picture fits, as large as the room, crisp, and nothing moves when a save finishes`, async () => {
         const own = await launch({ viewport: { width, height }, deviceScaleFactor: ratio, hasTouch: touch });
         const scratch = mkdtempSync(path.join(tmpdir(), 'verlet-screen-'));
         try {
@@ -642,6 +716,8 @@ for (const { width, height, ratio, touch, least } of screens) {
             const said = listen(sized);
             await sized.goto(plainbase);
             assert.equal(await sized.title(), 'verlet-toy');
+            await listening(sized);
+            await screenshot(`screen-${width}x${height}-${ratio}x-before.png`, sized);
             await begin(sized);
             // The foot keeps its room from the start; fitted at the next animation frame.
             await sized.locator('#save').waitFor({ state: 'visible' });
@@ -658,60 +734,91 @@ for (const { width, height, ratio, touch, least } of screens) {
             const foot = await sized.locator('footer').boundingBox();
             const room = { width, height: foot.y - (hint.y + hint.height) };
             assert.ok(foot.y + foot.height <= height + slack, 'the foot of the page is below the viewport');
-            // The largest whole multiple of 800x600 in device pixels that the room holds; where
-            // none does, the room's width or height, as large as it allows.
-            const times = Math.floor(Math.min(room.width * ratio / 800, room.height * ratio / 600) + 1e-6);
-            const devicewidth = box.width * ratio;
-            if (times >= 1) {
-                assert.ok(Math.abs(devicewidth - 800 * times) < 0.05,
-                    `${where}: ${devicewidth} device pixels across, not ${800 * times}`);
-                assert.ok(Math.abs(box.x * ratio - Math.round(box.x * ratio)) < 0.05 &&
-                    Math.abs(box.y * ratio - Math.round(box.y * ratio)) < 0.05, `${where}: not on whole device pixels`);
-            } else {
-                assert.ok(box.width >= Math.min(room.width, room.height * 4 / 3) - 1, `${where}: smaller than the room`);
-            }
-            if (least) assert.ok(times >= least, `${where}: ${times}x, not ${least}x or more`);
+            // The picture takes the room's limiting side, in device pixels, all but a rounding.
+            const share = Math.max(box.width / room.width, box.height / room.height);
+            assert.ok(share >= 0.95,
+                `${where}: ${share} of the ${room.width}x${room.height} room`);
             const look = await sized.evaluate(() => {
                 const canvas = document.getElementById('canvas');
+                const view = document.getElementById('view');
                 return {
                     pixels: [canvas.width, canvas.height],
-                    rendering: getComputedStyle(canvas).imageRendering,
+                    view: [view.width, view.height],
+                    viewbox: view.getBoundingClientRect().toJSON(),
+                    rendering: getComputedStyle(view).imageRendering,
                     heading: document.querySelector('h1').textContent,
                     hint: document.querySelector('header p').textContent.replace(/\s+/g, ' '),
                     foot: document.querySelector('footer').textContent.replace(/\s+/g, ' '),
                 };
             });
             assert.deepEqual(look.pixels, [800, 600], 'canvas backing store');
-            assert.equal(look.rendering, 'pixelated');
+            // The view is drawn in the screen's own pixels, so the browser scales nothing.
+            assert.ok(Math.abs(look.view[0] - box.width * ratio) < 1 &&
+                Math.abs(look.view[1] - box.height * ratio) < 1,
+                `${where}: the view's ${look.view.join('x')} pixels are not the screen's`);
+            assert.ok(Math.abs(look.viewbox.x - box.x) < 0.05 && Math.abs(look.viewbox.y - box.y) < 0.05,
+                `${where}: the view is not over the canvas`);
+            assert.notEqual(look.rendering, 'pixelated');
             assert.equal(look.heading, 'verlet-toy');
             assert.match(look.hint, /Move the pointer or drag a finger .*offset from the centre steers the pull/);
             // Without the isolation headers: no word of them, no warning.
             assert.doesNotMatch(look.foot, /warn|header|isolation|thread|cannot|not/i);
-            // The screenshot, in device pixels: the probe's frame, every stroke `times` wide. At 1x a
-            // stroke is one device pixel by construction; there the screenshot need only show the
-            // frame, since at a ratio of 3 this Chromium paints an 800/3-pixel canvas 798 device
-            // pixels wide.
-            if (times >= 1) {
-                // The whole screen in device pixels, cut to the canvas's whole device pixels (the
-                // box reports layout units, and a clip in CSS pixels rounds them).
-                const crop = [Math.round(box.x * ratio), Math.round(box.y * ratio), 800 * times, 600 * times];
-                const { seen } = await seenframe(sized, async () => {
-                    const png = await sized.screenshot({ scale: 'device' });
-                    const { width: w, height: h, found } = await pngpixels(png, 'bright', crop);
-                    return { width: w, height: h, bright: found };
-                }, times >= 2 ? showsscaled(times) : showsframe, `${name}: the screenshot at ${times}x`);
+            assert.ok(Math.abs(box.x * ratio - Math.round(box.x * ratio)) < 0.05 &&
+                Math.abs(box.y * ratio - Math.round(box.y * ratio)) < 0.05, `${where}: not on whole device pixels`);
+            // The screenshot, in device pixels, cut to the view's own pixels.
+            const [across, down] = look.view;
+            if (least) assert.ok(across >= 800 * least, `${where}: ${across} pixels across, not ${least}x or more`);
+            const crop = [Math.round(box.x * ratio), Math.round(box.y * ratio), across, down];
+            const shot = async () => {
+                const png = await sized.screenshot({ scale: 'device' });
+                const { width: w, height: h, found } = await pngpixels(png, 'bright', crop);
+                return { width: w, height: h, bright: found };
+            };
+            const times = across / 800;
+            if (times === Math.round(times) && down === 600 * times) {
+                // A whole multiple: each picture pixel a square, every stroke `times` wide.
+                const { seen } = await seenframe(sized, shot, times >= 2 ? showsscaled(times) : showsframe,
+                    `${name}: the screenshot at ${times}x`);
                 assert.ok(seen.bright.length > 0);
             } else {
-                // Shrunk, a stroke shows where a screen pixel falls on it: the canvas holds the
-                // probe's frame.
-                await seenframe(sized, () => grab(sized), (shown, expected) =>
-                    shown.other === 0 && sameset(shown.white, expected), `${name}: the canvas`);
+                // Any other size: the frame's shapes drawn again, each circle's outline one
+                // connected ring where the frame has it.
+                const { seen } = await seenframe(sized, shot, (shown, frame) =>
+                    shown.width === across && shown.height === down && ringsconnected(shown, frame, across / 800),
+                    `${name}: the outlines at ${across}x${down}`);
+                assert.ok(seen.bright.length > 0);
             }
             await screenshot(`screen-${width}x${height}-${ratio}x.png`, sized);
             // Controls a finger can hit.
             if (touch) {
                 const control = await sized.locator('#save').boundingBox();
                 assert.ok(control.height >= 44 && control.width >= 44, `the save control is ${control.width}x${control.height}`);
+            }
+            // Every control below the picture and on the screen, 44 pixels each way on a touch
+            // screen and 24 tall elsewhere; an enabled one's border 3:1 or more against the page
+            // and against its own face.
+            const buttons = await sized.evaluate(() => {
+                const page = getComputedStyle(document.body).backgroundColor;
+                return [...document.querySelectorAll('#controls button')].filter((b) => !b.hidden).map((b) => {
+                    const look = getComputedStyle(b);
+                    return { id: b.id, box: b.getBoundingClientRect().toJSON(), shown: look.visibility,
+                        disabled: b.disabled, border: look.borderTopColor, face: look.backgroundColor, page };
+                });
+            });
+            const ids = buttons.map((b) => b.id);
+            for (const id of ['restart', 'pause', 'back', 'step', 'slower', 'faster', 'watch', 'save', 'share'])
+                assert.ok(ids.includes(id), `${name}: no #${id} among the controls ${ids}`);
+            for (const b of buttons) {
+                const at = `${name}: #${b.id} at ${b.box.x},${b.box.y} sized ${b.box.width}x${b.box.height}`;
+                assert.equal(b.shown, 'visible', `${at}: not shown`);
+                assert.ok(b.box.y >= box.y + box.height - slack, `${at}: not below the picture`);
+                assert.ok(b.box.x >= -slack && b.box.right <= width + slack && b.box.bottom <= height + slack,
+                    `${at}: off the screen`);
+                if (touch) assert.ok(b.box.width >= 44 && b.box.height >= 44, `${at}: too small for a finger`);
+                else assert.ok(b.box.height >= 24, `${at}: under 24 pixels tall`);
+                if (b.disabled) continue;
+                for (const against of [b.page, b.face])
+                    assert.ok(contrast(b.border, against) >= 3, `${at}: its border ${b.border} on ${against}`);
             }
             // A save, and nothing on the page moves when it finishes.
             const places = () => sized.evaluate(() => ['header', 'main', 'footer', '#canvas', '#save']
@@ -724,6 +831,18 @@ for (const { width, height, ratio, touch, least } of screens) {
                 document.getElementById('saved').textContent !== '', null, { timeout: patience });
             assert.match(await sized.locator('#saved').textContent(), /^Saved /);
             assert.deepEqual(await places(), before, 'the page moved when the save finished');
+            // The saved line wraps within its room: nothing cut off, both links on the screen.
+            const line = await sized.evaluate(() => {
+                const l = document.getElementById('saved').parentElement;
+                return { scroll: [l.scrollWidth, l.scrollHeight], client: [l.clientWidth, l.clientHeight],
+                    links: [...l.querySelectorAll('a')].map((a) => a.getBoundingClientRect().toJSON()) };
+            });
+            assert.ok(line.scroll[0] <= line.client[0] && line.scroll[1] <= line.client[1],
+                `the saved line is cut off: ${JSON.stringify(line)}`);
+            assert.equal(line.links.length, 2, 'the saved files\' links');
+            for (const l of line.links)
+                assert.ok(l.left >= 0 && l.top >= 0 && l.right <= width && l.bottom <= height,
+                    `a saved file's link lies off the screen: ${JSON.stringify(l)}`);
             if (touch) {
                 for (const link of await sized.locator('#saved a').all()) {
                     const b = await link.boundingBox();
@@ -836,7 +955,7 @@ for (const [how, where] of [['by mouse', () => base], ['by keyboard', () => plai
                 await p.mouse.move(box.x + 20 + t * 760, box.y + 30 + Math.abs(Math.sin(t * 7)) * 540);
                 await p.waitForTimeout(15);
             }
-            await p.mouse.move(box.x + 900, box.y + 300);
+            await p.mouse.move(box.x + box.width + 60, box.y + 300);
             await p.mouse.move(box.x + 400, box.y + 500, { steps: 10 });
             await p.mouse.up();
             await framesbeyond(0, p);
@@ -863,7 +982,7 @@ for (const [how, where] of [['by mouse', () => base], ['by keyboard', () => plai
             await p.waitForFunction(() => !document.getElementById('save').disabled &&
                 document.getElementById('saved').textContent !== '', null, { timeout: patience });
             const status = (await p.locator('#saved').textContent()).replace(/\s+/g, ' ').trim();
-            assert.equal(status, 'Saved verlet-toy-session.txt and verlet-toy-last-10s.gif');
+            assert.equal(status, 'Saved verlet-toy-session.txt and verlet-toy-last-10s.gif.');
             const during = await p.evaluate(() => { clearInterval(window.watching); return window.duringsave; });
             const deadline = Date.now() + patience;
             while (downloads.length < 2 && Date.now() < deadline) await p.waitForTimeout(50);

@@ -1,7 +1,8 @@
 // Time in the player's hands on the page, in headless Chromium: the timeline of a watched
 // session moved by mouse and by finger shows the very frame the desktop recorder draws; the pace
 // buttons change the pace and a session played at a quarter and at twice the pace replays to the
-// page's last picture; a session that stepped back and played on replays to it too.
+// page's last picture; a session that stepped back and played on replays to it too; a watched
+// session's seconds and its end are told on the picture's corner.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -87,6 +88,16 @@ async function heldframe(p, held = /paused/) {
         if (shown === last) return shown;
         last = shown;
     }
+}
+
+// Moves the mouse onto the whole CSS pixel nearest the middle of picture pixel (x, y), and returns
+// the picture pixel under it: the picture fills the room, so a picture pixel is seldom a CSS pixel.
+async function pointnear(p, x, y, steps) {
+    const box = await p.locator('#canvas').boundingBox();
+    const cx = Math.round(box.x + (x + 0.5) * box.width / 800);
+    const cy = Math.round(box.y + (y + 0.5) * box.height / 600);
+    await p.mouse.move(cx, cy, { steps });
+    return [Math.floor((cx - box.x) * 800 / box.width), Math.floor((cy - box.y) * 600 / box.height)];
 }
 
 const session = 'SCENE glibc\n0 100 100\n40 700 500\n150 60 560\n300 400 300\n';
@@ -236,7 +247,8 @@ test('stepped back and played on, the saved session replays to the page\'s pictu
             { timeout: patience });
         // Playing on from there, under another pointer.
         await p.keyboard.press('Space');
-        await p.mouse.move(box.x + 650, box.y + 120, { steps: 6 });
+        const [x, y] = await pointnear(p, 650, 120, 6);
+        assert.ok(Math.abs(x - 650) <= 1 && Math.abs(y - 120) <= 1, `the pointer came to (${x}, ${y})`);
         await p.waitForTimeout(500);
         const text = await savematches(p, 'back.txt', 'back.gif');
         // The save is the session as it was played: a BACK line for each frame gone back to, in
@@ -247,7 +259,7 @@ test('stepped back and played on, the saved session replays to the page\'s pictu
             `the BACK lines, in:\n${text}`);
         assert.ok(lines.some((l) => Number(l.split(' ')[0]) >= paused - 1),
             `the frames gone back from are kept, in:\n${text}`);
-        assert.match(lines[lines.length - 1], / 650 120$/, `the pointer played on with, in:\n${text}`);
+        assert.ok(lines[lines.length - 1].endsWith(` ${x} ${y}`), `the pointer played on at (${x}, ${y}), in:\n${text}`);
         // Watched on the page, it ends on the recorder's picture of it too.
         await watchtext(p, text);
         await twoframes(p);
@@ -349,3 +361,51 @@ test('the Back button held by a finger on a phone-sized page repeats until lifte
         await p.close();
     }
 });
+
+// While a session is watched the picture's corner says how far it has played and how long it
+// lasts, then that it ended, telling a touch screen to tap and the rest to click; the line of
+// keys below the picture names the keys of time too.
+for (const [who, act] of [['a desktop', 'Click'], ['a phone', 'Tap']]) {
+    test(`watched on ${who}, the picture's corner says how far and how long, then that it ended`, async () => {
+        const p = await (act === 'Tap' ? phone : browser).context.newPage();
+        const said = listen(p);
+        try {
+            await open(p, base);
+            await p.evaluate(() => {
+                window.statesaid = [];
+                const state = document.getElementById('state');
+                new MutationObserver(() => window.statesaid.push(state.textContent))
+                    .observe(state, { childList: true, characterData: true, subtree: true });
+            });
+            // Its last frame is frame 300, at 3 s: the seconds played reach 3 as it ends.
+            await watchtext(p, session);
+            const lines = [...new Set(await p.evaluate(() => window.statesaid))];
+            const watching = lines.filter((l) => l.startsWith('Watching'));
+            for (const l of watching)
+                assert.match(l, new RegExp(`^Watching watched\\.txt \\([0-3] of 3 s\\)\\. ${act} the picture to play\\.$`),
+                    `${who}: ${l}`);
+            // Each second once, in order; the last frame, at 3 s, may end the file as it comes.
+            const seconds = watching.map((l) => Number(l.match(/\((\d) of/)[1]));
+            assert.ok([[0, 1, 2], [0, 1, 2, 3]].some((told) => JSON.stringify(told) === JSON.stringify(seconds)),
+                `${who}: the seconds told, in ${JSON.stringify(lines)}`);
+            assert.equal(lines[lines.length - 1], `The end of watched.txt. ${act} the picture or press a key to play.`);
+            // On the picture's top left corner, inside it, and cut off nowhere.
+            const [state, picture, box] = await p.evaluate(() => {
+                const s = document.getElementById('state');
+                return [s.getBoundingClientRect().toJSON(), document.getElementById('canvas').getBoundingClientRect().toJSON(),
+                    { scroll: s.scrollWidth, client: s.clientWidth }];
+            });
+            assert.ok(state.left >= picture.left && state.top >= picture.top && state.right <= picture.right &&
+                state.bottom <= picture.bottom && state.left - picture.left < 20 && state.top - picture.top < 20,
+                `${who}: the state at ${JSON.stringify(state)}, the picture at ${JSON.stringify(picture)}`);
+            assert.ok(box.scroll <= box.client, `${who}: the state is cut off: ${JSON.stringify(box)}`);
+            const help = (await p.locator('#help').textContent()).replace(/\s+/g, ' ');
+            for (const key of ['Space pauses and resumes', 'right arrow steps on', 'left arrow steps back',
+                '+ and \u2212 set the pace', 'R restarts'])
+                assert.ok(help.includes(key), `${who}: the keys line "${help}" says nothing of "${key}"`);
+            assert.deepEqual(said, []);
+        } finally {
+            await p.close();
+        }
+    });
+}
