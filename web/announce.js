@@ -32,7 +32,8 @@ export function announce() {
     };
     // The embed has no save, so no line for it.
     for (const line of [state, saved].filter((l) => l)) {
-        new MutationObserver(() => say(line.textContent))
+        // The seconds a watched file has played are for the eye; the region says the watching once.
+        new MutationObserver(() => say(line.textContent.replace(/ \(\d+ of \d+ s\)/, '')))
             .observe(line, {childList: true, characterData: true, subtree: true});
     }
 }

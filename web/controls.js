@@ -32,11 +32,15 @@ function statusline() {
     function say() {
         pause.textContent = now & 1 ? 'Resume' : 'Pause';
         // A frame on or back is taken only while paused.
-        step.disabled = back.disabled = !(now & 1);
+        step.disabled = !(now & 1);
+        // The embed's strip has no Back.
+        if (back) back.disabled = !(now & 1);
         state.textContent = line(now, watched, second, seconds);
     }
     say();
     window.verletSays = (word, played, length) => {
+        // Only a change is news: a line of the page's own (a link or a file refused) stands.
+        if (word === now && (played || 0) === second && (length || 0) === seconds) return;
         now = word;
         second = played || 0;
         seconds = length || 0;
@@ -48,7 +52,9 @@ function statusline() {
         },
         // A message of the page's own replaces whatever was said before it.
         tell: (message) => {
-            document.getElementById('saved').textContent = '';
+            // The embed has no line for a save.
+            const saved = document.getElementById('saved');
+            if (saved) saved.textContent = '';
             state.textContent = message;
         },
         playing: () => (now & 2) != 0,

@@ -21,6 +21,8 @@ const waitinglimit = 64;
 // The program's word (controls.js): paused (1), watching (2), at a watched session's end (4),
 // the live toy's first frame held until it is started (8).
 let word = 0;
+// Whether the program has said its word yet: commands run only after, so that they see it.
+let spoken = false;
 
 const press = (p, character) => p['kitPress'](character);
 
@@ -134,7 +136,7 @@ export function embedapi(status) {
     hear(tell);
     frames(listening, tell);
     const start = setInterval(() => {
-        if (!program()) return;
+        if (!program() || !spoken) return;
         clearInterval(start);
         ready = true;
         // Ready says nothing of the toy or the host, so any page around it may hear it.
@@ -151,6 +153,7 @@ function hear(tell) {
     window.verletSays = (w, ...rest) => {
         const was = word;
         word = w;
+        spoken = true;
         if (typeof before == 'function') before(w, ...rest);
         if (w & 1 && !(was & 1)) tell('paused');
         if (running(w) && (!running(was) || (w & 2 && !(was & 2)))) tell('playing');

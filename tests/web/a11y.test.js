@@ -162,7 +162,7 @@ test('the live region says the start, pause, play, a watched session and its end
             writeFileSync(file, 'SCENE glibc\n0 100 100\n40 700 500\n120 50 580\n');
             await p.locator('#sessionfile').setInputFiles(file);
         }, 'Watching watched.txt. Click the picture to play.'],
-        ['its end', async () => {}, 'The end of watched.txt: click the picture or press a key to play'],
+        ['its end', async () => {}, 'The end of watched.txt. Click the picture or press a key to play.'],
         ['a key hands the pointer back', () => p.keyboard.press('x'),
             'Move the pointer over the picture, or press Space or Play, to start.'],
         ['Play from the keyboard', () => p.locator('#pause').press('Enter'), 'Playing'],
@@ -174,7 +174,7 @@ test('the live region says the start, pause, play, a watched session and its end
             await savefiles(p, () => p.locator('#save').press('Enter'), {
                 'verlet-toy-session.txt': path.join(scratch, 'said.txt'),
             });
-        }, 'Saved verlet-toy-session.txt and verlet-toy-last-10s.gif'],
+        }, 'Saved verlet-toy-session.txt and verlet-toy-last-10s.gif.'],
         ['a link', () => p.locator('#share').press('Enter'), /^(Copied|Made) a link of [\d,]+ characters\.$/],
     ];
     let count = 1;
@@ -325,7 +325,8 @@ for (const [screen] of screens) {
         for (const id of ['save', 'share']) await p.locator(`#${id}:not(.waiting)`).waitFor({ timeout: patience });
         const controls = await p.evaluate(() => {
             const shown = (e) => e.getClientRects().length > 0 && getComputedStyle(e).visibility === 'visible';
-            return [...document.querySelectorAll('button, a[href], input:not([type=file]), canvas')].filter(shown)
+            // The view over the picture only shows it; the canvas below takes the pointer and the focus.
+            return [...document.querySelectorAll('button, a[href], input:not([type=file]), canvas:not(#view)')].filter(shown)
                 .map((e) => {
                     const r = e.getBoundingClientRect();
                     return { id: e.id || e.textContent, x: r.x, y: r.y, width: r.width, height: r.height,

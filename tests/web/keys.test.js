@@ -91,10 +91,13 @@ for (const [how, where] of [['served isolated', () => base], ['from a plain serv
             await p.mouse.move(box.x + 600, box.y + 150, { steps: 4 });
             await p.waitForTimeout(300);
             // The second restart by the button: clicked, or from the plain server reached with Tab
-            // (it is the page's first control) and pressed with Enter, which counts once.
+            // (past the picture, whose keys are the toy's, it is the page's first control) and
+            // pressed with Enter, which counts once.
             if (how === 'served isolated') {
                 await p.locator('#restart').click();
             } else {
+                await p.keyboard.press('Tab');
+                assert.equal(await p.evaluate(() => document.activeElement.id), 'canvas');
                 await p.keyboard.press('Tab');
                 assert.equal(await p.evaluate(() => document.activeElement.id), 'restart');
                 await p.keyboard.press('Enter');
