@@ -18,8 +18,8 @@
 
 namespace {
 
-// The page's program at each screen frame: the frames due, and between them its requests, its
-// keys, and the pointer's first coming.
+// The page's program at each call of the page's loop: the frames due, and between them its
+// requests, its keys, and the pointer's first coming.
 struct Page {
     // The scene as the toy first placed it, for each restart and each fresh start.
     Circles first = startscene();
@@ -37,8 +37,9 @@ struct Page {
     }
 
     void tell() {
-        PageState now{controls.paused(), !player.live(), watchended()};
-        if (now.paused == told.paused && now.watching == told.watching && now.ended == told.ended)
+        PageState now{controls.paused(), !player.live(), watchended(), controls.pace().persecond()};
+        if (now.paused == told.paused && now.watching == told.watching && now.ended == told.ended &&
+            now.pace == told.pace)
             return;
         told = now;
         tellpage(told);
@@ -111,7 +112,7 @@ struct Page {
     }
 
     // Nothing here waits: what is not yet to be (paused, a watched file's end, the pointer not
-    // yet come) stops the screen frame's frames, and the next screen frame asks again.
+    // yet come) stops the call's frames, and the next call asks again.
     Turn between() {
         tell();
         if (request()) return Turn::again;
@@ -127,12 +128,14 @@ struct Page {
         return Turn::frame;
     }
 
-    // The frames due at the screen frame of time `now`, each whole; those that cannot run are
-    // not run later.
-    void screenframe(double now) {
+    // The frames due at the call of time `now`, each whole; those that cannot run are not run
+    // later. Then the picture is shown, and the clock says when to call again.
+    int call(double now, bool heard) {
         player.play(
             clock.due(now, controls.pace().persecond()), [this](Player&) { return between(); },
             [](const Player&) {});
+        bool changed = kit::web::show();
+        return clock.next(now, changed, heard);
     }
 };
 
@@ -162,5 +165,8 @@ void playpage() {
     // The save's record is whole from the first frame.
     sessionlog::start();
     kit::web::everyscreenframe(
-        [](double now, void* data) { static_cast<Page*>(data)->screenframe(now); }, page);
+        [](double now, bool heard, void* data) {
+            return static_cast<Page*>(data)->call(now, heard);
+        },
+        page);
 }

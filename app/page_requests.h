@@ -23,5 +23,7 @@ struct PageState {
     bool watching = false;
     // A watched file has ended and its last frame holds.
     bool ended = false;
+    // The pace, in frames a second.
+    int pace = 100;
 };
 void tellpage(const PageState& state);

@@ -1,7 +1,6 @@
 #include "kit/web/page.h"
 
 #include <emscripten.h>
-#include <emscripten/html5.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -23,6 +22,8 @@ extern "C" {
 int kit_web_opencanvas(int width, int height, const void* shown);
 void kit_web_put(const std::uint32_t* rgba, int width, int height, const kit::Rect* rects,
                  int count);
+void kit_web_start();
+void kit_web_wake();
 }
 
 // The page's pointer listening calls it as the pointer moves over the canvas.
@@ -59,9 +60,12 @@ struct Canvas {
     int width = 0, height = 0;
     // What the frames since the last put changed.
     std::vector<kit::Rect> rects;
+    // Whether the frames since the last show changed the picture: the one test of an unchanged
+    // picture, which spares the canvas and the program's timer alike.
+    bool changed = false;
     // The count of frames ended that the canvas shows, which the page reads.
     std::int32_t shown = 0;
-    void (*run)(double, void*) = nullptr;
+    kit::web::Call call = nullptr;
     void* data = nullptr;
 };
 Canvas canvas;
@@ -127,6 +131,7 @@ void present(const std::uint32_t* pixels, int width, int, const kit::Rect* rects
     for (int i = 0; i < count; ++i) {
         kit::Rect r = rects[i];
         if (!convert(pixels, width, r)) continue;
+        canvas.changed = true;
         if (canvas.rects.size() < maxrects)
             canvas.rects.push_back(r);
         else
@@ -134,10 +139,23 @@ void present(const std::uint32_t* pixels, int width, int, const kit::Rect* rects
     }
 }
 
-// One screen frame: the program's frames, then the picture as it stands on the canvas, and the
-// count of the frame it shows.
-EM_BOOL screenframe(double now, void*) {
-    canvas.run(now, canvas.data);
+}  // namespace
+
+// The page's loop calls it at each screen frame or tick of its timer, once the program asked
+// for it: heard is 1 when the page heard something since the call before.
+extern "C" EMSCRIPTEN_KEEPALIVE int kit_web_call(double now, int heard) {
+    return canvas.call(now, heard != 0, canvas.data);
+}
+
+namespace kit::web {
+
+void everyscreenframe(Call call, void* data) {
+    canvas.call = call;
+    canvas.data = data;
+    kit_web_start();
+}
+
+bool show() {
     kit::showpicture();
     if (!canvas.rects.empty()) {
         int count = kit::mergerects(canvas.rects.data(), static_cast<int>(canvas.rects.size()),
@@ -146,17 +164,13 @@ EM_BOOL screenframe(double now, void*) {
         canvas.rects.clear();
     }
     canvas.shown = kit::framesended();
-    return EM_TRUE;
+    bool changed = canvas.changed;
+    canvas.changed = false;
+    return changed;
 }
 
-}  // namespace
-
-namespace kit::web {
-
-void everyscreenframe(void (*run)(double now, void* data), void* data) {
-    canvas.run = run;
-    canvas.data = data;
-    emscripten_request_animation_frame_loop(screenframe, nullptr);
+void wake() {
+    kit_web_wake();
 }
 
 }  // namespace kit::web
