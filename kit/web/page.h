@@ -14,7 +14,8 @@ namespace kit::web {
 // return to the screen brings one.
 using Call = int (*)(double now, bool heard, void* data);
 
-// Calls call(now, heard, data) from the next screen frame on, for as long as the page is open.
+// Calls call(now, heard, data) once at once, so the first picture is on the canvas for the
+// browser's next frame, and from then on as each call asks, for as long as the page is open.
 // The program's main returns once it has asked for it.
 void everyscreenframe(Call call, void* data);
 

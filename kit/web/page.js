@@ -63,7 +63,9 @@ mergeInto(LibraryManager.library, {
         loop.pending = 0;
       }
     });
-    loop.schedule(0);
+    // The first call comes at once rather than at the next screen frame, so the first picture
+    // is on the canvas for the browser's next frame.
+    loop.call(performance.now());
   },
 
   kit_web_wake__deps: ['$kitLoop'],
