@@ -92,7 +92,7 @@ struct Page {
     bool key() {
         bool ended = watchended();
         Controls::Ask ask = controls.take();
-        // The pace is the controls' own, and the clock asks it at each screen frame.
+        // The pace is the controls' own, and the clock asks it at each call.
         if (ask == Controls::Ask::slower || ask == Controls::Ask::faster) return false;
         if (movein(ask)) return false;
         // Esc is the browser's; it asks nothing here.

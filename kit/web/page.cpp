@@ -126,7 +126,7 @@ bool convert(const std::uint32_t* picture, int width, kit::Rect& r) {
 }
 
 // The core keeps the picture as shown (0x00RRGGBB) and hands the rectangles of each frame's
-// changed tiles; they are put at the end of the screen frame, once for all the frames it ran.
+// changed tiles; they are put at the end of the call, once for all the frames it ran.
 void present(const std::uint32_t* pixels, int width, int, const kit::Rect* rects, int count) {
     for (int i = 0; i < count; ++i) {
         kit::Rect r = rects[i];

@@ -176,7 +176,7 @@ mergeInto(LibraryManager.library, {
     return 1;
   },
 
-  // Puts the rectangles the screen frame's frames changed on the canvas, straight from the
+  // Puts the rectangles the call's frames changed on the canvas, straight from the
   // program's memory: it is no shared memory, so an ImageData can view it without a copy. From
   // the first put on, Module.kitFrames() reads the count of the frame on the canvas when asked,
   // so the page can tell the frame rate while its script does nothing per frame.
