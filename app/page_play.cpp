@@ -18,8 +18,8 @@
 
 namespace {
 
-// The page's program at each screen frame: the frames due, and between them its requests, its
-// keys, and the pointer's first coming.
+// The page's program at each call of the page's loop: the frames due, and between them its
+// requests, its keys, and the pointer's first coming.
 struct Page {
     // The scene as the toy first placed it, for each restart and each fresh start.
     Circles first = startscene();
@@ -58,6 +58,7 @@ struct Page {
 
     void tell() {
         PageState now{controls.paused(), !player.live(), watchended(), waiting()};
+        now.pace = controls.pace().persecond();
         if (now.watching) {
             // Told once a second, so the page's script does next to nothing per frame.
             now.second = player.frame() / framespersecond;
@@ -66,7 +67,8 @@ struct Page {
                                  framespersecond);
         }
         if (now.paused == told.paused && now.watching == told.watching && now.ended == told.ended &&
-            now.waiting == told.waiting && now.second == told.second && now.seconds == told.seconds)
+            now.waiting == told.waiting && now.second == told.second &&
+            now.seconds == told.seconds && now.pace == told.pace)
             return;
         told = now;
         tellpage(told);
@@ -140,7 +142,7 @@ struct Page {
         bool ended = watchended();
         bool held = waiting();
         Controls::Ask ask = controls.take();
-        // The pace is the controls' own, and the clock asks it at each screen frame.
+        // The pace is the controls' own, and the clock asks it at each call.
         if (ask == Controls::Ask::slower || ask == Controls::Ask::faster) return false;
         if (held) return startwith(ask);
         if (movein(ask)) return false;
@@ -161,7 +163,7 @@ struct Page {
     }
 
     // Nothing here waits: what is not yet to be (paused, a watched file's end, the live toy not
-    // yet begun) stops the screen frame's frames, and the next screen frame asks again.
+    // yet begun) stops the call's frames, and the next call asks again.
     Turn between() {
         tell();
         if (request()) return Turn::again;
@@ -177,12 +179,14 @@ struct Page {
         return Turn::frame;
     }
 
-    // The frames due at the screen frame of time `now`, each whole; those that cannot run are
-    // not run later.
-    void screenframe(double now) {
+    // The frames due at the call of time `now`, each whole; those that cannot run are not run
+    // later. Then the picture is shown, and the clock says when to call again.
+    int call(double now, bool heard) {
         player.play(
             clock.due(now, controls.pace().persecond()), [this](Player&) { return between(); },
             [](const Player&) {});
+        bool changed = kit::web::show();
+        return clock.next(now, changed, heard);
     }
 };
 
@@ -214,5 +218,8 @@ void playpage() {
     // The save's record is whole from the first frame.
     sessionlog::start();
     kit::web::everyscreenframe(
-        [](double now, void* data) { static_cast<Page*>(data)->screenframe(now); }, page);
+        [](double now, bool heard, void* data) {
+            return static_cast<Page*>(data)->call(now, heard);
+        },
+        page);
 }

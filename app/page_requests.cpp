@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "kit/web/page.h"
+
 namespace {
 
 // The request waiting for the program's thread; the session file the page is handing over and
@@ -18,9 +20,13 @@ struct Requests {
 };
 Requests requests;
 
+// The request is taken at the next screen frame, so the program is woken for it.
 void ask(PageRequest&& request) {
-    std::lock_guard<std::mutex> hold(requests.lock);
-    requests.waiting = std::move(request);
+    {
+        std::lock_guard<std::mutex> hold(requests.lock);
+        requests.waiting = std::move(request);
+    }
+    kit::web::wake();
 }
 
 }  // namespace
@@ -39,9 +45,9 @@ void tellpage(const PageState& state) {
                (state.waiting ? 8 : 0);
     EM_ASM(
         {
-            if (typeof verletSays == 'function') verletSays($0, $1, $2);
+            if (typeof verletSays == 'function') verletSays($0, $1, $2, $3);
         },
-        word, state.second, state.seconds);
+        word, state.second, state.seconds, state.pace);
 }
 
 // A session file the page was given, as its bytes in pieces, read as the toy and the recorder

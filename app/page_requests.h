@@ -28,5 +28,7 @@ struct PageState {
     // While watching: the whole seconds played and the time of the file's last frame in
     // seconds, rounded up, so the seconds played reach it at that frame.
     int second = 0, seconds = 0;
+    // The pace, in frames a second.
+    int pace = 100;
 };
 void tellpage(const PageState& state);

@@ -154,3 +154,120 @@ TEST(FrameClockTest, FramesDueAtAPace) {
         EXPECT_EQ(due, c.due) << c.name;
     }
 }
+
+// The still picture's rule: looks at made-up times, each row `looks` of them `every` ms apart,
+// the frames they have due together and when each asks to look next (0: the next screen frame;
+// 100: from the timer). The page's own part, a timer that stops while the tab is hidden and a
+// look at the next screen frame once anything is heard, is in the times.
+struct Look {
+    double every;
+    int looks;
+    bool changed;
+    bool heard;
+    int due;
+    int next;
+};
+
+struct StillCase {
+    const char* name;
+    std::vector<Look> looks;
+};
+
+// A first look that shows the first picture, then 60 Hz screen frames that change nothing: at
+// 16.7 ms each, until 985.3 ms, frames 1 to 98 come; at 1002.0 ms the picture has stood still
+// a second, frames 99 and 100 come and the clock asks for the timer.
+const std::vector<Look> settling = {
+    {0, 1, true, false, 1, 0},
+    {16.7, 59, false, false, 98, 0},
+    {16.7, 1, false, false, 2, 100},
+};
+
+std::vector<Look> settled(std::vector<Look> then) {
+    std::vector<Look> all = settling;
+    all.insert(all.end(), then.begin(), then.end());
+    return all;
+}
+
+const StillCase stills[] = {
+    // At 1102, 1202 and 1302 ms: ten frames each, all of every tick's.
+    {"a still picture ticks", settled({{100, 3, false, false, 30, 100}})},
+    // The tick at 1102 ms changes the picture: the screen's frames come back, and at 1118.7 ms
+    // frame 111 is due.
+    {"a change brings the screen frames back",
+     settled({{100, 1, true, false, 10, 0}, {16.7, 1, false, false, 1, 0}})},
+    // The pointer comes 37 ms after the last tick: at 1039.0 ms frames 101 to 103 are due, at
+    // 1055.7 ms 104 and 105, and the clock stays on the screen's frames.
+    {"the page heard something",
+     settled({{37, 1, false, true, 3, 0}, {16.7, 1, false, false, 2, 0}})},
+    // The tab hidden for 10 s stops the timer; its return is heard at the next screen frame, at
+    // 11002 ms: one frame, as from a first look, then 11018.7 ms has one and 11035.3 ms two.
+    {"a hidden tab comes back with no burst", settled({{10000, 1, false, true, 1, 0},
+                                                       {16.7, 1, false, false, 1, 0},
+                                                       {16.6, 1, false, false, 2, 0}})},
+    // A tick 400 ms late on a busy machine: of the 40 frames due it runs the tick's 10 and
+    // catches up 5, and the rest of its time is dropped; the next tick has its 10.
+    {"a late tick is a stall",
+     settled({{400, 1, false, false, 15, 100}, {100, 1, false, false, 10, 100}})},
+    // A picture that changes at every screen frame never leaves them: frames 1 to 101 by
+    // 1002.0 ms.
+    {"a moving picture keeps the screen frames",
+     {{0, 1, true, false, 1, 0}, {16.7, 60, true, false, 100, 0}}},
+    // Nothing changes and nothing is heard, but the first look showed the first picture: the
+    // timer only a second after it.
+    {"the first look counts as a change",
+     {{0, 1, false, false, 1, 0},
+      {16.7, 59, false, false, 98, 0},
+      {16.7, 1, false, false, 2, 100}}},
+};
+
+TEST(FrameClockTest, AStillPictureLooksFromATimer) {
+    for (const StillCase& c : stills) {
+        FrameClock clock;
+        double now = start;
+        for (std::size_t row = 0; row < c.looks.size(); ++row) {
+            const Look& l = c.looks[row];
+            int due = 0;
+            for (int i = 0; i < l.looks; ++i) {
+                now += l.every;
+                due += clock.due(now);
+                int next = clock.next(now, l.changed, l.heard);
+                EXPECT_EQ(next, l.next) << c.name << ", row " << row << ", look " << i;
+            }
+            EXPECT_EQ(due, l.due) << c.name << ", row " << row;
+        }
+    }
+}
+
+// A minute of a page whose picture stands still but for a moment every 7 s that something is
+// heard (at 333 ms past, its look at the screen frame 5 ms after): the looks come at the screen's
+// 60 Hz or from the timer as the clock asks, and frames 0 to 6000 are due by the minute's end,
+// none of them in a burst: no look runs more frames than its interval holds, rounded up.
+TEST(FrameClockTest, AMinuteOfStillAndStirredIs100FramesASecond) {
+    FrameClock clock;
+    double now = start, end = start + 60000;
+    long long total = clock.due(now);
+    int next = clock.next(now, true, false), ticks = 0;
+    double stir = start + 333;
+    while (now < end) {
+        double then = now;
+        bool heard = false;
+        if (next == 0) {
+            now = std::min(end, std::round((now + 1000.0 / 60) * 10) / 10);
+        } else if (now + next > stir) {
+            now = stir + 5;
+            heard = true;
+        } else {
+            now += next;
+            ++ticks;
+        }
+        if (now > stir) stir += 7000;
+        now = std::min(now, end);
+        int due = clock.due(now);
+        total += due;
+        EXPECT_LE(due, std::ceil((now - then) / FrameClock::frame - 1e-9)) << "at " << now - start;
+        next = clock.next(now, false, heard);
+    }
+    EXPECT_EQ(total, 6001);
+    // Most of the minute runs from the timer.
+    EXPECT_GT(ticks, 400);
+}

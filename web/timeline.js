@@ -56,16 +56,24 @@ export function timeline() {
         said.pausing();
     });
     let moving = false;
-    bar.addEventListener('pointerdown', () => (moving = true));
+    bar.addEventListener('pointerdown', () => {
+        moving = true;
+        awake();
+    });
     window.addEventListener('pointerup', () => (moving = false));
     window.addEventListener('pointercancel', () => (moving = false));
+    // The bar follows the program at each animation frame while a session is watched or the bar
+    // is held, and otherwise only when the program says something (its pace among it): a page
+    // whose picture stands still asks for no animation frames.
+    let following = false;
     const follow = () => {
-        requestAnimationFrame(follow);
+        const watching = (said.word() & 2) != 0;
+        following = watching || moving;
+        if (following) requestAnimationFrame(follow);
         const p = program();
         if (!p || !p['_page_timeline']) return;
         const word = paces[p['_page_timeline'](3)] || '';
         if (pace && pace.textContent !== word) pace.textContent = word;
-        const watching = (said.word() & 2) != 0;
         row.classList.toggle('away', !watching);
         bar.disabled = !watching;
         if (!watching || moving) return;
@@ -76,19 +84,27 @@ export function timeline() {
         bar.setAttribute(
             'aria-valuetext', `frame ${shown} of ${last}, ${(shown / 100).toFixed(2)} s`);
     };
-    requestAnimationFrame(follow);
+    function awake() {
+        if (following) return;
+        following = true;
+        requestAnimationFrame(follow);
+    }
+    said.listen(awake);
+    awake();
 }
 
 // The program's word of what it does (controls.js), heard beside whoever else listens; a Space
 // pressed here counts as paused until the program says otherwise, so a drag presses it once.
 function heard() {
     let word = 0;
+    let listener = () => {};
     const before = window.verletSays;
     window.verletSays = (w, ...rest) => {
         word = w;
+        listener();
         if (typeof before == 'function') before(w, ...rest);
     };
-    return {word: () => word, pausing: () => (word |= 1)};
+    return {word: () => word, pausing: () => (word |= 1), listen: (f) => (listener = f)};
 }
 
 // The keyboard's repeat as the page sees it: the wait before a held key's first repeat and the

@@ -1,7 +1,6 @@
 #include "kit/web/page.h"
 
 #include <emscripten.h>
-#include <emscripten/html5.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -30,6 +29,8 @@ void kit_web_put(const std::uint32_t* rgba, int width, int height, const kit::Re
 int kit_web_viewwanted();
 void kit_web_viewput(const std::uint32_t* rgba, int width, int height, const kit::Rect* rects,
                      int count);
+void kit_web_start();
+void kit_web_wake();
 }
 
 // The page's pointer listening calls it as the pointer moves over the canvas.
@@ -66,9 +67,12 @@ struct Canvas {
     int width = 0, height = 0;
     // What the frames since the last put changed.
     std::vector<kit::Rect> rects;
+    // Whether the frames since the last show changed the picture: the one test of an unchanged
+    // picture, which spares the canvas and the program's timer alike.
+    bool changed = false;
     // The count of frames ended that the canvas shows, which the page reads.
     std::int32_t shown = 0;
-    void (*run)(double, void*) = nullptr;
+    kit::web::Call call = nullptr;
     void* data = nullptr;
 };
 Canvas canvas;
@@ -175,7 +179,7 @@ bool convert(const std::uint32_t* picture, int width, kit::Rect& r) {
 }
 
 // The core keeps the picture as shown (0x00RRGGBB) and hands the rectangles of each frame's
-// changed tiles; they are put at the end of the screen frame, once for all the frames it ran.
+// changed tiles; they are put at the end of the call, once for all the frames it ran.
 void present(const std::uint32_t* pixels, int width, int, const kit::Rect* rects, int count) {
     shown.shapes = kit::presentedshapes();
     for (int i = 0; i < count; ++i) {
@@ -189,6 +193,7 @@ void present(const std::uint32_t* pixels, int width, int, const kit::Rect* rects
     for (int i = 0; i < count; ++i) {
         kit::Rect r = rects[i];
         if (!convert(pixels, width, r)) continue;
+        canvas.changed = true;
         if (canvas.rects.size() < maxrects)
             canvas.rects.push_back(r);
         else
@@ -196,13 +201,28 @@ void present(const std::uint32_t* pixels, int width, int, const kit::Rect* rects
     }
 }
 
-// One screen frame: the program's frames, then the picture as it stands on the canvas, and the
-// count of the frame it shows.
-EM_BOOL screenframe(double now, void*) {
-    canvas.run(now, canvas.data);
+}  // namespace
+
+// The page's loop calls it at each screen frame or tick of its timer, once the program asked
+// for it: heard is 1 when the page heard something since the call before.
+extern "C" EMSCRIPTEN_KEEPALIVE int kit_web_call(double now, int heard) {
+    return canvas.call(now, heard != 0, canvas.data);
+}
+
+namespace kit::web {
+
+void everyscreenframe(Call call, void* data) {
+    canvas.call = call;
+    canvas.data = data;
+    kit_web_start();
+}
+
+bool show() {
     kit::showpicture();
     if (!canvas.pixels.empty()) sizeshown();
-    if (!shown.rects.empty()) {
+    // A view drawn again at a new size is a change too, though the picture stood still.
+    bool viewed = !shown.rects.empty();
+    if (viewed) {
         int count = kit::mergerects(shown.rects.data(), static_cast<int>(shown.rects.size()),
                                     kit::pageputcost);
         kit_web_viewput(shown.area.data(), shown.view.across, shown.view.down, shown.rects.data(),
@@ -216,17 +236,13 @@ EM_BOOL screenframe(double now, void*) {
         canvas.rects.clear();
     }
     canvas.shown = kit::framesended();
-    return EM_TRUE;
+    bool changed = canvas.changed || viewed;
+    canvas.changed = false;
+    return changed;
 }
 
-}  // namespace
-
-namespace kit::web {
-
-void everyscreenframe(void (*run)(double now, void* data), void* data) {
-    canvas.run = run;
-    canvas.data = data;
-    emscripten_request_animation_frame_loop(screenframe, nullptr);
+void wake() {
+    kit_web_wake();
 }
 
 }  // namespace kit::web

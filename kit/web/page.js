@@ -1,7 +1,80 @@
-// The page's side of the kit's back end (kit/web/page.cpp): the canvas, its count of frames, the
-// puts, the pointer over it and the keys. Everything runs on the page's own thread, the
-// program's too.
+// The page's side of the kit's back end (kit/web/page.cpp): the loop that calls the program, the
+// canvas, its count of frames, the puts, the pointer over it and the keys. Everything runs on the
+// page's own thread, the program's too.
 mergeInto(LibraryManager.library, {
+  // Calls the program (kit_web_call) at a screen frame, or from a timer when the program asks for
+  // one, whichever the program's last call asked for. Anything heard (the pointer, a key, a
+  // touch, a wake, the page shown again) brings the call waiting on the timer to the next screen
+  // frame. A hidden page gets no screen frames, and its timer stops until it is shown again.
+  $kitLoop__deps: ['kit_web_call'],
+  $kitLoop: {
+    started: false,
+    // What the next call waits for: nothing (0), a screen frame (1) or the timer (2).
+    pending: 0,
+    timer: 0,
+    heard: false,
+    schedule: function(ms) {
+      var loop = kitLoop;
+      if (ms > 0) {
+        loop.pending = 2;
+        loop.timer = setTimeout(loop.tick, ms);
+      } else {
+        loop.pending = 1;
+        requestAnimationFrame(loop.frame);
+      }
+    },
+    call: function(now) {
+      var loop = kitLoop;
+      var heard = loop.heard;
+      loop.heard = false;
+      var ms = _kit_web_call(now, heard ? 1 : 0);
+      // A wake during the call has asked for the screen frame already.
+      if (loop.pending == 0) loop.schedule(ms);
+    },
+    frame: function(now) {
+      kitLoop.pending = 0;
+      kitLoop.call(now);
+    },
+    tick: function() {
+      kitLoop.pending = 0;
+      if (!document.hidden) kitLoop.call(performance.now());
+    },
+    wake: function() {
+      var loop = kitLoop;
+      loop.heard = true;
+      if (!loop.started) return;
+      if (loop.pending == 2) {
+        clearTimeout(loop.timer);
+        loop.pending = 0;
+      }
+      if (loop.pending == 0 && !document.hidden) loop.schedule(0);
+    },
+  },
+
+  kit_web_start__deps: ['$kitLoop'],
+  kit_web_start: function() {
+    var loop = kitLoop;
+    if (loop.started) return;
+    loop.started = true;
+    document.addEventListener('visibilitychange', function() {
+      if (!document.hidden) return loop.wake();
+      if (loop.pending == 2) {
+        clearTimeout(loop.timer);
+        loop.pending = 0;
+      }
+    });
+    // A new size of the window or of the screen's pixels draws the view again at once.
+    window.addEventListener('resize', function() { loop.wake(); });
+    // The first call comes at once rather than at the next screen frame, so the first picture
+    // is on the canvas for the browser's next frame.
+    loop.call(performance.now());
+  },
+
+  kit_web_wake__deps: ['$kitLoop'],
+  kit_web_wake: function() {
+    kitLoop.wake();
+  },
+
   $kitPage: {
     // The canvas the program draws on, once it is open, its drawing context, and the address
     // of the count of the frame it shows (a 32-bit word in the program's memory).
@@ -39,6 +112,7 @@ mergeInto(LibraryManager.library, {
         if (!key) return;
         // Space and the arrows would scroll the page.
         e.preventDefault();
+        kitLoop.wake();
         if (key[0]) _kit_web_specialkey(key[1]);
         else _kit_web_key(key[1]);
       });
@@ -54,6 +128,7 @@ mergeInto(LibraryManager.library, {
         var x = Math.floor((clientx - box.left) * width / box.width);
         var y = Math.floor((clienty - box.top) * height / box.height);
         if (x < 0 || y < 0 || x >= width || y >= height) return;
+        kitLoop.wake();
         _kit_web_pointer(x, y);
       }
       function move(e) { place(e.clientX, e.clientY); }
@@ -75,16 +150,16 @@ mergeInto(LibraryManager.library, {
 
   // Module.kitPress(character) and Module.kitPressSpecial(code) press a key for the page's own
   // controls (its buttons push the keys they stand for).
-  $kitKeys__deps: ['kit_web_key', 'kit_web_specialkey'],
-  $kitKeys__postset: "Module['kitPress'] = function(c) { _kit_web_key(c); };" +
-      "Module['kitPressSpecial'] = function(c) { _kit_web_specialkey(c); };",
+  $kitKeys__deps: ['$kitLoop', 'kit_web_key', 'kit_web_specialkey'],
+  $kitKeys__postset: "Module['kitPress'] = function(c) { kitLoop.wake(); _kit_web_key(c); };" +
+      "Module['kitPressSpecial'] = function(c) { kitLoop.wake(); _kit_web_specialkey(c); };",
   $kitKeys: {},
 
   // Finds the canvas (the one the page names in Module.kitCanvas, else #canvas), sizes it to
   // width x height where it is not already, paints it black and listens for the pointer over it
   // and for the page's keys. The count of the frame on it is the word at `shown`. Returns 0 when
   // the page has no canvas.
-  kit_web_opencanvas__deps: ['$kitPage', '$kitKeys', 'kit_web_pointer'],
+  kit_web_opencanvas__deps: ['$kitPage', '$kitKeys', '$kitLoop', 'kit_web_pointer'],
   kit_web_opencanvas: function(width, height, shown) {
     var canvas = Module['kitCanvas'] || document.getElementById('canvas');
     if (!canvas) return 0;
@@ -132,7 +207,7 @@ mergeInto(LibraryManager.library, {
     }
   },
 
-  // Puts the rectangles the screen frame's frames changed on the canvas, straight from the
+  // Puts the rectangles the call's frames changed on the canvas, straight from the
   // program's memory: it is no shared memory, so an ImageData can view it without a copy. From
   // the first put on, Module.kitFrames() reads the count of the frame on the canvas when asked,
   // so the page can tell the frame rate while its script does nothing per frame.
