@@ -84,7 +84,14 @@ struct Page {
             if (player.live()) stoppagesession();
             watched = std::move(asked.path);
             player.readsession(watched, startscene(watched.scene));
-            controls.goon();
+            // For a player who asked for less motion, a session opened before anything played
+            // (a link, a file given at once) holds on its start too, until Resume.
+            if (holdsfirst) {
+                holdsfirst = false;
+                controls.hold();
+            } else {
+                controls.goon();
+            }
         } else if (asked.kind == PageRequest::Kind::seek) {
             // Nothing to move to before a frame has been shown.
             int first = player.earliest(), last = player.latest();

@@ -293,6 +293,22 @@ for (const [how, play] of plays) {
     });
 }
 
+test('with reduced motion a session opened before anything played holds on its start until Resume', async () => {
+    const { p, said } = await opened('a desktop', 'reduce');
+    const file = path.join(scratch, 'held.txt');
+    writeFileSync(file, 'SCENE glibc\n0 100 100\n40 700 500\n120 50 580\n');
+    await p.locator('#sessionfile').setInputFiles(file);
+    await heard(p, /^Watching held\.txt, paused\./, 'the session held');
+    const from = await frames(p);
+    await p.waitForTimeout(1000);
+    assert.equal(await frames(p), from, 'frames ran before Resume');
+    assert.equal(await p.locator('#pause').textContent(), 'Resume');
+    await p.locator('#pause').click();
+    await heard(p, /^The end of held\.txt\./, 'the session played on');
+    assert.deepEqual(said, []);
+    await p.close();
+});
+
 test('with no wish about motion, the pointer over the picture starts the toy at once', async () => {
     const { p, said } = await opened('a desktop', 'no-preference');
     const box = await p.locator('#canvas').boundingBox();
