@@ -9,24 +9,15 @@ import {invite} from './invite.js';
 import {program} from './program.js';
 import {openlinks, whenrunning} from './share.js';
 import {announce} from './announce.js';
-import {start} from './start.js';
+import {picture, start} from './start.js';
 import {askhold, holdsfirst, starting} from './starting.js';
 import {timeline} from './timeline.js';
 import {handingback} from './watch.js';
 
 function begin() {
-    const canvas = document.getElementById('canvas');
-    const main = document.querySelector('main');
-    const trouble = (id) => {
-        canvas.hidden = true;
-        document.getElementById('invite').hidden = true;
-        document.getElementById(id).hidden = false;
-    };
-    if (typeof WebAssembly != 'object') {
-        trouble('nowasm');
-        console.error('Error: This browser runs no WebAssembly, so the toy cannot start.');
-        return;
-    }
+    const shown = picture();
+    if (!shown) return;
+    const {canvas, main, trouble} = shown;
     fit(main, canvas, true);
     invite(canvas, holdsfirst());
     start(canvas, trouble);

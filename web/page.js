@@ -8,25 +8,15 @@ import {fit} from './fit.js';
 import {invite} from './invite.js';
 import {keepsession} from './save.js';
 import {share} from './share.js';
-import {start} from './start.js';
+import {picture, start} from './start.js';
 import {askhold, holdsfirst, starting} from './starting.js';
 import {timeline} from './timeline.js';
 import {watch} from './watch.js';
 
 function begin() {
-    const canvas = document.getElementById('canvas');
-    const main = document.querySelector('main');
-    const trouble = (id) => {
-        canvas.hidden = true;
-        document.getElementById('view').hidden = true;
-        document.getElementById('invite').hidden = true;
-        document.getElementById(id).hidden = false;
-    };
-    if (typeof WebAssembly != 'object') {
-        trouble('nowasm');
-        console.error('Error: This browser runs no WebAssembly, so the toy cannot start.');
-        return;
-    }
+    const shown = picture();
+    if (!shown) return;
+    const {canvas, main, trouble} = shown;
     fit(main, canvas);
     invite(canvas, holdsfirst());
     start(canvas, trouble);

@@ -13,6 +13,26 @@ Object.defineProperty(window, 'verletFrames', {
     get: () => (program['kitFrames'] ? program['kitFrames']() : undefined),
 });
 
+// The picture's canvas and room, and trouble(id), which shows the line of that id in the
+// picture's place; null, with the line shown, where the browser runs no WebAssembly.
+export function picture() {
+    const canvas = document.getElementById('canvas');
+    const main = document.querySelector('main');
+    const view = document.getElementById('view');
+    const trouble = (id) => {
+        canvas.hidden = true;
+        if (view) view.hidden = true;
+        document.getElementById('invite').hidden = true;
+        document.getElementById(id).hidden = false;
+    };
+    if (typeof WebAssembly != 'object') {
+        trouble('nowasm');
+        console.error('Error: This browser runs no WebAssembly, so the toy cannot start.');
+        return null;
+    }
+    return {canvas, main, trouble};
+}
+
 // Starts the program on `canvas`; trouble(id) shows the line of that id in the picture's place.
 export function start(canvas, trouble) {
     const unloaded = (src) => {
