@@ -17,7 +17,7 @@ function begin() {
     askhold(window.verletProgram);
     enterstarts();
     const dropped = holddrops();
-    running.then((module) => module && aftershown(() => controls(dropped)));
+    running.then((module) => module && aftershown(() => therest(dropped)));
 }
 
 // Calls f a screen frame after the first frame's; a hidden page has none, so not there.
@@ -47,12 +47,12 @@ function holddrops() {
 }
 
 // The controls and the rest hear the program's word from now on; it says it again for them.
-function controls(dropped) {
-    const names = ['announce', 'controls', 'embedcode', 'save', 'share', 'starting', 'timeline',
-                   'watch'];
+function therest(dropped) {
+    const names =
+        ['announce', 'controls', 'embedcode', 'save', 'share', 'starting', 'timeline', 'watch'];
     Promise.all(names.map((name) => import('./' + name + '.js'))).then((loaded) => {
-        const [{announce}, {controls}, {embedcode}, {keepsession}, {share}, {starting},
-               {timeline}, {watch}] = loaded;
+        const {announce, controls, embedcode, keepsession, share, starting, timeline, watch} =
+            Object.assign({}, ...loaded);
         const status = controls();
         watch(status, dropped());
         if (typeof Worker == 'function') share(keepsession(), status);
