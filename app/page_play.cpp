@@ -213,6 +213,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE int page_timeline(int which) {
     return shownpage->controls.pace().persecond();
 }
 
+// The page is told again what the program does, as it was told last: for the page's controls,
+// which come once the first frame shows and missed what was said before them.
+extern "C" EMSCRIPTEN_KEEPALIVE void page_tellagain() {
+    if (shownpage) tellpage(shownpage->told);
+}
+
 void playpage() {
     // The page's program for as long as the page is open.
     Page* page = new Page;

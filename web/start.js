@@ -34,6 +34,8 @@ export function picture() {
 }
 
 // Starts the program on `canvas`; trouble(id) shows the line of that id in the picture's place.
+// The promise it returns is kept once the program runs, its first frame on the canvas, and
+// gives null where its script did not load.
 export function start(canvas, trouble) {
     const unloaded = (src) => {
         trouble('unloaded');
@@ -46,7 +48,10 @@ export function start(canvas, trouble) {
     canvas.getContext('2d', {alpha: false});
     window.verletProgram = program;
     program.instantiateWasm = instantiator(() => unloaded(programwasm));
-    early.script.then(() => window.verletToy(program), () => unloaded(programjs));
+    return early.script.then(() => window.verletToy(program), () => {
+        unloaded(programjs);
+        return null;
+    });
 }
 
 // The program's Module.instantiateWasm: the WebAssembly compiled while the page was read; a host

@@ -4,6 +4,9 @@
 // they start it. While the first frame holds, the Pause button is Play (Space, as ever).
 import {program} from './program.js';
 
+// Whether the first frame holds, as the program last said; whether Enter is listened for.
+let waiting = false, entering = false;
+
 // Whether the browser says its player wants less motion.
 export function holdsfirst() {
     return !!(window.matchMedia && window.matchMedia('(prefers-reduced-motion: reduce)').matches);
@@ -15,18 +18,32 @@ export function askhold(module) {
     if (holdsfirst()) module['pageHoldsFirst'] = true;
 }
 
+// The program's word heard: whether the first frame holds (the invitation goes once it no
+// longer does), and whether it held before.
+function hear(word) {
+    const was = waiting;
+    waiting = (word & 8) != 0;
+    if (was && !waiting) document.getElementById('invite').hidden = true;
+    return was;
+}
+
+// Enter starts the toy from the first frame on, before the controls come (then starting()).
+export function enterstarts() {
+    window.verletSays = (word) => {
+        hear(word);
+    };
+    listenenter();
+}
+
 // Sets up Play and Enter; after the controls (controls.js), whose line it hears.
 export function starting() {
     const pause = document.getElementById('pause');
-    const note = document.getElementById('invite');
-    let waiting = false;
     // The controls hear the program's word without the wait, and only when that changes: the
     // start is no news to them, and leaves a line of the page's own (a link refused) standing.
     let heard = '';
     const before = window.verletSays;
     window.verletSays = (word, ...rest) => {
-        const was = waiting;
-        waiting = (word & 8) != 0;
+        const was = hear(word);
         const told = [word & ~8, ...rest].join(' ');
         if (told !== heard) {
             heard = told;
@@ -35,9 +52,14 @@ export function starting() {
             pause.textContent = 'Pause';
         }
         if (waiting) pause.textContent = 'Play';
-        if (was && !waiting) note.hidden = true;
     };
-    // Enter on the page, not on a control (which takes it itself), starts the toy too.
+    listenenter();
+}
+
+// Enter on the page, not on a control (which takes it itself), starts the toy too.
+function listenenter() {
+    if (entering) return;
+    entering = true;
     window.addEventListener('keydown', (e) => {
         if (e.key !== 'Enter' || !waiting || e.ctrlKey || e.altKey || e.metaKey) return;
         if (e.target && e.target.closest &&

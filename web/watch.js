@@ -1,9 +1,10 @@
 // Watching a session file, chosen with the button or dropped anywhere on the page: the program
 // plays it again, and a click or a touch on the picture while it plays hands the pointer back.
-// status is the controls' status line (controls.js).
+// status is the controls' status line (controls.js); kept is a file dropped on the page before
+// this was set up, played now, or null.
 import {program} from './program.js';
 
-export function watch(status) {
+export function watch(status, kept = null) {
     const chooser = document.getElementById('sessionfile');
     document.getElementById('watch').addEventListener('click', () => chooser.click());
     chooser.addEventListener('change', () => {
@@ -12,6 +13,7 @@ export function watch(status) {
     });
     takedrops(status);
     handingback(status);
+    if (kept) play(kept, status);
 }
 
 // A click or a touch on the picture while a file plays hands the pointer back.

@@ -358,6 +358,54 @@ test('before the pointer comes the page shows the scene and an invitation, and n
     await p.close();
 });
 
+// The controls and the watching come a screen frame after the first frame. Held back longer
+// here (their script waits), the program's word said before them and a file dropped meanwhile
+// must still reach them.
+for (const [name, reduced, dropped, shows] of [
+    ['a first frame held for less motion', 'reduce', false,
+        async (p) => {
+            await p.waitForFunction(() => document.getElementById('pause').textContent === 'Play', null,
+                { timeout: patience });
+            await p.waitForFunction(() => /^Paused on the first frame/.test(
+                document.getElementById('announce').textContent), null, { timeout: patience });
+        }],
+    ['a session file dropped', 'no-preference', true,
+        (p) => p.waitForFunction(() => /^The end of early\.txt/.test(document.getElementById('state').textContent),
+            null, { timeout: 60000, polling: 50 })],
+]) {
+    test(`the controls, coming after the first frame, still hear ${name} before them`, async () => {
+        const p = await context.newPage();
+        const said = listen(p);
+        try {
+            await p.emulateMedia({ reducedMotion: reduced });
+            let come;
+            const coming = new Promise((f) => (come = f));
+            await p.route(/\/controls\.js$/, async (route) => {
+                await coming;
+                await route.continue();
+            });
+            await p.goto(base);
+            await p.waitForFunction(() => window.verletFrames === 0, null, { timeout: patience });
+            await p.waitForTimeout(300);
+            assert.equal(await p.locator('#controls').evaluate((c) => c.classList.contains('waiting')), true,
+                `${name}: the controls came before their script`);
+            if (dropped) {
+                await p.evaluate((t) => {
+                    const data = new DataTransfer();
+                    data.items.add(new File([t], 'early.txt', { type: 'text/plain' }));
+                    document.querySelector('main').dispatchEvent(
+                        new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
+                }, 'SCENE glibc\n0 100 100\n40 700 500\n150 60 560\n300 400 300\n');
+            }
+            come();
+            await shows(p);
+            assert.deepEqual(said, [], name);
+        } finally {
+            await p.close();
+        }
+    });
+}
+
 test('once the pointer has come, every frame shows exactly the probe\'s picture, and it moves on', async () => {
     const first = await grab();
     await framesbeyond(first.frame + 20);
