@@ -139,14 +139,11 @@ View fitview(int width, int height, int across, int down) {
 
 View fillview(int width, int height, int across, int down) {
     if (width <= 0 || height <= 0 || across <= 0 || down <= 0) return View{0, 0, 0, across, down};
-    // The side that limits is shown whole; the other in proportion, rounded up, so the place
-    // takes in the area's pixel the picture's last column or row only partly covers, and a
-    // stroke along that edge is not cut off by the wall. It never passes the area: the limit
-    // makes the proportion at most the area's side.
+    // The side that limits is shown whole; the other in proportion, rounded down.
     long long w = width, h = height, a = across, d = down;
     bool wide = a * h <= d * w;
-    int shownw = wide ? across : static_cast<int>((w * d + h - 1) / h);
-    int shownh = wide ? static_cast<int>((h * a + w - 1) / w) : down;
+    int shownw = wide ? across : static_cast<int>(w * d / h);
+    int shownh = wide ? static_cast<int>(h * a / w) : down;
     double scale = wide ? static_cast<double>(across) / width : static_cast<double>(down) / height;
     return View{scale, (across - shownw) / 2, (down - shownh) / 2, across, down, shownw, shownh};
 }

@@ -53,9 +53,8 @@ private:
 View fitview(int width, int height, int across, int down);
 
 // The view that fills as much of an area as the picture's shape allows: the largest scale,
-// whole or not, at which it fits, centred as fitview centres. The place it shows takes in every
-// area pixel the picture covers even in part, so a stroke on the picture's last column or row
-// shows whole. Scale 0 for an empty picture or area.
+// whole or not, at which it fits, centred as fitview centres. Scale 0 for an empty picture or
+// area.
 View fillview(int width, int height, int across, int down);
 
 // The stroke's width in the area's pixels at this scale: the scale rounded, at least 1.

@@ -387,9 +387,8 @@ void PrintTo(const Manager& m, std::ostream* os) {
 
 class FullScreen : public ZoomTest, public testing::WithParamInterface<Manager> {};
 
-// The picture filling the 1920x1280 screen: 1280 pixels high and 1706.67 across, from column
-// 106; its place takes in column 1812, which the picture covers in part.
-const Place filled{106, 0, 1707, 1280, 1280.0 / 600};
+// The picture filling the 1920x1280 screen: 1280 pixels high and 1706 across, from column 107.
+const Place filled{107, 0, 1706, 1280, 1280.0 / 600};
 
 // Waits until the full screen shows circle 0 on the pointer at picture pixel (x, y) and the line
 // from it to the centre, drawn again at the place's scale; how many of their pixels stay unshown.
@@ -451,7 +450,7 @@ TEST_F(ZoomTest, APlaceThatComesWithANewSizeIsReadInIt) {
     std::this_thread::sleep_for(200ms);
     XMoveResizeWindow(d, w, 0, 0, screenwidth, screenheight);
     // Picture pixel (300, 200) in the filled screen, as in the full-screen test below.
-    XTestFakeMotionEvent(d, DefaultScreen(d), 747, 427, CurrentTime);
+    XTestFakeMotionEvent(d, DefaultScreen(d), 748, 427, CurrentTime);
     XSync(d, False);
     std::this_thread::sleep_for(200ms);
     XUngrabServer(d);
@@ -482,12 +481,12 @@ TEST_P(FullScreen, F11FillsTheScreenAndF11AgainReturns) {
     ASSERT_EQ(full.height, screenheight);
     EXPECT_EQ(full.x, 0);
     EXPECT_EQ(full.y, 0);
-    // Picture pixel (300, 200) has its centre at 106 + 300.5 * 2.133 = 747.1 across and
+    // Picture pixel (300, 200) has its centre at 107 + 300.5 * 2.133 = 748.1 across and
     // 200.5 * 2.133 = 427.7 down. Twice, a moment apart, as a hand moves: SDL may hand over a
     // motion that came with the new size before the size itself.
-    screen->movepointer(746, 427);
-    std::this_thread::sleep_for(100ms);
     screen->movepointer(747, 427);
+    std::this_thread::sleep_for(100ms);
+    screen->movepointer(748, 427);
     EXPECT_EQ(waitforcircle0near(*screen, w, 300, 200, filled, screenwidth, screenheight), 0);
     auto shot = unbrokenring(*screen, w, 300, 200, filled, screenwidth, screenheight);
     ASSERT_FALSE(shot.empty());
@@ -568,7 +567,7 @@ TEST_P(FullScreen, F11WhilePausedShowsThePausedPicture) {
 }
 
 // F11 from --zoom 2 never shows the picture smaller: the 1600x1200 window becomes the picture's
-// 1707x1280 of the screen.
+// 1706x1280 of the screen.
 TEST_P(FullScreen, F11FromZoomTwoShowsThePictureLarger) {
     if (GetParam().openbox) windowmanager();
     Child* t = toy({"--zoom", "2"}, GetParam().sdl);
