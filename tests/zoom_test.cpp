@@ -572,7 +572,11 @@ TEST_P(FullScreen, F11FromZoomTwoShowsThePictureLarger) {
     if (GetParam().openbox) windowmanager();
     Child* t = toy({"--zoom", "2"}, GetParam().sdl);
     ASSERT_NE(w, 0u) << "no window; " << t->err();
-    settle(2 * width, 2 * height);
+    Desktop::Geometry before = settle(2 * width, 2 * height);
+    // The key goes to the window once the window manager has framed it (and given it the
+    // focus), or, with none, to the window under the pointer.
+    if (GetParam().openbox) eventually([&] { return (before = screen->geometry(w)).y > 0; }, 10s);
+    screen->movepointer(before.x + 100, before.y + 100);
     press(server.display(), XK_F11);
     Desktop::Geometry full = settle(screenwidth, screenheight);
     ASSERT_EQ(full.width, screenwidth) << "the window did not fill the screen";
